@@ -1,0 +1,83 @@
+#pragma once
+
+#include "camera/CameraEntry.h"
+#include "camera/Settings.h"
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+// Results of ICameraServerMU::Execute.
+namespace ExecuteCode {
+inline constexpr int kAnswered = 0;
+inline constexpr int kNoUsableAnswer = 301;
+inline constexpr int kCredentialsRefused = 302;
+}  // namespace ExecuteCode
+
+// Operations of a run and of a camera object.
+namespace Operation {
+inline constexpr int kUnmount = 0;
+inline constexpr int kMount = 1;
+inline constexpr int kAcquireInformation = 2;
+}  // namespace Operation
+
+// One camera during one operation of a run. All fields are public: the run
+// sets m_pEntry and m_nOperation, Execute sets the results.
+class ICameraServer
+{
+public:
+    virtual ~ICameraServer();
+    virtual bool Initialize();
+    virtual int32_t GetErrorCode() const;
+    virtual int32_t GetResult() const;
+    virtual int32_t GetCardCapacity() const;
+    virtual int32_t GetCardUsed() const;
+    virtual int32_t GetRecordingModes() const;
+
+    std::unique_ptr<SettingsMap> m_pSettings;  // owned; no camera operation reads it
+    const CameraEntry* m_pEntry = nullptr;     // not owned
+    int32_t m_nErrorCode = 0;
+    int32_t m_nResult = 0;
+    int32_t m_nCardCapacity = 0;    // KiB
+    int32_t m_nCardUsed = 0;        // KiB
+    int32_t m_nRecordingModes = 0;  // five decimal digits, one flag per mode
+};
+
+class ICameraServerMU : public ICameraServer
+{
+public:
+    virtual int32_t Execute() = 0;
+
+    int32_t m_nCardAccess = 0;
+    int32_t m_nOperation = 0;  // Operation::k...
+};
+
+class CameraMUBase : public ICameraServerMU
+{
+public:
+    explicit CameraMUBase(std::unique_ptr<SettingsMap> settings);
+
+    int32_t Execute() override;
+    int32_t RequestCardControl();
+    int32_t RequestCardInformation();
+};
+
+class CQNCameraMU : public CameraMUBase
+{
+public:
+    using CameraMUBase::CameraMUBase;
+    ~CQNCameraMU() override;
+};
+
+// The reply parsers, apart from the network so that tests and fuzzers can
+// reach them. Neither reads past the end of body.
+struct CardInformation
+{
+    int32_t result = 0;
+    int32_t capacity = 0;
+    int32_t used = 0;
+    int32_t recordingModes = 0;
+    int32_t cardAccess = 0;
+};
+int32_t ParseCardControlReply(std::string_view body);
+CardInformation ParseCardInformationReply(std::string_view body);

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "camera/CameraEntry.h"
+#include "camera/Settings.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class CHttpClient;
+
+// Result codes of CQNadmin beyond those of CHttpClient.
+namespace AdminCode {
+inline constexpr int kNoClient = -1;
+inline constexpr int kBadStatusLine = -3;
+inline constexpr int kStatusDigit1 = -4;
+inline constexpr int kStatusDigit2 = -5;
+inline constexpr int kBufferTooSmall = -6;
+}  // namespace AdminCode
+
+// Reads one camera's settings through its administration CGI. Made for one
+// camera on the run's worker thread: Connect, Query("*"), GetReply,
+// Disconnect.
+class CQNadmin
+{
+public:
+    static constexpr uint32_t kReplyBufferSize = 102400;
+
+    CQNadmin();
+    virtual ~CQNadmin();  // closes and deletes the client, as Disconnect does
+
+    int Connect(const CameraEntry& entry);
+    int Query(const char* value);
+    int GetReply(char* buffer, uint32_t& length);
+    void Disconnect();
+
+    // "/admin/-set-?" name "=" value; a null value counts as empty.
+    static std::string BuildQueryPath(const char* name, const char* value);
+    static void ParseSettings(SettingsMap& map, std::string_view text);
+
+    int CheckStatus() const;
+
+private:
+    int SendQuery(const std::string& path);
+
+    std::unique_ptr<CHttpClient> m_pClient;
+    std::unique_ptr<char[]> m_szReply;  // kReplyBufferSize bytes, not NUL-terminated
+    uint32_t m_nReplyLength = 0;
+};

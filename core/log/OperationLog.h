@@ -1,0 +1,66 @@
+#pragma once
+
+#include "log/LogEntry.h"
+#include "log/PendingLog.h"
+
+#include <atomic>
+#include <string>
+
+class StringTable;
+
+// Where log rows are shown: the log window's list, the command-line tool's
+// table, a test's recorder. Called on the run's worker thread; an
+// implementation that owns a window applies each call on the window thread
+// and returns only when it has been applied, so rows appear in order.
+class ILogView
+{
+public:
+    virtual ~ILogView() = default;
+    // Start of a run: empty the rows and attach the log icons.
+    virtual void ResetForRun() = 0;
+    virtual void AddRow(const LogRow& row) = 0;
+    // The "k / n" counter.
+    virtual void SetCounter(const std::string& text) = 0;
+};
+
+// The main window's message hook for error codes (201, 301, 302, 320, 403):
+// fills text for a code it knows, leaves it unchanged otherwise.
+class IResultMessageSource
+{
+public:
+    virtual ~IResultMessageSource() = default;
+    virtual void GetResultMessage(int code, std::string& text) const = 0;
+};
+
+// The log of the current run: builds entries for the run, shows them
+// through the view, keeps the pending log text and the stop request.
+class COperationLog
+{
+public:
+    COperationLog(const StringTable& strings, const IResultMessageSource& messages, ILogView& view);
+
+    void AddRunEntry(int code, const std::string& host);
+    void AddErrorEntry(int code, const std::string& host);
+    void AddCardSuccessEntry(const std::string& host, int operation);
+    void AddCardFailureEntry(int cameraResult, const std::string& host, int operation);
+    void AddCardInfoEntry(const std::string& host, int cardState, int totalCapacity, int usedCapacity, int recordingModes);
+    void AddEntry(const LogEntry& entry);
+
+    // "%d / %d" with the 1-based camera position and the camera count.
+    void SetCounter(int position, int count);
+    void ResetForRun();
+
+    void RequestStop() { m_bStop.store(true); }
+    bool StopRequested() const { return m_bStop.load(); }
+    void ClearStop() { m_bStop.store(false); }
+
+    PendingLog& Pending() { return m_strPendingLog; }
+    const StringTable& Strings() const { return m_strings; }
+
+private:
+    const StringTable& m_strings;
+    const IResultMessageSource& m_messages;
+    ILogView& m_view;
+    std::atomic<bool> m_bStop{false};
+    PendingLog m_strPendingLog;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+
+// What the core takes from the operating system: the user's interface
+// language, the current folder and the local time. One header; the sources
+// are picked per system by CMake (Platform-posix.cpp, Platform-win32.cpp).
+namespace fenrow::platform {
+
+// Language identifiers of the seven languages the program carries.
+inline constexpr int kLangGerman = 1031;
+inline constexpr int kLangEnglish = 1033;
+inline constexpr int kLangFrench = 1036;
+inline constexpr int kLangItalian = 1040;
+inline constexpr int kLangJapanese = 1041;
+inline constexpr int kLangChinese = 2052;
+inline constexpr int kLangSpanish = 3082;
+inline constexpr int kSupportedLanguages[] = {
+    kLangGerman,
+    kLangEnglish,
+    kLangFrench,
+    kLangItalian,
+    kLangJapanese,
+    kLangChinese,
+    kLangSpanish,
+};
+
+// Maps a locale name such as "de_DE.UTF-8", "ja", "zh_CN" or "es-ES" to one
+// of the seven identifiers; 0 when the language is none of them.
+int LanguageFromLocaleName(const std::string& localeName);
+
+// The user's interface language from the environment (LANGUAGE, LC_ALL,
+// LC_MESSAGES, LANG, in that order of precedence), reduced to the seven
+// languages; English when none of them is asked for.
+int UserUiLanguage();
+
+// The process's current folder, or an empty text when it cannot be read.
+std::string CurrentDirectory();
+
+struct LocalTime
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+// The local wall-clock time. Tests may replace the clock; nullptr restores
+// the system's.
+LocalTime Now();
+using ClockFunction = LocalTime (*)();
+void SetClockForTesting(ClockFunction clock);
+
+}  // namespace fenrow::platform

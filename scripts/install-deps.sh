@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs, only those that are
+# missing. Usage: scripts/install-deps.sh [base|gui|fuzz|screenshots]...
+set -euo pipefail
+
+base=(cmake ninja-build g++ pkg-config libcurl4-openssl-dev libssl-dev libgtest-dev libgmock-dev curl python3)
+gui=(qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libgl-dev fonts-noto-cjk)
+fuzz=(clang libclang-rt-14-dev)
+screenshots=(xvfb xauth imagemagick)
+
+wanted=()
+for set in "${@:-base}"; do
+  case "$set" in
+    base) wanted+=("${base[@]}") ;;
+    gui) wanted+=("${gui[@]}") ;;
+    fuzz) wanted+=("${fuzz[@]}") ;;
+    screenshots) wanted+=("${screenshots[@]}") ;;
+    *) echo "unknown package set: $set" >&2; exit 2 ;;
+  esac
+done
+
+missing=()
+for package in "${wanted[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+  sudo="sudo"
+fi
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the normal build, the same tests
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of
+# each fuzz target. Installs the Debian packages it needs when missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh base gui fuzz
+
+export QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
+jobs=$(nproc)
+summary=()
+
+run_ctest() {
+  local dir=$1 label=$2 output
+  set +e
+  output=$(cd "$dir" && ctest --output-on-failure -j"$jobs" 2>&1)
+  local status=$?
+  set -e
+  echo "$output"
+  summary+=("$label: $(echo "$output" | grep -E 'tests passed|tests failed' | tail -n 1)")
+  return $status
+}
+
+echo "== Build and test"
+cmake -S . -B build/main -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build/main
+run_ctest build/main "main"
+
+echo "== Sanitizers (AddressSanitizer, UndefinedBehaviorSanitizer)"
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFENROW_SANITIZE=ON \
+  -DFENROW_BUILD_GUI=OFF -DFENROW_BUILD_BENCH=OFF
+cmake --build build/asan
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  run_ctest build/asan "sanitizers"
+
+echo "== Fuzz targets (briefly)"
+CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENROW_FUZZ=ON \
+  -DFENROW_BUILD_GUI=OFF
+cmake --build build/fuzz
+for fuzzer in build/fuzz/fuzz/fuzz_*; do
+  [ -x "$fuzzer" ] || continue
+  corpus="fuzz/corpus/$(basename "$fuzzer" | sed 's/^fuzz_//')"
+  echo "-- $(basename "$fuzzer")"
+  "$fuzzer" -max_total_time="${FUZZ_SECONDS:-20}" -print_final_stats=0 ${corpus:+$( [ -d "$corpus" ] && echo "$corpus")} 2>&1 | tail -n 3
+done
+
+echo "== Summary"
+printf '%s\n' "${summary[@]}"
