@@ -1,0 +1,55 @@
+#include "common/UiStrings.h"
+
+#include "platform/Platform.h"
+#include "res/StringTable.h"
+
+#include <QLocale>
+#include <QStringList>
+
+namespace {
+
+const StringTable* g_uiStrings = nullptr;
+
+}  // namespace
+
+const StringTable& UiStrings()
+{
+    if (!g_uiStrings)
+        g_uiStrings = &StringTable::ForLanguage(SystemUiLanguage());
+    return *g_uiStrings;
+}
+
+void SetUiStrings(const StringTable& table)
+{
+    g_uiStrings = &table;
+}
+
+int SystemUiLanguage()
+{
+    const QStringList languages = QLocale::system().uiLanguages();
+    for (const QString& name : languages) {
+        if (const int id = fenrow::platform::LanguageFromLocaleName(name.toStdString()))
+            return id;
+    }
+    return fenrow::platform::kLangEnglish;
+}
+
+QString Tr(int id)
+{
+    return FromBytes(UiStrings().Get(id));
+}
+
+QString Tr(std::string_view key)
+{
+    return FromBytes(UiStrings().Get(key));
+}
+
+QString FromBytes(const std::string& bytes)
+{
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::string ToBytes(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
