@@ -11,6 +11,8 @@ export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 jobs=$(nproc)
 summary=()
+total_passed=0
+total_failed=0
 
 run_ctest() {
   local dir=$1 label=$2 output
@@ -19,7 +21,13 @@ run_ctest() {
   local status=$?
   set -e
   echo "$output"
-  summary+=("$label: $(echo "$output" | grep -E 'tests passed|tests failed' | tail -n 1)")
+  local line total failed
+  line=$(echo "$output" | grep -E 'tests passed|tests failed' | tail -n 1)
+  summary+=("$label: $line")
+  total=$(echo "$line" | sed -n 's/.*out of \([0-9]*\).*/\1/p')
+  failed=$(echo "$line" | sed -n 's/.* \([0-9]*\) tests failed.*/\1/p')
+  total_passed=$((total_passed + ${total:-0} - ${failed:-0}))
+  total_failed=$((total_failed + ${failed:-0}))
   return $status
 }
 
@@ -39,12 +47,24 @@ echo "== Fuzz targets (briefly)"
 CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENROW_FUZZ=ON \
   -DFENROW_BUILD_GUI=OFF
 cmake --build build/fuzz
+fuzz_status=0
 for fuzzer in build/fuzz/fuzz/fuzz_*; do
   [ -x "$fuzzer" ] || continue
-  corpus="fuzz/corpus/$(basename "$fuzzer" | sed 's/^fuzz_//')"
-  echo "-- $(basename "$fuzzer")"
-  "$fuzzer" -max_total_time="${FUZZ_SECONDS:-20}" -print_final_stats=0 ${corpus:+$( [ -d "$corpus" ] && echo "$corpus")} 2>&1 | tail -n 3
+  name=$(basename "$fuzzer")
+  # New inputs go to a scratch folder; the committed seeds are only read.
+  corpus=("$(mktemp -d)")
+  [ -d "fuzz/corpus/${name#fuzz_}" ] && corpus+=("fuzz/corpus/${name#fuzz_}")
+  echo "-- $name"
+  if "$fuzzer" -max_total_time="${FUZZ_SECONDS:-20}" "${corpus[@]}" > "build/fuzz/$name.out" 2>&1; then
+    summary+=("$name: clean")
+  else
+    tail -n 40 "build/fuzz/$name.out"
+    summary+=("$name: FAILED")
+    fuzz_status=1
+  fi
 done
 
 echo "== Summary"
 printf '%s\n' "${summary[@]}"
+echo "tests: $total_passed passed, $total_failed failed"
+exit $fuzz_status
