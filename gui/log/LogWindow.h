@@ -1,0 +1,130 @@
+#pragma once
+
+#include "log/OperationLog.h"
+
+#include <QDialog>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+#include <string>
+
+class CSpLogListCtrl;
+class QFrame;
+class QLabel;
+class QPushButton;
+class StringTable;
+
+// The main window, as the log window sees it. Called on the window thread.
+class ILogWindowOwner
+{
+public:
+    virtual ~ILogWindowOwner() = default;
+    // False while log text waits to be written to the log file.
+    virtual bool IsLogSaved() const = 0;
+    virtual void SetLogSaved(bool saved) = 0;
+    // The Save command: lets the user pick a file and writes the pending text.
+    virtual void SaveLogAs() = 0;
+    // The log window is going away; the owner forgets its pointer to it.
+    virtual void OnLogWindowDestroyed() = 0;
+    // Disabled while the log window asks its question before closing.
+    virtual void SetMainWindowEnabled(bool enabled) = 0;
+    // Texts of the error codes for the log entries (201, 301, 302, ...).
+    virtual const IResultMessageSource& ResultMessages() const = 0;
+};
+
+// The log window: the log list of the current or last run, the "k / n"
+// counter and the commands Stop, Save and Close. A modeless top-level window
+// without parent that deletes itself when it is closed; the owner learns of
+// that through OnLogWindowDestroyed(). Deleting it directly is allowed too
+// (the owner does so before it goes away itself).
+//
+// The window belongs to the window thread. The run's worker reaches it
+// through Log(): the builders append to the pending text directly and change
+// the list and the counter through ILogView, which this window applies on the
+// window thread while the worker waits. The run-state calls below may also
+// be made from the worker (the end of a run is handled there); they too are
+// carried out on the window thread before they return.
+class CQNCLogDlg : public QDialog, public ILogView
+{
+    Q_OBJECT
+
+public:
+    // instanceSuffix follows string 103 in the caption (" (2)" for the
+    // second copy, empty for the first). strings: the table of the builders'
+    // texts; the interface language's table when null.
+    explicit CQNCLogDlg(ILogWindowOwner& owner, const QString& instanceSuffix = QString(),
+                        const StringTable* strings = nullptr);
+    ~CQNCLogDlg() override;
+
+    // The log of the run: builders, pending text, stop request.
+    COperationLog& Log() { return m_log; }
+    const COperationLog& Log() const { return m_log; }
+    CSpLogListCtrl& List() { return *m_pList; }
+
+    // A run starts: Save and Stop enabled, Close disabled; the window cannot
+    // be closed (Esc, Close, the window's close button) until FinishRunState.
+    void PrepareForRun();
+    // The run has ended: Save enabled (visible only when ShowSaveButton said
+    // so), Stop disabled, Close enabled and focused.
+    void FinishRunState();
+    // Shown and enabled after a failed automatic write of the log file;
+    // hidden and disabled once a Save command has written it.
+    void ShowSaveButton(bool shown);
+    // At every later run: un-minimise, show on top and activate.
+    void RestoreAndRaise();
+    bool IsRunInProgress() const { return m_bRunInProgress; }
+
+    // ILogView; any thread.
+    void ResetForRun() override;
+    void AddRow(const LogRow& row) override;
+    void SetCounter(const std::string& text) override;
+
+    // The geometry the window and its controls opened with, in client
+    // coordinates; every later layout is computed from these.
+    QSize OpeningSize() const { return m_initialWindow.size(); }
+
+    // Enter does nothing; closing goes through reject().
+    void accept() override;
+    // The Close command (Close button, Esc, the window's close button).
+    void reject() override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void OnStop();
+    void OnSave();
+    void CreateControls();
+    void SetUpColumns();
+    void RecordOpeningLayout();
+    void ApplyLayout();
+    void DestroyWindow();
+    // Runs task on the window thread and returns when it has run.
+    void OnWindowThread(const std::function<void()>& task);
+
+    ILogWindowOwner& m_owner;
+    const StringTable& m_strings;
+    COperationLog m_log;
+
+    CSpLogListCtrl* m_pList = nullptr;
+    QLabel* m_pCounter = nullptr;
+    QPushButton* m_pSaveButton = nullptr;
+    QFrame* m_pSeparator = nullptr;
+    QPushButton* m_pStopButton = nullptr;
+    QPushButton* m_pCloseButton = nullptr;
+    QPushButton* m_pOkButton = nullptr;
+
+    bool m_bLayoutReady = false;
+    bool m_bRunInProgress = false;
+    bool m_bClosing = false;
+    bool m_bLastSizeMaximized = false;
+    QRect m_initialWindow;
+    QRect m_initialList;
+    QRect m_initialCounter;
+    QRect m_initialSave;
+    QRect m_initialSeparator;
+    QRect m_initialStop;
+    QRect m_initialClose;
+};
