@@ -1,0 +1,40 @@
+#include "app/InstanceSlots.h"
+
+#include <windows.h>
+
+namespace fenrow::app {
+
+std::string InstanceSlotDirectory()
+{
+    return {};
+}
+
+void CInstanceSlotLock::Release()
+{
+    if (m_hMutex)
+        ::CloseHandle(static_cast<HANDLE>(m_hMutex));
+    m_hMutex = nullptr;
+    m_nInstance = 0;
+}
+
+// Named mutexes in the machine-wide namespace: a name counts as taken while
+// any process, of any user, holds a handle to it.
+SlotClaimResult CInstanceSlotLock::Claim(const std::string&, CInstanceSlotLock& lock)
+{
+    lock.Release();
+    for (int position = 1; position <= kInstanceSlotCount; ++position) {
+        const std::string name = "Global\\" + std::string(kInstanceSlotNames[position - 1]);
+        HANDLE mutex = ::CreateMutexA(nullptr, TRUE, name.c_str());
+        if (!mutex)
+            return SlotClaimResult::Failed;
+        if (::GetLastError() != ERROR_ALREADY_EXISTS) {
+            lock.m_hMutex = mutex;
+            lock.m_nInstance = position;
+            return SlotClaimResult::Claimed;
+        }
+        ::CloseHandle(mutex);
+    }
+    return SlotClaimResult::AllTaken;
+}
+
+}  // namespace fenrow::app
