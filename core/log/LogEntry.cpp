@@ -1,0 +1,87 @@
+#include "log/LogEntry.h"
+
+#include "res/StringIds.h"
+#include "res/StringTable.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kCodeMounted = 5;
+constexpr int kCodeNotMounted = 6;
+constexpr int kCodeNoCard = 7;
+
+// snprintf only ever sees our own numbers, never outside text.
+std::string FormatCode(int32_t code)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%03d", static_cast<int>(code));
+    return buffer;
+}
+
+std::string FormatTime(const fenrow::platform::LocalTime& time)
+{
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d %02d:%02d:%02d", time.year, time.month, time.day,
+                  time.hour, time.minute, time.second);
+    return buffer;
+}
+
+// Capacities arrive in KiB and are shown in MiB, remainder dropped. A zero on
+// either side means the camera gave no figure, so no count is shown.
+std::string FormatCapacity(int32_t usedKiB, int32_t totalKiB)
+{
+    if (usedKiB == 0 || totalKiB == 0)
+        return "-";
+    return std::to_string(usedKiB / 1024) + " / " + std::to_string(totalKiB / 1024);
+}
+
+std::string ModeText(int32_t digit, const StringTable& strings)
+{
+    return strings.Get(digit != 0 ? Ids::kCannotSave : Ids::kCanSave);
+}
+
+}  // namespace
+
+LogRow FormatLogRow(const LogEntry& entry, const fenrow::platform::LocalTime& time, const StringTable& strings)
+{
+    LogRow row;
+    row.icon = entry.icon;
+    row.code = entry.code;
+    row.codeText = FormatCode(entry.code);
+    row.timeText = FormatTime(time);
+    row.host = entry.host;
+    row.message = entry.message;
+
+    if (entry.code == kCodeMounted) {
+        const int32_t v = entry.recordingModes;
+        row.details[0] = FormatCapacity(entry.usedCapacity, entry.totalCapacity);
+        // The ten-thousands place is not reduced to one digit: any larger
+        // value still reads as "Cannot Save" for Stream.
+        row.details[1] = ModeText(v / 10000, strings);
+        row.details[2] = ModeText((v / 1000) % 10, strings);
+        row.details[3] = ModeText((v / 100) % 10, strings);
+        row.details[4] = ModeText((v / 10) % 10, strings);
+        row.details[5] = ModeText(v % 10, strings);
+    } else if (entry.code == kCodeNotMounted || entry.code == kCodeNoCard) {
+        row.details.fill("-");
+    }
+    return row;
+}
+
+std::string FormatLogLine(const LogRow& row)
+{
+    const std::string messageAndCode = row.message + "(" + FormatCode(row.code) + ")";
+    std::string line = row.timeText;
+    if (row.code == 1 || row.code == 2) {
+        line += "\t\t\t" + messageAndCode;
+    } else {
+        line += "\t" + row.host + "\t" + messageAndCode;
+        if (row.code == kCodeMounted) {
+            for (const std::string& detail : row.details)
+                line += "\t" + detail;
+        }
+    }
+    line += "\r\n";
+    return line;
+}

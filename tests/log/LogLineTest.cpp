@@ -1,0 +1,290 @@
+// Log entries as the builders make them: the row texts and the log-file line,
+// byte for byte, in English.
+#include "log/OperationLog.h"
+#include "platform/Platform.h"
+#include "res/StringTable.h"
+#include "run/LogCodes.h"
+#include "support/FixedClock.h"
+#include "support/RecordingLogView.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <ostream>
+#include <string>
+
+namespace {
+
+using fenrow::test::CFixedClock;
+using fenrow::test::CRecordingLogView;
+
+constexpr fenrow::platform::LocalTime kTime{2024, 3, 7, 9, 5, 2};
+constexpr char kTimeText[] = "2024/03/07 09:05:02";
+
+const StringTable& English()
+{
+    return StringTable::ForLanguage(fenrow::platform::kLangEnglish);
+}
+
+class LogEntryTest : public ::testing::Test
+{
+protected:
+    CFixedClock m_clock{kTime};
+    CardResultMessages m_messages{English()};
+    CRecordingLogView m_view;
+    COperationLog m_log{English(), m_messages, m_view};
+};
+
+struct LineCase
+{
+    const char* name;
+    std::function<void(COperationLog&)> build;
+    int icon;
+    int code;
+    const char* codeText;
+    const char* host;
+    const char* message;
+    // Everything after the time text.
+    const char* lineTail;
+};
+
+// Names instead of byte dumps in test listings.
+void PrintTo(const LineCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<LineCase>& info)
+{
+    return info.param.name;
+}
+
+class LogLineShapes : public LogEntryTest, public ::testing::WithParamInterface<LineCase>
+{
+};
+
+TEST_P(LogLineShapes, RowAndLineAreExact)
+{
+    const LineCase& c = GetParam();
+    c.build(m_log);
+
+    const auto rows = m_view.Rows();
+    ASSERT_EQ(1u, rows.size());
+    const LogRow& row = rows[0];
+    EXPECT_EQ(c.icon, row.icon);
+    EXPECT_EQ(c.code, row.code);
+    EXPECT_EQ(c.codeText, row.codeText);
+    EXPECT_EQ(kTimeText, row.timeText);
+    EXPECT_EQ(c.host, row.host);
+    EXPECT_EQ(c.message, row.message);
+    EXPECT_EQ(std::string(kTimeText) + c.lineTail, m_log.Pending().Snapshot());
+}
+
+const LineCase kLineCases[] = {
+    {"Started", [](COperationLog& l) { l.AddRunEntry(1, ""); }, LogIcon::kInformation, 1, "001", "",
+     "Processing started.", "\t\t\tProcessing started.(001)\r\n"},
+    {"Completed", [](COperationLog& l) { l.AddRunEntry(2, ""); }, LogIcon::kInformation, 2, "002", "",
+     "Processing completed.", "\t\t\tProcessing completed.(002)\r\n"},
+    // The cancel line takes the general shape: two tabs around an empty host.
+    {"Canceled", [](COperationLog& l) { l.AddRunEntry(3, ""); }, LogIcon::kInformation, 3, "003", "",
+     "Processing canceled.", "\t\tProcessing canceled.(003)\r\n"},
+    {"RunEntryOtherCodeUsesHook", [](COperationLog& l) { l.AddRunEntry(301, "cam-a"); }, LogIcon::kInformation, 301,
+     "301", "cam-a", "Failed to connect to the camera.", "\tcam-a\tFailed to connect to the camera.(301)\r\n"},
+    {"ConnectFailed", [](COperationLog& l) { l.AddErrorEntry(301, "cam-a"); }, LogIcon::kError, 301, "301", "cam-a",
+     "Failed to connect to the camera.", "\tcam-a\tFailed to connect to the camera.(301)\r\n"},
+    {"AuthFailed", [](COperationLog& l) { l.AddErrorEntry(302, "10.0.0.7"); }, LogIcon::kError, 302, "302",
+     "10.0.0.7", "User authentication failed.", "\t10.0.0.7\tUser authentication failed.(302)\r\n"},
+    {"NotSupported", [](COperationLog& l) { l.AddErrorEntry(201, "cam-b"); }, LogIcon::kError, 201, "201", "cam-b",
+     "The specified camera is not supported with this tool.",
+     "\tcam-b\tThe specified camera is not supported with this tool.(201)\r\n"},
+    {"ConnectFailedAlt", [](COperationLog& l) { l.AddErrorEntry(320, "cam-b"); }, LogIcon::kError, 320, "320",
+     "cam-b", "Failed to connect to the camera.", "\tcam-b\tFailed to connect to the camera.(320)\r\n"},
+    // The placeholder is written as it stands; nothing is put in for it.
+    {"ControlFailedPlaceholder", [](COperationLog& l) { l.AddErrorEntry(403, "cam-c"); }, LogIcon::kError, 403,
+     "403", "cam-c", "Camera control failed.[%1]", "\tcam-c\tCamera control failed.[%1](403)\r\n"},
+    {"UnknownCodeEmptyMessage", [](COperationLog& l) { l.AddErrorEntry(999, "cam-c"); }, LogIcon::kError, 999,
+     "999", "cam-c", "", "\tcam-c\t(999)\r\n"},
+    {"Unmounted", [](COperationLog& l) { l.AddCardSuccessEntry("cam-d", 0); }, LogIcon::kInformation, 8, "008",
+     "cam-d", "Unmounting completed successfully.", "\tcam-d\tUnmounting completed successfully.(008)\r\n"},
+    {"MountDone", [](COperationLog& l) { l.AddCardSuccessEntry("cam-d", 1); }, LogIcon::kInformation, 9, "009",
+     "cam-d", "Mounting completed successfully.", "\tcam-d\tMounting completed successfully.(009)\r\n"},
+    {"SuccessOtherOperationIsMount", [](COperationLog& l) { l.AddCardSuccessEntry("cam-d", 2); },
+     LogIcon::kInformation, 9, "009", "cam-d", "Mounting completed successfully.",
+     "\tcam-d\tMounting completed successfully.(009)\r\n"},
+    {"CardInUse", [](COperationLog& l) { l.AddCardFailureEntry(102, "cam-e", 1); }, LogIcon::kError, 415, "415",
+     "cam-e", "The memory card is in use.", "\tcam-e\tThe memory card is in use.(415)\r\n"},
+    {"CardMissing", [](COperationLog& l) { l.AddCardFailureEntry(103, "cam-e", 0); }, LogIcon::kError, 416, "416",
+     "cam-e", "Memory Card Not Inserted.", "\tcam-e\tMemory Card Not Inserted.(416)\r\n"},
+    {"UnmountFailed", [](COperationLog& l) { l.AddCardFailureEntry(5, "cam-e", 0); }, LogIcon::kError, 403, "403",
+     "cam-e", "Unmount failed.", "\tcam-e\tUnmount failed.(403)\r\n"},
+    {"MountFailed", [](COperationLog& l) { l.AddCardFailureEntry(5, "cam-e", 1); }, LogIcon::kError, 403, "403",
+     "cam-e", "Mount failed.", "\tcam-e\tMount failed.(403)\r\n"},
+    {"InformationFailed", [](COperationLog& l) { l.AddCardFailureEntry(-7, "cam-e", 2); }, LogIcon::kError, 403,
+     "403", "cam-e", "Information acquisition failed.", "\tcam-e\tInformation acquisition failed.(403)\r\n"},
+    {"Mounted", [](COperationLog& l) { l.AddCardInfoEntry("cam-f", 2, 7634944, 1048576, 10110); },
+     LogIcon::kInformation, 5, "005", "cam-f", "Mounted.",
+     "\tcam-f\tMounted.(005)\t1024 / 7456\tCannot Save\tCan Save\tCannot Save\tCannot Save\tCan Save\r\n"},
+    {"MountedNoCapacity", [](COperationLog& l) { l.AddCardInfoEntry("cam-f", 2, 7634944, 0, 0); },
+     LogIcon::kInformation, 5, "005", "cam-f", "Mounted.",
+     "\tcam-f\tMounted.(005)\t-\tCan Save\tCan Save\tCan Save\tCan Save\tCan Save\r\n"},
+    // 006 and 007 show dashes in the list but write only the short line.
+    {"NotMounted", [](COperationLog& l) { l.AddCardInfoEntry("cam-g", 1, 7634944, 1048576, 11111); },
+     LogIcon::kInformation, 6, "006", "cam-g", "Not Mounted.", "\tcam-g\tNot Mounted.(006)\r\n"},
+    {"NoCard", [](COperationLog& l) { l.AddCardInfoEntry("cam-g", 0, 7634944, 1048576, 11111); },
+     LogIcon::kInformation, 7, "007", "cam-g", "Memory Card Not Inserted.",
+     "\tcam-g\tMemory Card Not Inserted.(007)\r\n"},
+    {"OtherCardStateIsNoCard", [](COperationLog& l) { l.AddCardInfoEntry("cam-g", 3, 1, 1, 1); },
+     LogIcon::kInformation, 7, "007", "cam-g", "Memory Card Not Inserted.",
+     "\tcam-g\tMemory Card Not Inserted.(007)\r\n"},
+    // Outside text never reaches a format string.
+    {"HostWithFormatCharacters", [](COperationLog& l) { l.AddErrorEntry(301, "%s%n%d%%"); }, LogIcon::kError, 301,
+     "301", "%s%n%d%%", "Failed to connect to the camera.",
+     "\t%s%n%d%%\tFailed to connect to the camera.(301)\r\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Builders, LogLineShapes, ::testing::ValuesIn(kLineCases), CaseName);
+
+struct DetailCase
+{
+    const char* name;
+    int total;
+    int used;
+    int modes;
+    std::array<const char*, 6> details;
+};
+
+void PrintTo(const DetailCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MountedDetails : public LogEntryTest, public ::testing::WithParamInterface<DetailCase>
+{
+};
+
+TEST_P(MountedDetails, CapacityAndModeColumns)
+{
+    const DetailCase& c = GetParam();
+    LogEntry entry;
+    entry.code = 5;
+    entry.host = "cam";
+    entry.message = "Mounted.";
+    entry.totalCapacity = c.total;
+    entry.usedCapacity = c.used;
+    entry.recordingModes = c.modes;
+    const LogRow row = FormatLogRow(entry, kTime, English());
+    for (std::size_t i = 0; i < row.details.size(); ++i)
+        EXPECT_EQ(c.details[i], row.details[i]) << "detail column " << i;
+}
+
+const char* const kCan = "Can Save";
+const char* const kCannot = "Cannot Save";
+
+const DetailCase kDetailCases[] = {
+    {"Capacity1024of7456", 7634944, 1048576, 0, {"1024 / 7456", kCan, kCan, kCan, kCan, kCan}},
+    {"CapacityRemainderDropped", 2047, 1023, 0, {"0 / 1", kCan, kCan, kCan, kCan, kCan}},
+    {"UsedZeroShowsDash", 7634944, 0, 0, {"-", kCan, kCan, kCan, kCan, kCan}},
+    {"TotalZeroShowsDash", 0, 1048576, 0, {"-", kCan, kCan, kCan, kCan, kCan}},
+    {"BothZeroShowsDash", 0, 0, 0, {"-", kCan, kCan, kCan, kCan, kCan}},
+    {"AllModes", 2048, 1024, 11111, {"1 / 2", kCannot, kCannot, kCannot, kCannot, kCannot}},
+    {"ModesMixed", 2048, 1024, 10110, {"1 / 2", kCannot, kCan, kCannot, kCannot, kCan}},
+    {"StreamNotReducedToOneDigit", 2048, 1024, 20000, {"1 / 2", kCannot, kCan, kCan, kCan, kCan}},
+    // 100000 / 10000 is 10: reduced to one digit it would read "Can Save".
+    {"StreamTenThousandsAboveNine", 2048, 1024, 100000, {"1 / 2", kCannot, kCan, kCan, kCan, kCan}},
+    {"ManualOnly", 2048, 1024, 1, {"1 / 2", kCan, kCan, kCan, kCan, kCannot}},
+    {"UploadAndTimer", 2048, 1024, 1010, {"1 / 2", kCan, kCannot, kCan, kCannot, kCan}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Code005, MountedDetails, ::testing::ValuesIn(kDetailCases),
+                         [](const ::testing::TestParamInfo<DetailCase>& info) { return info.param.name; });
+
+TEST_F(LogEntryTest, CodesSixAndSevenShowDashesOtherCodesShowNothing)
+{
+    for (const int code : {6, 7}) {
+        LogEntry entry;
+        entry.code = code;
+        entry.totalCapacity = 2048;
+        entry.usedCapacity = 1024;
+        entry.recordingModes = 11111;
+        const LogRow row = FormatLogRow(entry, kTime, English());
+        for (const std::string& detail : row.details)
+            EXPECT_EQ("-", detail) << "code " << code;
+    }
+    for (const int code : {1, 2, 3, 8, 9, 201, 301, 302, 403, 415, 416}) {
+        LogEntry entry;
+        entry.code = code;
+        entry.totalCapacity = 2048;
+        entry.usedCapacity = 1024;
+        entry.recordingModes = 11111;
+        const LogRow row = FormatLogRow(entry, kTime, English());
+        for (const std::string& detail : row.details)
+            EXPECT_EQ("", detail) << "code " << code;
+    }
+}
+
+TEST(LogRowFormat, TimeAndCodeArePadded)
+{
+    LogEntry entry;
+    entry.code = 5;
+    const LogRow early = FormatLogRow(entry, {987, 1, 2, 0, 0, 9}, English());
+    EXPECT_EQ("0987/01/02 00:00:09", early.timeText);
+    EXPECT_EQ("005", early.codeText);
+
+    entry.code = 416;
+    const LogRow late = FormatLogRow(entry, {2099, 12, 31, 23, 59, 58}, English());
+    EXPECT_EQ("2099/12/31 23:59:58", late.timeText);
+    EXPECT_EQ("416", late.codeText);
+}
+
+TEST_F(LogEntryTest, EntriesTakeTheClockAtTheTimeTheyAreAdded)
+{
+    m_log.AddRunEntry(1, "");
+    m_clock.Set({2024, 3, 7, 9, 6, 0});
+    m_log.AddRunEntry(2, "");
+    const auto rows = m_view.Rows();
+    ASSERT_EQ(2u, rows.size());
+    EXPECT_EQ("2024/03/07 09:05:02", rows[0].timeText);
+    EXPECT_EQ("2024/03/07 09:06:00", rows[1].timeText);
+}
+
+TEST_F(LogEntryTest, CounterIsPositionOverCount)
+{
+    m_log.SetCounter(1, 3);
+    m_log.SetCounter(64, 64);
+    EXPECT_EQ((std::vector<std::string>{"1 / 3", "64 / 64"}), m_view.Counters());
+}
+
+TEST_F(LogEntryTest, PendingTextSurvivesResetAndAccumulatesAcrossRuns)
+{
+    m_log.ResetForRun();
+    m_log.AddRunEntry(1, "");
+    m_log.AddErrorEntry(301, "cam-1");
+    m_log.AddRunEntry(2, "");
+    const std::string firstRun = m_log.Pending().Snapshot();
+
+    m_log.ResetForRun();
+    EXPECT_EQ(firstRun, m_log.Pending().Snapshot());
+    m_log.AddRunEntry(1, "");
+    m_log.AddRunEntry(3, "");
+
+    const std::string t = kTimeText;
+    EXPECT_EQ(t + "\t\t\tProcessing started.(001)\r\n" + t + "\tcam-1\tFailed to connect to the camera.(301)\r\n" + t +
+                  "\t\t\tProcessing completed.(002)\r\n" + t + "\t\t\tProcessing started.(001)\r\n" + t +
+                  "\t\tProcessing canceled.(003)\r\n",
+              m_log.Pending().Snapshot());
+    // The list shows only the second run.
+    EXPECT_EQ((std::vector<int>{1, 3}), m_view.Codes());
+    EXPECT_EQ(2, m_view.ResetCount());
+}
+
+TEST_F(LogEntryTest, StopRequestIsSetReadAndCleared)
+{
+    EXPECT_FALSE(m_log.StopRequested());
+    m_log.RequestStop();
+    EXPECT_TRUE(m_log.StopRequested());
+    m_log.ClearStop();
+    EXPECT_FALSE(m_log.StopRequested());
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+#include "support/FixedClock.h"
+
+#include <mutex>
+
+namespace fenrow::test {
+
+namespace {
+
+std::mutex g_clockMutex;
+fenrow::platform::LocalTime g_fixedTime;
+
+fenrow::platform::LocalTime ReadFixedTime()
+{
+    std::lock_guard lock(g_clockMutex);
+    return g_fixedTime;
+}
+
+}  // namespace
+
+CFixedClock::CFixedClock(const fenrow::platform::LocalTime& time)
+{
+    Set(time);
+    fenrow::platform::SetClockForTesting(&ReadFixedTime);
+}
+
+CFixedClock::~CFixedClock()
+{
+    fenrow::platform::SetClockForTesting(nullptr);
+}
+
+void CFixedClock::Set(const fenrow::platform::LocalTime& time)
+{
+    std::lock_guard lock(g_clockMutex);
+    g_fixedTime = time;
+}
+
+}  // namespace fenrow::test

@@ -1,0 +1,78 @@
+#include "support/RecordingLogView.h"
+
+namespace fenrow::test {
+
+void CRecordingLogView::ResetForRun()
+{
+    std::lock_guard lock(m_mutex);
+    m_events.push_back(Event{Kind::Reset, {}, {}});
+}
+
+void CRecordingLogView::AddRow(const LogRow& row)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_events.push_back(Event{Kind::Row, row, {}});
+    }
+    if (onRow)
+        onRow(row);
+}
+
+void CRecordingLogView::SetCounter(const std::string& text)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_events.push_back(Event{Kind::Counter, {}, text});
+    }
+    if (onCounter)
+        onCounter(text);
+}
+
+std::vector<CRecordingLogView::Event> CRecordingLogView::Events() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_events;
+}
+
+std::vector<LogRow> CRecordingLogView::Rows() const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<LogRow> rows;
+    for (const Event& event : m_events) {
+        if (event.kind == Kind::Reset)
+            rows.clear();
+        else if (event.kind == Kind::Row)
+            rows.push_back(event.row);
+    }
+    return rows;
+}
+
+std::vector<int> CRecordingLogView::Codes() const
+{
+    std::vector<int> codes;
+    for (const LogRow& row : Rows())
+        codes.push_back(row.code);
+    return codes;
+}
+
+std::vector<std::string> CRecordingLogView::Counters() const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<std::string> counters;
+    for (const Event& event : m_events) {
+        if (event.kind == Kind::Counter)
+            counters.push_back(event.text);
+    }
+    return counters;
+}
+
+int CRecordingLogView::ResetCount() const
+{
+    std::lock_guard lock(m_mutex);
+    int count = 0;
+    for (const Event& event : m_events)
+        count += event.kind == Kind::Reset ? 1 : 0;
+    return count;
+}
+
+}  // namespace fenrow::test

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/Platform.h"
+
+namespace fenrow::test {
+
+// Replaces the core's local-time clock while the object lives, so that log
+// rows and lines carry a known time. One at a time per process.
+class CFixedClock
+{
+public:
+    explicit CFixedClock(const fenrow::platform::LocalTime& time);
+    ~CFixedClock();
+    CFixedClock(const CFixedClock&) = delete;
+    CFixedClock& operator=(const CFixedClock&) = delete;
+
+    // Moves the clock; safe while another thread reads it.
+    void Set(const fenrow::platform::LocalTime& time);
+};
+
+}  // namespace fenrow::test

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "camera/CameraEntry.h"
+#include "log/OperationLog.h"
+#include "run/LogCodes.h"
+#include "run/OperationRun.h"
+#include "support/RecordingLogView.h"
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+class StringTable;
+
+namespace fenrow::test {
+
+// A run host without windows: the entries, the operation, a recording view
+// and the memory-card tool's messages. Counts the FinishRun calls and notes
+// how many view calls had been made by then, so tests can check it came
+// last.
+class CRecordingRunHost : public IRunHost
+{
+public:
+    explicit CRecordingRunHost(const StringTable& strings);
+
+    std::vector<CameraEntry> entries;
+    int operation = 2;
+
+    const CameraEntry* GetEntries() const override { return entries.data(); }
+    int GetCameraCount() const override { return static_cast<int>(entries.size()); }
+    int GetRunOperation() const override { return operation; }
+    COperationLog& GetLog() override { return m_log; }
+    void FinishRun() override;
+
+    CRecordingLogView& View() { return m_view; }
+    int FinishCount() const;
+    // Number of view events recorded when FinishRun was last called.
+    std::size_t EventsAtFinish() const;
+    // Waits until FinishRun has been called count times in all; false when
+    // that did not happen within the given seconds.
+    bool WaitForFinish(int count, int seconds);
+
+    // Called on the worker inside FinishRun, before it is counted.
+    std::function<void()> onFinish;
+
+private:
+    CardResultMessages m_messages;
+    CRecordingLogView m_view;
+    COperationLog m_log;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_finished;
+    int m_nFinishCount = 0;
+    std::size_t m_nEventsAtFinish = 0;
+};
+
+}  // namespace fenrow::test

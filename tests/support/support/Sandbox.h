@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace fenrow::test {
+
+// A fresh folder under the system's temporary folder for one test, removed
+// with everything in it when the object goes.
+class CSandbox
+{
+public:
+    CSandbox();
+    ~CSandbox();
+    CSandbox(const CSandbox&) = delete;
+    CSandbox& operator=(const CSandbox&) = delete;
+
+    const std::string& Path() const { return m_strPath; }
+    // Path() + "/" + name; nothing is created.
+    std::string File(std::string_view name) const;
+
+    // Whole-file helpers for checking what a test wrote. ReadFile gives an
+    // empty text for a missing file; use Exists to tell the two apart.
+    static std::string ReadFile(const std::string& path);
+    static void WriteFile(const std::string& path, std::string_view bytes);
+    static bool Exists(const std::string& path);
+
+private:
+    std::string m_strPath;
+};
+
+}  // namespace fenrow::test
