@@ -1,0 +1,52 @@
+#pragma once
+
+// Credentials checks of the simulated cameras: Basic, and Digest with MD5 and
+// qop="auth" (RFC 7616 in its MD5 form, as cameras of this kind speak it).
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace camsim::detail {
+
+std::string Md5Hex(std::string_view data);
+std::string RandomHex(size_t bytes);
+bool Base64Decode(std::string_view in, std::string& out);
+
+// The parameters of a Digest Authorization value: name=token or
+// name="quoted string" pairs separated by commas. Names are lower-cased.
+std::map<std::string, std::string> ParseAuthParams(std::string_view params);
+
+// The nonces one camera handed out, with the highest nonce count seen for
+// each, so that a replayed or forged response is refused. Bounded: the oldest
+// nonces are forgotten first. Not thread-safe; the owner locks.
+class CDigestNonces {
+public:
+    std::string Issue();
+    // True when nonce was issued here and nc is higher than any count seen
+    // with it; records nc. Call only after the response itself checked out.
+    bool Consume(const std::string& nonce, uint32_t nc);
+    bool Known(const std::string& nonce) const;
+
+private:
+    static constexpr size_t kMaxNonces = 4096;
+    std::map<std::string, uint32_t> m_lastCount;
+    std::deque<std::string> m_order;
+};
+
+struct Credentials {
+    std::string account;
+    std::string password;
+    std::string realm;
+};
+
+// authorization is the whole Authorization header value.
+bool CheckBasic(std::string_view authorization, const Credentials& creds);
+bool CheckDigest(std::string_view authorization, std::string_view method, std::string_view target,
+                 const Credentials& creds, CDigestNonces& nonces);
+std::string DigestChallenge(const std::string& realm, const std::string& nonce);
+std::string BasicChallenge(const std::string& realm);
+
+}  // namespace camsim::detail

@@ -1,0 +1,63 @@
+#pragma once
+
+// Inside of Simulator, shared by the lifecycle code (Simulator.cpp) and the
+// per-connection service (Connection.cpp).
+
+#include "Auth.h"
+#include "Simulator.h"
+
+#include <atomic>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace camsim {
+
+struct CameraRuntime {
+    CameraConfig config;  // fixed once Start() has filled in the port
+    int listenFd = -1;
+    // Guarded by Simulator::Impl::m_mutex.
+    int cardState = 0;
+    detail::CDigestNonces nonces;
+    std::atomic<uint64_t> bodyBytesSent{0};
+};
+
+class Simulator::Impl {
+public:
+    explicit Impl(std::vector<CameraConfig> cameras);
+    ~Impl();
+
+    bool Start(std::string* error);
+    void Stop();
+
+    CameraRuntime& Find(const std::string& name) const;
+
+    // Runs on the connection's own thread; owns fd and closes it.
+    void ServeConnection(CameraRuntime& camera, int fd);
+    void Record(RecordedRequest request);
+    std::string Realm(const CameraRuntime& camera) const;
+
+    std::vector<std::unique_ptr<CameraRuntime>> m_cameras;
+    mutable std::mutex m_mutex;  // card states, nonces, recorded requests
+    std::vector<RecordedRequest> m_requests;
+    std::atomic<int> m_activeConnections{0};
+    int m_wakePipe[2] = {-1, -1};  // written once by Stop(); every wait polls the read end
+
+private:
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    void AcceptLoop();
+    void ReapFinishedWorkers();
+
+    bool m_started = false;
+    bool m_stopped = false;
+    std::mutex m_lifecycleMutex;
+    std::thread m_acceptThread;
+    std::list<Worker> m_workers;  // touched by the accept thread, then by Stop() after joining it
+};
+
+}  // namespace camsim

@@ -1,0 +1,177 @@
+#include "Socket.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace camsim::detail {
+
+namespace {
+
+// A client that neither reads nor closes for this long is given up on.
+constexpr int kStalledPeerMs = 15000;
+constexpr int kLingerAfterReplyMs = 2000;
+
+bool ToSockaddr(const std::string& address, uint16_t port, sockaddr_storage& storage, socklen_t& length)
+{
+    std::memset(&storage, 0, sizeof storage);
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
+    if (inet_pton(AF_INET, address.c_str(), &v4->sin_addr) == 1) {
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(port);
+        length = sizeof(sockaddr_in);
+        return true;
+    }
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
+    if (inet_pton(AF_INET6, address.c_str(), &v6->sin6_addr) == 1) {
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(port);
+        length = sizeof(sockaddr_in6);
+        return true;
+    }
+    return false;
+}
+
+WaitResult Wait(int fd, short events, int wakeFd, int timeoutMs)
+{
+    pollfd fds[2] = {{fd, events, 0}, {wakeFd, POLLIN, 0}};
+    for (;;) {
+        int n = ::poll(fds, 2, timeoutMs);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return WaitResult::Error;
+        if (n == 0)
+            return WaitResult::Timeout;
+        if (fds[1].revents != 0)
+            return WaitResult::Stop;
+        return WaitResult::Ready;  // error and hang-up too: the next call tells
+    }
+}
+
+}  // namespace
+
+bool IsLoopbackAddress(const std::string& address)
+{
+    in_addr v4{};
+    if (inet_pton(AF_INET, address.c_str(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, address.c_str(), &v6) == 1)
+        return IN6_IS_ADDR_LOOPBACK(&v6);
+    return false;
+}
+
+int ListenOn(const std::string& address, uint16_t port, uint16_t& boundPort, std::string& error)
+{
+    if (!IsLoopbackAddress(address)) {
+        error = "address " + address + " is not a loopback address (127.0.0.0/8 or ::1)";
+        return -1;
+    }
+    sockaddr_storage storage;
+    socklen_t length = 0;
+    ToSockaddr(address, port, storage, length);
+    int fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        error = "socket: " + std::string(std::strerror(errno));
+        return -1;
+    }
+    int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (storage.ss_family == AF_INET6)
+        ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0 || ::listen(fd, 128) != 0) {
+        error = "cannot listen on " + address + " port " + std::to_string(port) + ": " + std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
+    sockaddr_storage bound;
+    socklen_t boundLength = sizeof bound;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &boundLength);
+    boundPort = bound.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port)
+                                            : ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+    return fd;
+}
+
+bool ReserveUnusedPort(const std::string& address, uint16_t& port, std::string& error)
+{
+    int fd = ListenOn(address, 0, port, error);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+WaitResult WaitReadable(int fd, int wakeFd, int timeoutMs)
+{
+    return Wait(fd, POLLIN, wakeFd, timeoutMs);
+}
+
+WaitResult WaitWritable(int fd, int wakeFd, int timeoutMs)
+{
+    return Wait(fd, POLLOUT, wakeFd, timeoutMs);
+}
+
+bool SleepUnlessStopped(int wakeFd, int timeoutMs)
+{
+    pollfd fd{wakeFd, POLLIN, 0};
+    for (;;) {
+        int n = ::poll(&fd, 1, timeoutMs);
+        if (n < 0 && errno == EINTR)
+            continue;  // a shortened sleep is harmless here
+        return n > 0;
+    }
+}
+
+bool SendAll(int fd, int wakeFd, const char* data, size_t size)
+{
+    while (size > 0) {
+        ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (n > 0) {
+            data += n;
+            size -= static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (WaitWritable(fd, wakeFd, kStalledPeerMs) != WaitResult::Ready)
+                return false;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+void CloseWithReset(int fd)
+{
+    linger lin{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &lin, sizeof lin);
+    ::close(fd);
+}
+
+void CloseGracefully(int fd, int wakeFd)
+{
+    ::shutdown(fd, SHUT_WR);
+    char sink[4096];
+    for (;;) {
+        if (WaitReadable(fd, wakeFd, kLingerAfterReplyMs) != WaitResult::Ready)
+            break;
+        ssize_t n = ::recv(fd, sink, sizeof sink, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            continue;
+        if (n <= 0)
+            break;
+    }
+    ::close(fd);
+}
+
+}  // namespace camsim::detail
