@@ -1,0 +1,155 @@
+#include "camera/CameraServer.h"
+
+#include "camera/HttpClient.h"
+
+namespace {
+
+constexpr const char* kUnmountPath = "/cgi-bin/cardctrl?m=0";
+constexpr const char* kMountPath = "/cgi-bin/cardctrl?m=1";
+constexpr const char* kInformationPath = "/cgi-bin/cardctrl?i=1";
+
+// Largest replies the camera sends to each request.
+constexpr uint32_t kControlReplyBytes = 64;
+constexpr uint32_t kInformationReplyBytes = 256;
+
+// Connects, sends path with the entry's credentials and, when that worked,
+// leaves the client ready for GetStatusCode. 0, or 301.
+int32_t SendCardRequest(CHttpClient& client, const CameraEntry& entry, const char* path)
+{
+    if (client.Connect(entry.m_strHost, entry.m_nPort) != HttpCode::kOk)
+        return ExecuteCode::kNoUsableAnswer;
+    client.SetCredentials(entry.m_strAccount, entry.m_strPassword);
+    client.OpenRequest(path);  // a missing request shows in SendRequest
+    if (client.SendRequest() != HttpCode::kOk)
+        return ExecuteCode::kNoUsableAnswer;
+    return ExecuteCode::kAnswered;
+}
+
+// The reply body for a 200, or false when it is unusable (read failed, too
+// long for the buffer, no Content-Length, or empty).
+bool ReadCardReply(CHttpClient& client, char* buffer, uint32_t& length)
+{
+    return client.ReadBodyBounded(buffer, length) == HttpCode::kOk && length > 0;
+}
+
+}  // namespace
+
+ICameraServer::~ICameraServer() = default;
+
+bool ICameraServer::Initialize()
+{
+    return true;
+}
+
+int32_t ICameraServer::GetErrorCode() const
+{
+    return m_nErrorCode;
+}
+
+int32_t ICameraServer::GetResult() const
+{
+    return m_nResult;
+}
+
+int32_t ICameraServer::GetCardCapacity() const
+{
+    return m_nCardCapacity;
+}
+
+int32_t ICameraServer::GetCardUsed() const
+{
+    return m_nCardUsed;
+}
+
+int32_t ICameraServer::GetRecordingModes() const
+{
+    return m_nRecordingModes;
+}
+
+CameraMUBase::CameraMUBase(std::unique_ptr<SettingsMap> settings)
+{
+    m_pSettings = std::move(settings);
+}
+
+int32_t CameraMUBase::Execute()
+{
+    // Without an entry there is no camera to ask: no usable answer.
+    if (!m_pEntry)
+        return ExecuteCode::kNoUsableAnswer;
+    if (m_nOperation == Operation::kAcquireInformation)
+        return RequestCardInformation();
+    return RequestCardControl();
+}
+
+int32_t CameraMUBase::RequestCardControl()
+{
+    if (!m_pEntry)
+        return ExecuteCode::kNoUsableAnswer;
+    CHttpClient client;
+    const char* path = m_nOperation == Operation::kUnmount ? kUnmountPath : kMountPath;
+    int32_t result = SendCardRequest(client, *m_pEntry, path);
+    if (result == ExecuteCode::kAnswered) {
+        switch (client.GetStatusCode()) {
+        case 200: {
+            char buffer[kControlReplyBytes];
+            uint32_t length = sizeof buffer;
+            if (ReadCardReply(client, buffer, length))
+                m_nResult = ParseCardControlReply(std::string_view(buffer, length));
+            else
+                result = ExecuteCode::kNoUsableAnswer;
+            break;
+        }
+        case 401:
+            result = ExecuteCode::kCredentialsRefused;
+            break;
+        case 500:
+            // The camera's CGI failed on its own side; it answered, and there
+            // is nothing to read from it.
+            break;
+        default:
+            result = ExecuteCode::kNoUsableAnswer;
+            break;
+        }
+    }
+    client.Close();
+    return result;
+}
+
+int32_t CameraMUBase::RequestCardInformation()
+{
+    if (!m_pEntry)
+        return ExecuteCode::kNoUsableAnswer;
+    CHttpClient client;
+    int32_t result = SendCardRequest(client, *m_pEntry, kInformationPath);
+    if (result == ExecuteCode::kAnswered) {
+        switch (client.GetStatusCode()) {
+        case 200: {
+            char buffer[kInformationReplyBytes];
+            uint32_t length = sizeof buffer;
+            if (ReadCardReply(client, buffer, length)) {
+                const CardInformation info = ParseCardInformationReply(std::string_view(buffer, length));
+                m_nResult = info.result;
+                m_nCardCapacity = info.capacity;
+                m_nCardUsed = info.used;
+                m_nRecordingModes = info.recordingModes;
+                m_nCardAccess = info.cardAccess;
+            } else {
+                result = ExecuteCode::kNoUsableAnswer;
+            }
+            break;
+        }
+        case 401:
+            result = ExecuteCode::kCredentialsRefused;
+            break;
+        case 500:
+            break;
+        default:
+            result = ExecuteCode::kNoUsableAnswer;
+            break;
+        }
+    }
+    client.Close();
+    return result;
+}
+
+CQNCameraMU::~CQNCameraMU() = default;

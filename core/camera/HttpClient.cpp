@@ -1,0 +1,498 @@
+#include "camera/HttpClient.h"
+
+#include "camera/HostName.h"
+#include "camera/HttpTimeouts.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <string_view>
+
+namespace {
+
+// Reads are handed out in blocks of this size, as the camera CGIs expect.
+constexpr uint32_t kReadBlockBytes = 1024;
+
+// The three header lines every camera request carries. The blank at the end
+// of the user agent is part of what the cameras have always received.
+constexpr const char* kFixedHeaders[] = {
+    "User-Agent: http client for qn ",
+    "Connection: close",
+    "Cache-control: no-cache, no-store",
+    // curl adds "Accept: */*" on its own; the cameras never got one.
+    "Accept:",
+};
+
+void InitCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct CurlUrlDeleter
+{
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+}  // namespace
+
+// The "session" and "connection" of the client: the easy handle with its
+// fixed options, and where the camera is.
+struct CHttpClient::Session
+{
+    CURL* curl = nullptr;
+    std::string host;
+    uint16_t port = 0;
+    bool connected = false;
+    bool hasCredentials = false;
+
+    ~Session()
+    {
+        if (curl)
+            curl_easy_cleanup(curl);
+    }
+};
+
+namespace {
+
+// What the transfer callbacks learn about the replies of one request; curl
+// calls them on the calling thread during curl_easy_perform.
+struct TransferState
+{
+    int requestsSent = 0;
+    bool inHeaders = false;
+    uint32_t status = 0;            // status line of the reply being received
+    int answeredRequest = 0;        // requestsSent when that status line came
+    bool headersComplete = false;   // the reply being received reached its blank line
+    bool challengeOffered = false;  // it carried WWW-Authenticate
+    int unauthorizedReplies = 0;
+    std::unique_ptr<char[]> body;   // kMaxBodyBytes, made at the first body byte
+    uint32_t bodyBytes = 0;
+    bool bodyCut = false;  // we stopped the transfer because the buffer was full
+
+    void Reset()
+    {
+        requestsSent = 0;
+        inHeaders = false;
+        status = 0;
+        answeredRequest = 0;
+        headersComplete = false;
+        challengeOffered = false;
+        unauthorizedReplies = 0;
+        bodyBytes = 0;
+        bodyCut = false;
+    }
+};
+
+}  // namespace
+
+// One open request and, once sent, what came back. The body of the final
+// reply is kept here, bounded by kMaxBodyBytes, until one read hands it out.
+struct CHttpClient::Request
+{
+    std::string path;
+    curl_slist* headers = nullptr;
+    TransferState transfer;
+
+    // Outcome of SendRequest.
+    bool sent = false;
+    uint32_t finalStatus = 0;
+    int64_t contentLength = -1;  // -1: no Content-Length
+    bool bodyFailed = false;     // the transfer failed after the final headers
+
+    ~Request()
+    {
+        if (headers)
+            curl_slist_free_all(headers);
+    }
+
+    void ResetOutcome()
+    {
+        transfer.Reset();
+        sent = false;
+        finalStatus = 0;
+        contentLength = -1;
+        bodyFailed = false;
+    }
+};
+
+namespace {
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char a = text[i];
+        char b = prefix[i];
+        if (a >= 'A' && a <= 'Z')
+            a = static_cast<char>(a - 'A' + 'a');
+        if (b >= 'A' && b <= 'Z')
+            b = static_cast<char>(b - 'A' + 'a');
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+// Called by curl, on the calling thread, for every header line of every reply
+// of the transfer (a challenge and the reply to the authenticated retry are
+// two replies).
+size_t OnHeaderLine(char* data, size_t size, size_t count, void* userData)
+{
+    auto* request = static_cast<TransferState*>(userData);
+    const std::size_t length = size * count;
+    std::string_view line(data, length);
+
+    if (StartsWithNoCase(line, "HTTP/")) {
+        request->inHeaders = true;
+        request->headersComplete = false;
+        request->challengeOffered = false;
+        request->answeredRequest = request->requestsSent;
+        request->bodyBytes = 0;
+        request->bodyCut = false;
+        long status = 0;
+        const std::size_t blank = line.find(' ');
+        if (blank != std::string_view::npos) {
+            for (std::size_t i = blank + 1; i < line.size() && line[i] >= '0' && line[i] <= '9' && status < 1000; ++i)
+                status = status * 10 + (line[i] - '0');
+        }
+        request->status = static_cast<uint32_t>(status);
+        if (status == 401)
+            ++request->unauthorizedReplies;
+    } else if (request->inHeaders && (line == "\r\n" || line == "\n")) {
+        request->inHeaders = false;
+        if (request->status >= 200)
+            request->headersComplete = true;
+    } else if (request->inHeaders && StartsWithNoCase(line, "WWW-Authenticate:")) {
+        request->challengeOffered = true;
+    }
+    return length;
+}
+
+// Keeps at most kMaxBodyBytes of the body; stopping the transfer when more
+// arrives is how a huge reply is never downloaded whole.
+size_t OnBodyData(char* data, size_t size, size_t count, void* userData)
+{
+    auto* request = static_cast<TransferState*>(userData);
+    const std::size_t length = size * count;
+    if (length == 0)
+        return 0;
+    if (!request->body)
+        request->body = std::make_unique<char[]>(CHttpClient::kMaxBodyBytes);
+    const std::size_t room = CHttpClient::kMaxBodyBytes - request->bodyBytes;
+    const std::size_t kept = std::min(room, length);
+    std::memcpy(request->body.get() + request->bodyBytes, data, kept);
+    request->bodyBytes += static_cast<uint32_t>(kept);
+    if (kept < length) {
+        request->bodyCut = true;
+        return 0;  // aborts the transfer: CURLE_WRITE_ERROR
+    }
+    return length;
+}
+
+// Counts the requests curl puts on the wire, so that a reply can be told
+// apart from a challenge that curl went on to answer.
+int OnDebug(CURL*, curl_infotype type, char*, size_t, void* userData)
+{
+    if (type == CURLINFO_HEADER_OUT)
+        ++static_cast<TransferState*>(userData)->requestsSent;
+    return 0;
+}
+
+bool IsConnectionReset(long osErrno)
+{
+    return osErrno == ECONNRESET || osErrno == EPIPE || osErrno == ECONNABORTED || osErrno == 0;
+}
+
+}  // namespace
+
+CHttpClient::CHttpClient() = default;
+
+CHttpClient::~CHttpClient()
+{
+    // Nothing is closed on purpose (the owner calls Close()), but the objects
+    // are owned, so they go with the client rather than leak.
+}
+
+int CHttpClient::Connect(const std::string& host, uint16_t port)
+{
+    if (m_pSession && m_pSession->connected)
+        return HttpCode::kOk;
+
+    if (!m_pSession) {
+        InitCurlOnce();
+        auto session = std::make_unique<Session>();
+        session->curl = curl_easy_init();
+        if (!session->curl)
+            return HttpCode::kSessionOption;
+        m_pSession = std::move(session);
+
+        const HttpTimeouts timeouts = CurrentHttpTimeouts();
+        const long lowSpeedSeconds = std::max(1L, (timeouts.sendReceiveMs + 999) / 1000);
+        // Bounds a camera that trickles bytes just fast enough to pass the
+        // low-speed check: two round trips (a challenge and its answer), each
+        // with its connect and its send and receive stages.
+        const long totalMs = 2 * (timeouts.connectMs + 2 * timeouts.sendReceiveMs);
+
+        CURL* curl = m_pSession->curl;
+        const bool ok = curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+                        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeouts.connectMs) == CURLE_OK &&
+                        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK &&
+                        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds) == CURLE_OK &&
+                        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, totalMs) == CURLE_OK &&
+                        curl_easy_setopt(curl, CURLOPT_PROXY, "") == CURLE_OK &&
+                        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
+                        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http") == CURLE_OK &&
+                        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http") == CURLE_OK &&
+                        curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L) == CURLE_OK &&
+                        curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1) == CURLE_OK &&
+                        curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L) == CURLE_OK &&
+                        curl_easy_setopt(curl, CURLOPT_NETRC, CURL_NETRC_IGNORED) == CURLE_OK &&
+                        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeaderLine) == CURLE_OK &&
+                        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBodyData) == CURLE_OK &&
+                        curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &OnDebug) == CURLE_OK &&
+                        curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L) == CURLE_OK;
+        if (!ok)
+            return HttpCode::kSessionOption;
+    }
+
+    // The "connection" is where the camera is; the socket itself is opened
+    // by the transfer, as the cameras' reply closes it after every request.
+    m_pSession->host = host;
+    m_pSession->port = port;
+    m_pSession->connected = true;
+    return HttpCode::kOk;
+}
+
+int CHttpClient::SetCredentials(const std::string& account, const std::string& password)
+{
+    if (!m_pSession || !m_pSession->connected)
+        return HttpCode::kOk;
+    CURL* curl = m_pSession->curl;
+    // curl answers whatever challenge the camera sends; no Authorization
+    // header is ever built here, and none is sent before a challenge.
+    curl_easy_setopt(curl, CURLOPT_USERNAME, account.c_str());
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
+    m_pSession->hasCredentials = true;
+    return HttpCode::kOk;
+}
+
+int CHttpClient::OpenRequest(const std::string& pathWithQuery)
+{
+    if (!m_pSession || !m_pSession->connected)
+        return HttpCode::kNoConnection;
+    CloseRequest();
+
+    auto request = std::make_unique<Request>();
+    request->path = pathWithQuery;
+    for (const char* header : kFixedHeaders) {
+        curl_slist* list = curl_slist_append(request->headers, header);
+        if (!list)
+            return HttpCode::kConnectionFailed;
+        request->headers = list;
+    }
+    m_pRequest = std::move(request);
+    return HttpCode::kOk;
+}
+
+int CHttpClient::SendRequest()
+{
+    if (!m_pRequest || !m_pSession || !m_pSession->curl)
+        return HttpCode::kNoRequest;
+    Request& request = *m_pRequest;
+    request.ResetOutcome();
+    TransferState& transfer = request.transfer;
+    CURL* curl = m_pSession->curl;
+
+    // Host, port, path and query go in as separate parts, so that no part can
+    // spill into another.
+    const std::optional<std::string> urlHost = UrlHostForCamera(m_pSession->host);
+    std::unique_ptr<CURLU, CurlUrlDeleter> url(curl_url());
+    if (!urlHost || !url) {
+        CloseRequest();
+        return HttpCode::kSendFailed;
+    }
+    const std::string_view pathWithQuery(request.path);
+    const std::size_t question = pathWithQuery.find('?');
+    const std::string path(pathWithQuery.substr(0, question));
+    const std::string port = std::to_string(m_pSession->port);
+    bool urlOk = curl_url_set(url.get(), CURLUPART_SCHEME, "http", 0) == CURLUE_OK &&
+                 curl_url_set(url.get(), CURLUPART_HOST, urlHost->c_str(), 0) == CURLUE_OK &&
+                 curl_url_set(url.get(), CURLUPART_PORT, port.c_str(), 0) == CURLUE_OK &&
+                 curl_url_set(url.get(), CURLUPART_PATH, path.empty() ? "/" : path.c_str(), 0) == CURLUE_OK;
+    if (urlOk && question != std::string_view::npos) {
+        const std::string query(pathWithQuery.substr(question + 1));
+        urlOk = curl_url_set(url.get(), CURLUPART_QUERY, query.c_str(), 0) == CURLUE_OK;
+    }
+    if (!urlOk || curl_easy_setopt(curl, CURLOPT_CURLU, url.get()) != CURLE_OK ||
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, request.headers) != CURLE_OK ||
+        curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer) != CURLE_OK ||
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer) != CURLE_OK ||
+        curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &transfer) != CURLE_OK) {
+        curl_easy_setopt(curl, CURLOPT_CURLU, nullptr);
+        CloseRequest();
+        return HttpCode::kSendFailed;
+    }
+
+    // Only a connection that could not be made at all is tried again.
+    const int attempts = 1 + std::max(0, CurrentHttpTimeouts().connectRetries);
+    CURLcode result = CURLE_OK;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        request.ResetOutcome();
+        result = curl_easy_perform(curl);
+        curl_off_t connectTime = 0;
+        curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectTime);
+        const bool notConnected = result == CURLE_COULDNT_CONNECT ||
+                                  (result == CURLE_OPERATION_TIMEDOUT && connectTime == 0 && transfer.requestsSent == 0);
+        if (!notConnected)
+            break;
+    }
+
+    long osErrno = 0;
+    curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osErrno);
+    curl_off_t contentLength = -1;
+    curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &contentLength);
+    // The easy handle must not keep pointing at objects about to go.
+    curl_easy_setopt(curl, CURLOPT_CURLU, nullptr);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+
+    // The reply is final when its headers were complete and curl did not go
+    // on with another request: a challenge that curl answers is not final,
+    // and a failure after it and before the next status line is a failure
+    // to send. A transfer that failed right after a first challenge (the
+    // connection for the answer could not be made) counts the same way.
+    bool finalHeaders = transfer.headersComplete && transfer.answeredRequest == transfer.requestsSent;
+    if (finalHeaders && result != CURLE_OK && transfer.status == 401 && transfer.challengeOffered &&
+        transfer.unauthorizedReplies == 1 && m_pSession->hasCredentials)
+        finalHeaders = false;
+
+    if (finalHeaders) {
+        request.sent = true;
+        request.finalStatus = transfer.status;
+        request.contentLength = contentLength;
+        // A short body is the end of the data, as the reads count it; our
+        // own stop on a full buffer is no failure either.
+        request.bodyFailed = result != CURLE_OK && result != CURLE_PARTIAL_FILE &&
+                             !(result == CURLE_WRITE_ERROR && transfer.bodyCut);
+        return HttpCode::kOk;
+    }
+
+    const bool reset = (result == CURLE_RECV_ERROR || result == CURLE_SEND_ERROR) && IsConnectionReset(osErrno);
+    CloseRequest();
+    return reset ? HttpCode::kConnectionReset : HttpCode::kSendFailed;
+}
+
+uint32_t CHttpClient::GetStatusCode() const
+{
+    if (!m_pRequest || !m_pRequest->sent)
+        return 0;
+    return m_pRequest->finalStatus;
+}
+
+int CHttpClient::ReadBody(char* buffer, uint32_t& length)
+{
+    length = 0;
+    m_nBytesRead = 0;
+    if (!m_pRequest)
+        return HttpCode::kBadStatus;
+
+    int code = HttpCode::kOk;
+    switch (GetStatusCode()) {
+    case 200: {
+        const Request& request = *m_pRequest;
+        if (request.contentLength <= 0)
+            break;
+        const uint64_t wanted = std::min<uint64_t>(static_cast<uint64_t>(request.contentLength), kMaxBodyBytes);
+        const uint32_t available = static_cast<uint32_t>(std::min<uint64_t>(wanted, request.transfer.bodyBytes));
+        if (request.bodyFailed && available < wanted) {
+            code = HttpCode::kReadFailed;
+            break;
+        }
+        // Handed out block by block, as the data would come off the wire.
+        while (static_cast<uint32_t>(m_nBytesRead) < available) {
+            const uint32_t block = std::min(kReadBlockBytes, available - static_cast<uint32_t>(m_nBytesRead));
+            std::memcpy(buffer + m_nBytesRead, request.transfer.body.get() + m_nBytesRead, block);
+            m_nBytesRead += static_cast<int32_t>(block);
+        }
+        length = static_cast<uint32_t>(m_nBytesRead);
+        break;
+    }
+    case 401:
+        code = HttpCode::kStatus401;
+        break;
+    case 404:
+        code = HttpCode::kStatus404;
+        break;
+    case 503:
+        code = HttpCode::kStatus503;
+        break;
+    default:
+        code = HttpCode::kBadStatus;
+        break;
+    }
+    CloseRequest();
+    return code;
+}
+
+int CHttpClient::ReadBodyBounded(char* buffer, uint32_t& length)
+{
+    const uint32_t bufferSize = length;
+    length = 0;
+    if (!m_pRequest)
+        return HttpCode::kBadStatus;
+
+    int code = HttpCode::kOk;
+    switch (GetStatusCode()) {
+    case 200: {
+        const Request& request = *m_pRequest;
+        if (request.contentLength < 0) {
+            code = HttpCode::kNoContentLength;
+            break;
+        }
+        if (static_cast<uint64_t>(request.contentLength) > bufferSize) {
+            code = HttpCode::kBodyTooLong;
+            break;
+        }
+        const uint32_t announced = static_cast<uint32_t>(request.contentLength);
+        const uint32_t available = std::min(announced, request.transfer.bodyBytes);
+        if (available < announced) {
+            // Failed reads hand back no length, so no caller can take the
+            // missing bytes for data.
+            code = request.bodyFailed ? HttpCode::kReadFailed : HttpCode::kBodyTooLong;
+            break;
+        }
+        if (available > 0)
+            std::memcpy(buffer, request.transfer.body.get(), available);
+        length = announced;
+        break;
+    }
+    case 401:
+        code = HttpCode::kStatus401;
+        break;
+    case 503:
+        code = HttpCode::kStatus503;
+        break;
+    default:
+        code = HttpCode::kBadStatus;
+        break;
+    }
+    CloseRequest();
+    return code;
+}
+
+void CHttpClient::CloseRequest()
+{
+    m_pRequest.reset();
+}
+
+int CHttpClient::Close()
+{
+    CloseRequest();
+    m_pSession.reset();
+    return HttpCode::kOk;
+}

@@ -1,0 +1,122 @@
+#include "camera/HttpClient.h"
+#include "camera/HttpTimeouts.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// A loopback port with nothing listening on it: bound to find a free one,
+// then closed again.
+uint16_t ClosedLoopbackPort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    EXPECT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    EXPECT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+TEST(HttpClientState, RequestBeforeConnect)
+{
+    CHttpClient client;
+    EXPECT_EQ(client.OpenRequest("/cgi-bin/cardctrl?m=1"), HttpCode::kNoConnection);
+    EXPECT_EQ(client.SendRequest(), HttpCode::kNoRequest);
+    EXPECT_EQ(client.GetStatusCode(), 0u);
+    char buffer[64];
+    uint32_t length = sizeof buffer;
+    EXPECT_EQ(client.ReadBodyBounded(buffer, length), HttpCode::kBadStatus);
+    EXPECT_EQ(length, 0u);
+    EXPECT_EQ(client.Close(), 0);
+}
+
+TEST(HttpClientState, SendWithoutOpenRequest)
+{
+    CHttpClient client;
+    ASSERT_EQ(client.Connect("127.0.0.1", 80), HttpCode::kOk);
+    EXPECT_EQ(client.SetCredentials("root", "pass"), HttpCode::kOk);
+    EXPECT_EQ(client.SendRequest(), HttpCode::kNoRequest);
+    auto buffer = std::make_unique<char[]>(CHttpClient::kMaxBodyBytes);
+    uint32_t length = 5;
+    EXPECT_EQ(client.ReadBody(buffer.get(), length), HttpCode::kBadStatus);
+    EXPECT_EQ(length, 0u);
+    EXPECT_EQ(client.Close(), 0);
+}
+
+TEST(HttpClientState, SecondConnectKeepsTheFirstCamera)
+{
+    SetHttpTimeoutsForTesting({1000, 0, 1000});
+    const uint16_t closedPort = ClosedLoopbackPort();
+    CHttpClient client;
+    // The first Connect names a host that is refused before any traffic; a
+    // second Connect must not replace it with a reachable-looking one.
+    ASSERT_EQ(client.Connect("bad/host", closedPort), HttpCode::kOk);
+    EXPECT_EQ(client.Connect("127.0.0.1", closedPort), HttpCode::kOk);
+    ASSERT_EQ(client.OpenRequest("/"), HttpCode::kOk);
+    EXPECT_EQ(client.SendRequest(), HttpCode::kSendFailed);
+    client.Close();
+    ResetHttpTimeoutsForTesting();
+}
+
+TEST(HttpClientState, CloseInAnyStateAndTwice)
+{
+    CHttpClient fresh;
+    EXPECT_EQ(fresh.Close(), 0);
+    EXPECT_EQ(fresh.Close(), 0);
+
+    CHttpClient open;
+    ASSERT_EQ(open.Connect("127.0.0.1", 80), 0);
+    ASSERT_EQ(open.OpenRequest("/a"), 0);
+    EXPECT_EQ(open.OpenRequest("/b"), 0);  // replaces the open request
+    EXPECT_EQ(open.Close(), 0);
+    EXPECT_EQ(open.Close(), 0);
+    // Closed means no connection any more.
+    EXPECT_EQ(open.OpenRequest("/c"), HttpCode::kNoConnection);
+    EXPECT_EQ(open.SendRequest(), HttpCode::kNoRequest);
+}
+
+TEST(HttpClientState, RefusedConnectionIsASendFailureAndClosesTheRequest)
+{
+    SetHttpTimeoutsForTesting({1000, 2, 1000});
+    CHttpClient client;
+    ASSERT_EQ(client.Connect("127.0.0.1", ClosedLoopbackPort()), 0);
+    ASSERT_EQ(client.OpenRequest("/cgi-bin/cardctrl?m=1"), 0);
+    EXPECT_EQ(client.SendRequest(), HttpCode::kSendFailed);
+    // The request is gone: a second send finds none.
+    EXPECT_EQ(client.SendRequest(), HttpCode::kNoRequest);
+    client.Close();
+    ResetHttpTimeoutsForTesting();
+}
+
+TEST(HttpClientState, RefusedHostNamesNeverReachTheNetwork)
+{
+    const char* hosts[] = {"127.0.0.1/x", "a@127.0.0.1", "127.0.0.1?", "127.0.0.1#", "", "x y", "h:1", "c%41"};
+    for (const char* host : hosts) {
+        CHttpClient client;
+        ASSERT_EQ(client.Connect(host, 80), 0) << host;
+        ASSERT_EQ(client.OpenRequest("/"), 0) << host;
+        EXPECT_EQ(client.SendRequest(), HttpCode::kSendFailed) << host;
+        EXPECT_EQ(client.GetStatusCode(), 0u) << host;
+        client.Close();
+    }
+}
+
+TEST(HttpTimeouts, DefaultsAreTheFixedValues)
+{
+    ResetHttpTimeoutsForTesting();
+    const HttpTimeouts timeouts = CurrentHttpTimeouts();
+    EXPECT_EQ(timeouts.connectMs, 20000);
+    EXPECT_EQ(timeouts.connectRetries, 2);
+    EXPECT_EQ(timeouts.sendReceiveMs, 20000);
+}
+
+}  // namespace
