@@ -1,0 +1,130 @@
+#include "app/QNCMUApp.h"
+
+#include "app/EulaDlg.h"
+#include "app/FirstCopy.h"
+#include "app/InstanceSuffix.h"
+#include "app/MainWindowName.h"
+#include "app/ProgramIcon.h"
+#include "app/StoredVersion.h"
+#include "app/Version.h"
+#include "common/UiStrings.h"
+#include "res/StringIds.h"
+#include "res/StringTable.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+
+CQNCMUApp* g_pApp = nullptr;
+
+}  // namespace
+
+QString GetInstanceSuffix()
+{
+    return g_pApp ? g_pApp->GetInstanceSuffix() : QString();
+}
+
+int GetInstanceNumber()
+{
+    return g_pApp ? g_pApp->m_nInstance : 0;
+}
+
+CQNCMUApp::CQNCMUApp()
+{
+    g_pApp = this;
+}
+
+CQNCMUApp::~CQNCMUApp()
+{
+    // The windows' text table must not outlive the satellite that holds it.
+    if (m_satellite) {
+        SetUiStrings(StringTable::ForLanguage(m_nLanguage));
+        SetProgramIcon(QIcon());
+    }
+    if (g_pApp == this)
+        g_pApp = nullptr;
+}
+
+CQNCMUApp* CQNCMUApp::Current()
+{
+    return g_pApp;
+}
+
+bool CQNCMUApp::InitInstance()
+{
+    ApplyInterfaceLanguage(SystemUiLanguage());
+
+    if (!ClaimInstanceSlot())
+        return false;
+
+    // The agreement is asked again only when the major or minor number
+    // changed; a missing or malformed stored version counts as changed.
+    const QString fileVersion = QString::fromStdString(fenrow::app::GetFileVersionString());
+    if (fenrow::app::CompareVersion(ToBytes(ReadStoredVersion()), ToBytes(fileVersion), 2) != 0) {
+        CQNCEULADlg agreement(m_nLanguage);
+        if (agreement.exec() != QDialog::Accepted)
+            return false;
+        // A failed write only means the agreement is shown again next time.
+        WriteStoredVersion(fileVersion);
+    }
+
+    if (!m_mainWindowFactory)
+        return false;
+    std::unique_ptr<QDialog> mainWindow = m_mainWindowFactory();
+    if (!mainWindow)
+        return false;
+    mainWindow->setObjectName(QLatin1String(kMainWindowObjectName));
+    mainWindow->exec();
+    return false;
+}
+
+void CQNCMUApp::ApplyInterfaceLanguage(int languageId)
+{
+    m_nLanguage = languageId;
+    const QString directory =
+        m_strSatelliteDirectory.isEmpty() ? QCoreApplication::applicationDirPath() : m_strSatelliteDirectory;
+    // The new table goes in before the old satellite is dropped, so the
+    // windows never see a dangling one.
+    std::optional<SatelliteResources> satellite = LoadSatellite(directory, languageId);
+    if (satellite) {
+        std::optional<SatelliteResources> previous = std::move(m_satellite);
+        m_satellite = std::move(satellite);
+        SetUiStrings(m_satellite->strings);
+        SetProgramIcon(m_satellite->icon);
+    } else {
+        SetUiStrings(StringTable::ForLanguage(languageId));
+        SetProgramIcon(QIcon());
+        m_satellite.reset();
+    }
+    QApplication::setWindowIcon(ProgramIcon());
+}
+
+bool CQNCMUApp::ClaimInstanceSlot()
+{
+    using fenrow::app::SlotClaimResult;
+    const SlotClaimResult result =
+        fenrow::app::CInstanceSlotLock::Claim(fenrow::app::InstanceSlotDirectory(), m_slotLock);
+    if (result == SlotClaimResult::Claimed) {
+        m_nInstance = m_slotLock.Instance();
+        if (m_nInstance == 1) {
+            m_pFirstCopy = std::make_unique<CFirstCopyListener>();
+            // Without the socket a refused copy cannot bring this one
+            // forward; that is no reason not to run.
+            m_pFirstCopy->Listen();
+        }
+        return true;
+    }
+    if (result == SlotClaimResult::AllTaken) {
+        QMessageBox box(QMessageBox::Warning, Tr(Ids::kAppTitle), Tr(Ids::kTooManyCopies), QMessageBox::Ok);
+        box.setObjectName(QStringLiteral("tooManyCopiesMessage"));
+        box.exec();
+        AskFirstCopyToComeForward();
+    }
+    return false;
+}
+
+QString CQNCMUApp::GetInstanceSuffix() const
+{
+    return QString::fromStdString(fenrow::app::FormatInstanceSuffix(m_nInstance));
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "app/InstanceSlots.h"
+#include "app/Satellite.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CFirstCopyListener;
+
+// The application object: start-up, the instance slot and the resources of
+// the interface language. One exists while the program runs (main() makes
+// it after the QApplication); it keeps the slot until it is destroyed.
+class CQNCMUApp
+{
+public:
+    CQNCMUApp();
+    ~CQNCMUApp();
+    CQNCMUApp(const CQNCMUApp&) = delete;
+    CQNCMUApp& operator=(const CQNCMUApp&) = delete;
+
+    // The application object, or null when none exists.
+    static CQNCMUApp* Current();
+
+    // Start-up: interface language, instance slot, agreement when the stored
+    // version calls for it, then the main window, run modally. Returns when
+    // the main window has closed, or earlier when start-up ends (no slot,
+    // agreement declined). Always false: there is nothing to run after it.
+    bool InitInstance();
+
+    // The user's interface language with its resources: the satellite file
+    // beside the executable when there is a usable one, our own otherwise.
+    void ApplyInterfaceLanguage(int languageId);
+    int InterfaceLanguage() const { return m_nLanguage; }
+    bool UsesSatellite() const { return m_satellite.has_value(); }
+
+    // Claims the lowest free instance slot and sets m_nInstance. When all
+    // ten are taken: message 109, then the first copy is asked to come
+    // forward; false. A slot that cannot be opened: false, silently.
+    bool ClaimInstanceSlot();
+    QString GetInstanceSuffix() const;
+    // The listener of the first copy; null in the other copies.
+    CFirstCopyListener* FirstCopyListener() const { return m_pFirstCopy.get(); }
+
+    // The main window start-up runs; the memory-card main window unless
+    // replaced (tests run start-up against windows of their own).
+    using MainWindowFactory = std::function<std::unique_ptr<QDialog>()>;
+    void SetMainWindowFactory(MainWindowFactory factory) { m_mainWindowFactory = std::move(factory); }
+    // Where the satellite file is looked for; the executable's folder unless
+    // replaced.
+    void SetSatelliteDirectory(const QString& directory) { m_strSatelliteDirectory = directory; }
+
+    // 1 to 10 once a slot is claimed; 0 before.
+    int m_nInstance = 0;
+
+private:
+    int m_nLanguage = 0;
+    QString m_strSatelliteDirectory;
+    std::optional<SatelliteResources> m_satellite;
+    fenrow::app::CInstanceSlotLock m_slotLock;
+    std::unique_ptr<CFirstCopyListener> m_pFirstCopy;
+    MainWindowFactory m_mainWindowFactory;
+};
