@@ -3,8 +3,12 @@
 #include "camera/CameraEntry.h"
 #include "camera/CameraServer.h"
 
+#include <atomic>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class COperationLog;
 
@@ -35,9 +39,19 @@ int QueryCameraSettings(const CameraEntry& entry, std::string& settingsText);
 // not supported).
 void LogCameraOutcome(COperationLog& log, const CameraEntry& entry, ICameraServerMU* camera);
 
-// Starts RunOperation on a worker thread and returns at once. The worker is
-// joined when the object is destroyed, so a host that outlives its runner is
-// never called after it is gone.
+// Starts RunOperation on a worker thread and returns at once.
+//
+// Threads: StartRun, Join and the destructor are called on the thread that
+// owns the host (the window thread). The worker calls the host's getters,
+// its log and, as its last call, FinishRun; nothing else runs on it.
+//
+// StartRun first joins the workers of earlier runs that have already passed
+// FinishRun, so it never waits for a run in progress (the worker may be
+// waiting for the window thread inside FinishRun). False when no thread can
+// be started: nothing was called on the host then, and the host must give
+// its commands back itself. Join and the destructor wait for every worker,
+// so a host that outlives its runner is never called after it is gone; they
+// must not be called while a run in progress waits for the calling thread.
 class CRunWorker
 {
 public:
@@ -46,9 +60,18 @@ public:
     CRunWorker(const CRunWorker&) = delete;
     CRunWorker& operator=(const CRunWorker&) = delete;
 
-    void StartRun(IRunHost& host);
+    bool StartRun(IRunHost& host);
     void Join();
 
 private:
-    std::thread m_thread;
+    struct Worker
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;  // set after RunOperation returned
+    };
+
+    void ReapFinished();
+
+    std::mutex m_mutex;
+    std::vector<Worker> m_workers;
 };

@@ -1,0 +1,68 @@
+// The memory-card tool's message hook and the information codes.
+#include "platform/Platform.h"
+#include "res/StringTable.h"
+#include "run/LogCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const StringTable& English()
+{
+    return StringTable::ForLanguage(fenrow::platform::kLangEnglish);
+}
+
+struct MessageCase
+{
+    int code;
+    const char* text;
+};
+
+TEST(CardResultMessages, FillsTheTextOfKnownCodes)
+{
+    const MessageCase cases[] = {
+        {201, "The specified camera is not supported with this tool."},
+        {301, "Failed to connect to the camera."},
+        {302, "User authentication failed."},
+        {320, "Failed to connect to the camera."},
+        {403, "Camera control failed.[%1]"},
+    };
+    const CardResultMessages messages(English());
+    for (const MessageCase& c : cases) {
+        std::string text = "previous";
+        messages.GetResultMessage(c.code, text);
+        EXPECT_EQ(c.text, text) << "code " << c.code;
+    }
+}
+
+TEST(CardResultMessages, LeavesOtherCodesUnchanged)
+{
+    const CardResultMessages messages(English());
+    for (const int code : {-1, 0, 1, 2, 3, 5, 9, 200, 202, 300, 303, 319, 321, 402, 404, 415, 416, 8011}) {
+        std::string text = "previous";
+        messages.GetResultMessage(code, text);
+        EXPECT_EQ("previous", text) << "code " << code;
+    }
+}
+
+TEST(CardResultMessages, SpeaksTheTableLanguage)
+{
+    const StringTable& german = StringTable::ForLanguage(fenrow::platform::kLangGerman);
+    const CardResultMessages messages(german);
+    std::string text;
+    messages.GetResultMessage(301, text);
+    EXPECT_EQ(german.Get(110), text);
+    EXPECT_NE(English().Get(110), text);
+}
+
+TEST(LogCodes, InformationCodesAreFiveToNine)
+{
+    for (const int code : {5, 6, 7, 8, 9})
+        EXPECT_TRUE(IsInformationCode(code)) << "code " << code;
+    for (const int code : {0, 1, 2, 3, 4, 10, 201, 301, 302, 320, 403, 415, 416})
+        EXPECT_FALSE(IsInformationCode(code)) << "code " << code;
+}
+
+}  // namespace

@@ -1,0 +1,269 @@
+// The run over a camera list against simulated cameras on loopback: entries
+// in list order, the milestones, the counter, stopping, and the worker.
+#include "SimulatedFleet.h"
+#include "log/OperationLog.h"
+#include "platform/Platform.h"
+#include "res/StringTable.h"
+#include "run/OperationRun.h"
+#include "support/RecordingRunHost.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <string>
+#include <vector>
+
+namespace {
+
+using fenrow::test::CRecordingRunHost;
+using fenrow::test::CSimulatedFleet;
+using fenrow::test::HealthyCamera;
+
+const StringTable& English()
+{
+    return StringTable::ForLanguage(fenrow::platform::kLangEnglish);
+}
+
+// Each camera on its own loopback address, so that the host column tells
+// the cameras apart.
+std::string Address(int i)
+{
+    return "127.0.0." + std::to_string(11 + i);
+}
+
+std::vector<camsim::CameraConfig> HealthyFleet(int count)
+{
+    std::vector<camsim::CameraConfig> fleet;
+    for (int i = 0; i < count; ++i)
+        fleet.push_back(HealthyCamera("cam" + std::to_string(i), Address(i)));
+    return fleet;
+}
+
+std::vector<std::string> Hosts(const std::vector<LogRow>& rows)
+{
+    std::vector<std::string> hosts;
+    for (const LogRow& row : rows)
+        hosts.push_back(row.host);
+    return hosts;
+}
+
+std::vector<std::string> Counters(int upTo, int count)
+{
+    std::vector<std::string> counters;
+    for (int k = 1; k <= upTo; ++k)
+        counters.push_back(std::to_string(k) + " / " + std::to_string(count));
+    return counters;
+}
+
+class RunFlow : public ::testing::Test
+{
+protected:
+    CRecordingRunHost m_host{English()};
+};
+
+TEST_F(RunFlow, CompleteRunWritesOneEntryPerCameraInListOrder)
+{
+    CSimulatedFleet fleet(HealthyFleet(4));
+    ASSERT_TRUE(fleet.Started()) << fleet.Error();
+    m_host.entries = fleet.Entries();
+    m_host.operation = 2;
+
+    RunOperation(m_host);
+
+    const auto rows = m_host.View().Rows();
+    EXPECT_EQ((std::vector<int>{1, 5, 5, 5, 5, 2}), m_host.View().Codes());
+    EXPECT_EQ((std::vector<std::string>{"", Address(0), Address(1), Address(2), Address(3), ""}), Hosts(rows));
+    EXPECT_EQ(Counters(4, 4), m_host.View().Counters());
+    EXPECT_EQ(1, m_host.View().ResetCount());
+    // Every camera was asked, one after another in list order.
+    std::vector<std::string> askedOrder;
+    for (const auto& request : fleet.Simulator().Requests()) {
+        if (askedOrder.empty() || askedOrder.back() != request.camera)
+            askedOrder.push_back(request.camera);
+    }
+    EXPECT_EQ((std::vector<std::string>{"cam0", "cam1", "cam2", "cam3"}), askedOrder);
+}
+
+TEST_F(RunFlow, FinishRunIsCalledOnceAfterTheLastEntry)
+{
+    CSimulatedFleet fleet(HealthyFleet(2));
+    ASSERT_TRUE(fleet.Started()) << fleet.Error();
+    m_host.entries = fleet.Entries();
+    m_host.operation = 1;
+    std::string pendingAtFinish;
+    m_host.onFinish = [&] { pendingAtFinish = m_host.GetLog().Pending().Snapshot(); };
+
+    RunOperation(m_host);
+
+    EXPECT_EQ(1, m_host.FinishCount());
+    EXPECT_EQ(m_host.View().Events().size(), m_host.EventsAtFinish());
+    // The host writes the log file from FinishRun: every line is pending by
+    // then, the closing one last.
+    const std::string closing = "\t\t\tProcessing completed.(002)\r\n";
+    ASSERT_GE(pendingAtFinish.size(), closing.size());
+    EXPECT_EQ(closing, pendingAtFinish.substr(pendingAtFinish.size() - closing.size()));
+    std::size_t lines = 0;
+    for (std::size_t at = pendingAtFinish.find("\r\n"); at != std::string::npos;
+         at = pendingAtFinish.find("\r\n", at + 2))
+        ++lines;
+    EXPECT_EQ(4u, lines);
+}
+
+TEST_F(RunFlow, TheSameCameraTwiceIsWorkedOnTwice)
+{
+    CSimulatedFleet fleet(HealthyFleet(1));
+    ASSERT_TRUE(fleet.Started()) << fleet.Error();
+    const CameraEntry entry = fleet.Entries().at(0);
+    m_host.entries = {entry, entry};
+    m_host.operation = 0;
+
+    RunOperation(m_host);
+
+    EXPECT_EQ((std::vector<int>{1, 8, 8, 2}), m_host.View().Codes());
+    EXPECT_EQ((std::vector<std::string>{"", Address(0), Address(0), ""}), Hosts(m_host.View().Rows()));
+    int cardRequests = 0;
+    for (const auto& request : fleet.Simulator().RequestsOf("cam0"))
+        cardRequests += request.authenticated && request.requestLine.find("/cgi-bin/cardctrl?m=0") != std::string::npos;
+    EXPECT_EQ(2, cardRequests);
+}
+
+TEST_F(RunFlow, StopBeforeTheFirstCameraLogsOnlyStartAndCancel)
+{
+    CSimulatedFleet fleet(HealthyFleet(3));
+    ASSERT_TRUE(fleet.Started()) << fleet.Error();
+    m_host.entries = fleet.Entries();
+    m_host.GetLog().RequestStop();
+
+    RunOperation(m_host);
+
+    EXPECT_EQ((std::vector<int>{1, 3}), m_host.View().Codes());
+    EXPECT_TRUE(m_host.View().Counters().empty());
+    EXPECT_TRUE(fleet.Simulator().Requests().empty());
+    EXPECT_EQ(1, m_host.FinishCount());
+}
+
+// Stop pressed while camera k is in progress: camera k is still logged, then
+// the run ends canceled, and the counter keeps k / n.
+class StopDuringCamera : public RunFlow, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(StopDuringCamera, FinishesTheCameraThenCancels)
+{
+    constexpr int kCount = 4;
+    const int k = GetParam();
+    CSimulatedFleet fleet(HealthyFleet(kCount));
+    ASSERT_TRUE(fleet.Started()) << fleet.Error();
+    m_host.entries = fleet.Entries();
+    m_host.operation = 2;
+    const std::string stopAt = std::to_string(k) + " / " + std::to_string(kCount);
+    m_host.View().onCounter = [&](const std::string& text) {
+        if (text == stopAt)
+            m_host.GetLog().RequestStop();
+    };
+
+    RunOperation(m_host);
+
+    std::vector<int> expected{1};
+    expected.insert(expected.end(), k, 5);
+    expected.push_back(3);
+    EXPECT_EQ(expected, m_host.View().Codes());
+    EXPECT_EQ(Counters(k, kCount), m_host.View().Counters());
+    EXPECT_EQ(1, m_host.FinishCount());
+    for (int i = k; i < kCount; ++i)
+        EXPECT_TRUE(fleet.Simulator().RequestsOf("cam" + std::to_string(i)).empty()) << "camera " << i + 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, StopDuringCamera, ::testing::Values(1, 2, 4));
+
+TEST(RunWorker, RunsOnAWorkerAndRunsAgainAfterwards)
+{
+    CRecordingRunHost host(English());
+    CSimulatedFleet fleet(HealthyFleet(2));
+    ASSERT_TRUE(fleet.Started()) << fleet.Error();
+    host.entries = fleet.Entries();
+    host.operation = 2;
+
+    CRunWorker worker;
+    ASSERT_TRUE(worker.StartRun(host));
+    ASSERT_TRUE(host.WaitForFinish(1, 90));
+    EXPECT_EQ((std::vector<int>{1, 5, 5, 2}), host.View().Codes());
+
+    host.operation = 0;
+    ASSERT_TRUE(worker.StartRun(host));
+    ASSERT_TRUE(host.WaitForFinish(2, 90));
+    EXPECT_EQ((std::vector<int>{1, 8, 8, 2}), host.View().Codes());
+    EXPECT_EQ(2, host.View().ResetCount());
+}
+
+TEST(RunWorker, DestructionWaitsForTheRun)
+{
+    CRecordingRunHost host(English());
+    CSimulatedFleet fleet(HealthyFleet(3));
+    ASSERT_TRUE(fleet.Started()) << fleet.Error();
+    host.entries = fleet.Entries();
+    {
+        CRunWorker worker;
+        ASSERT_TRUE(worker.StartRun(host));
+    }
+    EXPECT_EQ(1, host.FinishCount());
+    EXPECT_EQ((std::vector<int>{1, 5, 5, 5, 2}), host.View().Codes());
+}
+
+// The worker of a finished run may still be inside FinishRun, waiting for
+// the window thread; starting the next run must not wait for it.
+TEST(RunWorker, StartingARunNeverWaitsForAnEarlierWorker)
+{
+    CSimulatedFleet fleet(HealthyFleet(1));
+    ASSERT_TRUE(fleet.Started()) << fleet.Error();
+    CRecordingRunHost first(English());
+    CRecordingRunHost second(English());
+    first.entries = fleet.Entries();
+    second.entries = fleet.Entries();
+    std::promise<void> inFinish;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    first.onFinish = [&] {
+        inFinish.set_value();
+        released.wait();
+    };
+
+    CRunWorker worker;
+    ASSERT_TRUE(worker.StartRun(first));
+    inFinish.get_future().wait();
+    ASSERT_TRUE(worker.StartRun(second));
+    ASSERT_TRUE(second.WaitForFinish(1, 90));
+    EXPECT_EQ(0, first.FinishCount());
+    release.set_value();
+    worker.Join();
+    EXPECT_EQ(1, first.FinishCount());
+    EXPECT_EQ((std::vector<int>{1, 5, 2}), second.View().Codes());
+}
+
+// The list never holds more than 64 cameras; a host that claims more must
+// not make the run read past them.
+TEST(RunLimits, AtMostSixtyFourCamerasAreWorkedOn)
+{
+    class OversizedCountHost : public CRecordingRunHost
+    {
+    public:
+        using CRecordingRunHost::CRecordingRunHost;
+        int GetCameraCount() const override { return kMaxCameras + 1; }
+    };
+    camsim::CameraConfig refusing = HealthyCamera("refusing", "127.0.0.1");
+    refusing.fault = camsim::Fault::Refuse;
+    CSimulatedFleet fleet({refusing});
+    ASSERT_TRUE(fleet.Started()) << fleet.Error();
+
+    OversizedCountHost host(English());
+    host.entries.assign(kMaxCameras + 1, fleet.Entries().at(0));
+    RunOperation(host);
+
+    const std::vector<int> codes = host.View().Codes();
+    ASSERT_EQ(static_cast<std::size_t>(kMaxCameras + 2), codes.size());
+    EXPECT_EQ(301, codes[kMaxCameras]);
+    EXPECT_EQ(2, codes.back());
+    EXPECT_EQ("64 / 64", host.View().Counters().back());
+}
+
+}  // namespace

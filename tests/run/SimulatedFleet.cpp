@@ -1,0 +1,37 @@
+#include "SimulatedFleet.h"
+
+namespace fenrow::test {
+
+camsim::CameraConfig HealthyCamera(const std::string& name, const std::string& address)
+{
+    camsim::CameraConfig camera;
+    camera.name = name;
+    camera.address = address;
+    camera.model = "OCL-D110";
+    camera.auth = camsim::Auth::Digest;
+    camera.cardState = 2;
+    camera.recordingModes = "10110";
+    return camera;
+}
+
+CSimulatedFleet::CSimulatedFleet(std::vector<camsim::CameraConfig> cameras)
+    : m_simulator(std::move(cameras))
+{
+    m_bStarted = m_simulator.Start(&m_strError);
+}
+
+std::vector<CameraEntry> CSimulatedFleet::Entries() const
+{
+    std::vector<CameraEntry> entries;
+    for (const camsim::CameraConfig& camera : m_simulator.Cameras()) {
+        CameraEntry entry;
+        entry.m_strHost = camera.address;
+        entry.m_nPort = camera.port;
+        entry.m_strAccount = camera.account;
+        entry.m_strPassword = camera.cameraFilePassword.empty() ? camera.password : camera.cameraFilePassword;
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+}  // namespace fenrow::test

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Simulator.h"
+#include "camera/CameraEntry.h"
+
+#include <string>
+#include <vector>
+
+namespace fenrow::test {
+
+// A camera the run handles without trouble: a supported model with a
+// mounted card, behind Digest authentication.
+camsim::CameraConfig HealthyCamera(const std::string& name, const std::string& address);
+
+// Starts the simulator for a fleet (ports chosen at start) and gives the
+// camera entries a run reads, in fleet order, with the password each camera
+// file would carry.
+class CSimulatedFleet
+{
+public:
+    explicit CSimulatedFleet(std::vector<camsim::CameraConfig> cameras);
+
+    bool Started() const { return m_bStarted; }
+    const std::string& Error() const { return m_strError; }
+    camsim::Simulator& Simulator() { return m_simulator; }
+    std::vector<CameraEntry> Entries() const;
+
+private:
+    camsim::Simulator m_simulator;
+    bool m_bStarted = false;
+    std::string m_strError;
+};
+
+}  // namespace fenrow::test
