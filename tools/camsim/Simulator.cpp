@@ -52,11 +52,15 @@ void Simulator::Impl::Record(RecordedRequest request)
 bool Simulator::Impl::Start(std::string* error)
 {
     std::lock_guard lifecycle(m_lifecycleMutex);
+    std::vector<uint16_t> configuredPorts;
+    for (const auto& camera : m_cameras)
+        configuredPorts.push_back(camera->config.port);
     auto fail = [&](const std::string& message) {
-        for (auto& camera : m_cameras) {
-            if (camera->listenFd >= 0)
-                ::close(camera->listenFd);
-            camera->listenFd = -1;
+        for (size_t i = 0; i < m_cameras.size(); ++i) {
+            if (m_cameras[i]->listenFd >= 0)
+                ::close(m_cameras[i]->listenFd);
+            m_cameras[i]->listenFd = -1;
+            m_cameras[i]->config.port = configuredPorts[i];
         }
         if (error)
             *error = message;

@@ -1,0 +1,161 @@
+#include "TestClient.h"
+
+#include "Auth.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace camsim::test {
+
+namespace {
+
+size_t HeadEnd(const std::string& bytes)
+{
+    size_t crlf = bytes.find("\r\n\r\n");
+    size_t lf = bytes.find("\n\n");
+    if (crlf == std::string::npos && lf == std::string::npos)
+        return std::string::npos;
+    if (lf == std::string::npos || (crlf != std::string::npos && crlf < lf))
+        return crlf + 4;
+    return lf + 2;
+}
+
+size_t Collect(char* data, size_t size, size_t count, void* user)
+{
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+}  // namespace
+
+std::string RawReply::Head() const
+{
+    size_t end = HeadEnd(bytes);
+    return end == std::string::npos ? bytes : bytes.substr(0, end);
+}
+
+std::string RawReply::Body() const
+{
+    size_t end = HeadEnd(bytes);
+    return end == std::string::npos ? std::string() : bytes.substr(end);
+}
+
+std::string RawReply::StatusLine() const
+{
+    std::string line = bytes.substr(0, bytes.find('\n'));
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
+}
+
+RawReply RawExchange(uint16_t port, const std::string& request, int timeoutMs, size_t maxBytes,
+                     const std::string& address)
+{
+    RawReply reply;
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
+    if (inet_pton(AF_INET, address.c_str(), &v4->sin_addr) == 1) {
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(port);
+        length = sizeof *v4;
+    } else {
+        inet_pton(AF_INET6, address.c_str(), &v6->sin6_addr);
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(port);
+        length = sizeof *v6;
+    }
+    int fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        reply.ending = Ending::Closed;
+        return reply;
+    }
+    reply.connected = true;
+    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    char buffer[65536];
+    for (;;) {
+        if (reply.bytes.size() >= maxBytes) {
+            reply.ending = Ending::Stopped;
+            break;
+        }
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, timeoutMs) <= 0) {
+            reply.ending = Ending::TimedOut;
+            break;
+        }
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n > 0) {
+            reply.bytes.append(buffer, static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        reply.ending = (n < 0 && errno == ECONNRESET) ? Ending::Reset : Ending::Closed;
+        break;
+    }
+    ::close(fd);
+    return reply;
+}
+
+std::string GetRequest(const std::string& target, const std::string& extraHeaders)
+{
+    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extraHeaders + "\r\n";
+}
+
+CurlReply CurlGet(uint16_t port, const std::string& target, const std::string& user, const std::string& password,
+                  long timeoutMs)
+{
+    CurlReply reply;
+    CURL* curl = curl_easy_init();
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + target;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(curl, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
+    if (!user.empty()) {
+        curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
+        curl_easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
+    }
+    reply.code = curl_easy_perform(curl);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
+    curl_easy_cleanup(curl);
+    return reply;
+}
+
+std::string DigestAuthorization(const std::string& user, const std::string& realm, const std::string& password,
+                                const std::string& nonce, const std::string& uri, const std::string& nc,
+                                const std::string& cnonce)
+{
+    const std::string ha1 = detail::Md5Hex(user + ":" + realm + ":" + password);
+    const std::string ha2 = detail::Md5Hex("GET:" + uri);
+    const std::string response = detail::Md5Hex(ha1 + ":" + nonce + ":" + nc + ":" + cnonce + ":auth:" + ha2);
+    return "Digest username=\"" + user + "\", realm=\"" + realm + "\", nonce=\"" + nonce + "\", uri=\"" + uri
+        + "\", cnonce=\"" + cnonce + "\", nc=" + nc + ", qop=auth, response=\"" + response + "\", algorithm=MD5";
+}
+
+std::string ChallengeParam(const RawReply& reply, const std::string& name)
+{
+    const std::string head = reply.Head();
+    size_t at = head.find("WWW-Authenticate: ");
+    if (at == std::string::npos)
+        return {};
+    size_t end = head.find('\n', at);
+    std::string value = head.substr(at + 18, end - at - 18);
+    size_t space = value.find(' ');
+    auto params = detail::ParseAuthParams(value.substr(space + 1));
+    auto it = params.find(name);
+    return it == params.end() ? std::string() : it->second;
+}
+
+}  // namespace camsim::test
