@@ -205,7 +205,7 @@ int OnDebug(CURL*, curl_infotype type, char*, size_t, void* userData)
 
 bool IsConnectionReset(long osErrno)
 {
-    return osErrno == ECONNRESET || osErrno == EPIPE || osErrno == ECONNABORTED || osErrno == 0;
+    return osErrno == ECONNRESET || osErrno == EPIPE || osErrno == ECONNABORTED;
 }
 
 }  // namespace

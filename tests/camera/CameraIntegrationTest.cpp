@@ -1,0 +1,317 @@
+#include "SimulatorFixture.h"
+
+#include "camera/CameraFactory.h"
+#include "camera/CameraServer.h"
+#include "camera/QNadmin.h"
+
+namespace {
+
+using camsim::Auth;
+using camsim::Fault;
+
+// A camera object as the run makes it, pointed at entry.
+std::unique_ptr<ICameraServerMU> MakeCamera(const CameraEntry& entry, int operation)
+{
+    auto camera = std::make_unique<CQNCameraMU>(std::make_unique<SettingsMap>());
+    camera->m_pEntry = &entry;
+    camera->m_nOperation = operation;
+    return camera;
+}
+
+using SettingsQuery = SimulatorTest;
+
+TEST_F(SettingsQuery, ReadsTheWholeReplyAndTheFactoryFindsTheModel)
+{
+    camsim::CameraConfig config = Camera(Auth::Digest);
+    config.model = "OCL-K220";
+    ASSERT_TRUE(Start(config));
+
+    CQNadmin admin;
+    ASSERT_EQ(admin.Connect(m_entry), 0);
+    ASSERT_EQ(admin.Query("*"), 0);
+    auto buffer = std::make_unique<char[]>(CQNadmin::kReplyBufferSize);
+    uint32_t length = CQNadmin::kReplyBufferSize;
+    ASSERT_EQ(admin.GetReply(buffer.get(), length), 0);
+    const std::string reply(buffer.get(), length);
+    admin.Disconnect();
+
+    EXPECT_EQ(reply.rfind("Status=0\r\nValra00=OCL-K220\r\n", 0), 0u) << reply;
+    const auto requests = Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].requestLine, "GET /admin/-set-?el=* HTTP/1.1");
+
+    CCameraFactory factory;
+    auto camera = factory.CreateCamera(reply);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->m_pSettings->at("Valra00"), "OCL-K220");
+}
+
+struct StatusCase
+{
+    std::string reply;
+    int expected;
+};
+
+TEST_F(SettingsQuery, StatusLineDecidesGetReply)
+{
+    const StatusCase cases[] = {
+        {"Status=0\r\nValra00=OCL-D110\r\n", 0},
+        {"Status=0\nValra00=OCL-D110\n", 0},
+        {"Status=0\rValra00=OCL-D110\r", 0},
+        {"Status=0\r\nAB", 0},           // 12 bytes are enough
+        {"Status=0\r\nA", AdminCode::kBadStatusLine},  // 11 bytes are not
+        {"Status=0\n\n\n", AdminCode::kBadStatusLine},
+        {"Status=1\r\nValra00=x\r\n", AdminCode::kStatusDigit1},
+        {"Status=2\r\nValra00=x\r\n", AdminCode::kStatusDigit2},
+        {"Status=3\r\nValra00=x\r\n", AdminCode::kBadStatusLine},
+        {"Status=A\r\nValra00=x\r\n", AdminCode::kBadStatusLine},
+        {"Status=00\r\nValra00=x\r\n", AdminCode::kBadStatusLine},
+        {"status=0\r\nValra00=x\r\n", AdminCode::kBadStatusLine},
+        {"Status:0\r\nValra00=x\r\n", AdminCode::kBadStatusLine},
+        {" Status=0\r\nValra00=x\r\n", AdminCode::kBadStatusLine},
+        {"Valra00=OCL-D110\r\nStatus=0\r\n", AdminCode::kBadStatusLine},
+    };
+    for (const StatusCase& c : cases) {
+        camsim::CameraConfig config = Camera(Auth::None);
+        config.settingsBody = c.reply;
+        ASSERT_TRUE(Start(config));
+        CQNadmin admin;
+        ASSERT_EQ(admin.Connect(m_entry), 0);
+        ASSERT_EQ(admin.Query("*"), 0);
+        EXPECT_EQ(admin.CheckStatus(), c.expected) << c.reply;
+        auto buffer = std::make_unique<char[]>(CQNadmin::kReplyBufferSize);
+        uint32_t length = CQNadmin::kReplyBufferSize;
+        EXPECT_EQ(admin.GetReply(buffer.get(), length), c.expected) << c.reply;
+        EXPECT_EQ(std::string(buffer.get(), length), c.expected == 0 ? c.reply : std::string()) << c.reply;
+    }
+}
+
+TEST_F(SettingsQuery, BufferOfExactlyTheReplyLengthIsEnough)
+{
+    camsim::CameraConfig config = Camera(Auth::Basic);
+    config.settingsBody = "Status=0\r\nValra00=OCL-D110\r\nLast=Z";
+    ASSERT_TRUE(Start(config));
+    CQNadmin admin;
+    ASSERT_EQ(admin.Connect(m_entry), 0);
+    ASSERT_EQ(admin.Query("*"), 0);
+
+    const uint32_t size = static_cast<uint32_t>(config.settingsBody->size());
+    std::string buffer(size + 1, '#');
+    uint32_t length = size - 1;
+    EXPECT_EQ(admin.GetReply(buffer.data(), length), AdminCode::kBufferTooSmall);
+    EXPECT_EQ(length, 0u);
+    length = size;
+    EXPECT_EQ(admin.GetReply(buffer.data(), length), 0);
+    EXPECT_EQ(length, size);
+    EXPECT_EQ(buffer.substr(0, size), *config.settingsBody);
+    EXPECT_EQ(buffer[size], '#');  // not terminated: nothing written after the reply
+}
+
+TEST_F(SettingsQuery, QueryWithoutConnect)
+{
+    CQNadmin admin;
+    EXPECT_EQ(admin.Query("*"), AdminCode::kNoClient);
+    char buffer[16];
+    uint32_t length = sizeof buffer;
+    EXPECT_EQ(admin.GetReply(buffer, length), AdminCode::kBadStatusLine);
+    EXPECT_EQ(length, 0u);
+}
+
+TEST_F(SettingsQuery, FailedQueryLeavesNoEarlierReplyBehind)
+{
+    ASSERT_TRUE(Start(Camera(Auth::None)));
+    CQNadmin admin;
+    ASSERT_EQ(admin.Connect(m_entry), 0);
+    ASSERT_EQ(admin.Query("*"), 0);
+    ASSERT_EQ(admin.CheckStatus(), 0);
+
+    camsim::CameraConfig refused = Camera(Auth::None);
+    refused.fault = Fault::Refuse;
+    ASSERT_TRUE(Start(refused));
+    ASSERT_EQ(admin.Connect(m_entry), 0);
+    EXPECT_EQ(admin.Query("*"), HttpCode::kSendFailed);
+    char buffer[256];
+    uint32_t length = sizeof buffer;
+    EXPECT_EQ(admin.GetReply(buffer, length), AdminCode::kBadStatusLine);
+    EXPECT_EQ(length, 0u);
+}
+
+using CardControl = SimulatorTest;
+
+TEST_F(CardControl, EachOperationSendsItsPath)
+{
+    const std::pair<int, const char*> cases[] = {
+        {Operation::kUnmount, "GET /cgi-bin/cardctrl?m=0 HTTP/1.1"},
+        {Operation::kMount, "GET /cgi-bin/cardctrl?m=1 HTTP/1.1"},
+        {Operation::kAcquireInformation, "GET /cgi-bin/cardctrl?i=1 HTTP/1.1"},
+        {3, "GET /cgi-bin/cardctrl?m=1 HTTP/1.1"},
+        {-1, "GET /cgi-bin/cardctrl?m=1 HTTP/1.1"},
+    };
+    ASSERT_TRUE(Start(Camera(Auth::Digest)));
+    for (const auto& [operation, requestLine] : cases) {
+        Sim().ClearRequests();
+        auto camera = MakeCamera(m_entry, operation);
+        EXPECT_EQ(camera->Execute(), ExecuteCode::kAnswered) << operation;
+        const auto requests = Requests();
+        ASSERT_EQ(requests.size(), 2u) << operation;
+        EXPECT_EQ(requests[1].requestLine, requestLine);
+        EXPECT_TRUE(requests[1].authenticated);
+    }
+}
+
+TEST_F(CardControl, MountAndUnmountChangeTheCardAndReportTheCameraResult)
+{
+    camsim::CameraConfig config = Camera(Auth::Digest);
+    config.cardState = 1;
+    ASSERT_TRUE(Start(config));
+
+    auto mount = MakeCamera(m_entry, Operation::kMount);
+    mount->m_nResult = -7;  // shows that Execute writes it
+    EXPECT_EQ(mount->Execute(), ExecuteCode::kAnswered);
+    EXPECT_EQ(mount->GetResult(), 0);
+    EXPECT_EQ(Sim().CardStateOf("cam"), 2);
+
+    auto unmount = MakeCamera(m_entry, Operation::kUnmount);
+    EXPECT_EQ(unmount->Execute(), ExecuteCode::kAnswered);
+    EXPECT_EQ(unmount->GetResult(), 0);
+    EXPECT_EQ(Sim().CardStateOf("cam"), 1);
+
+    camsim::CameraConfig busy = Camera(Auth::Basic);
+    busy.cardInUse = true;
+    ASSERT_TRUE(Start(busy));
+    auto inUse = MakeCamera(m_entry, Operation::kMount);
+    EXPECT_EQ(inUse->Execute(), ExecuteCode::kAnswered);
+    EXPECT_EQ(inUse->GetResult(), 102);
+}
+
+struct ControlBodyCase
+{
+    std::string body;
+    int32_t expectedExecute;
+    int32_t expectedResult;
+};
+
+TEST_F(CardControl, ControlReplyBodies)
+{
+    const ControlBodyCase cases[] = {
+        {"R0", 0, 0},
+        {"R102\r\n", 0, 102},
+        {"102", 0, 2},  // the first byte is always skipped
+        {"x", 0, 0},
+        {"R103" + std::string(60, ' '), 0, 103},  // exactly 64 bytes
+        {"R103" + std::string(61, ' '), 301, -7},  // 65 bytes
+    };
+    for (const ControlBodyCase& c : cases) {
+        camsim::CameraConfig config = Camera(Auth::None);
+        config.controlBody = c.body;
+        ASSERT_TRUE(Start(config));
+        auto camera = MakeCamera(m_entry, Operation::kMount);
+        camera->m_nResult = -7;
+        EXPECT_EQ(camera->Execute(), c.expectedExecute) << c.body.size() << " bytes: " << c.body;
+        EXPECT_EQ(camera->GetResult(), c.expectedResult) << c.body;
+    }
+}
+
+struct InfoCase
+{
+    const char* name;
+    bool lfOnly;
+    std::string recordingModes;
+    int cardAccess;
+    int32_t expectedModes;
+};
+
+TEST_F(CardControl, InformationReply)
+{
+    const InfoCase cases[] = {
+        {"modes as sent", false, "10110", 0, 10110},
+        {"single 1 with CR LF stays 1", false, "1", 0, 1},
+        {"single 1 with LF gives all modes", true, "1", 0, 11111},
+        {"card access 1 gives all modes", false, "00000", 1, 11111},
+        {"card access 1 over LF modes", true, "10100", 1, 11111},
+        {"LF replies read the same", true, "01011", 0, 1011},
+    };
+    for (const InfoCase& c : cases) {
+        camsim::CameraConfig config = Camera(Auth::Digest);
+        config.lfOnly = c.lfOnly;
+        config.cardState = 2;
+        config.capacityKiB = 31166976;
+        config.usedKiB = 524288;
+        config.recordingModes = c.recordingModes;
+        config.cardAccess = c.cardAccess;
+        ASSERT_TRUE(Start(config));
+        auto camera = MakeCamera(m_entry, Operation::kAcquireInformation);
+        EXPECT_EQ(camera->Execute(), ExecuteCode::kAnswered) << c.name;
+        EXPECT_EQ(camera->GetResult(), 2) << c.name;
+        EXPECT_EQ(camera->GetCardCapacity(), 31166976) << c.name;
+        EXPECT_EQ(camera->GetCardUsed(), 524288) << c.name;
+        EXPECT_EQ(camera->GetRecordingModes(), c.expectedModes) << c.name;
+        EXPECT_EQ(camera->m_nCardAccess, c.cardAccess) << c.name;
+    }
+}
+
+TEST_F(CardControl, InformationBodySizeLimit)
+{
+    const std::string start = "sdst=2\r\nsdcc=100\r\n";
+    for (std::size_t size : {std::size_t{256}, std::size_t{257}}) {
+        camsim::CameraConfig config = Camera(Auth::None);
+        config.infoBody = start + std::string(size - start.size(), ' ');
+        ASSERT_TRUE(Start(config));
+        auto camera = MakeCamera(m_entry, Operation::kAcquireInformation);
+        const int32_t expected = size == 256 ? ExecuteCode::kAnswered : ExecuteCode::kNoUsableAnswer;
+        EXPECT_EQ(camera->Execute(), expected) << size;
+        EXPECT_EQ(camera->GetCardCapacity(), size == 256 ? 100 : 0) << size;
+    }
+}
+
+TEST_F(CardControl, InformationReplyWithoutFieldsStillCounts)
+{
+    camsim::CameraConfig config = Camera(Auth::None);
+    config.infoBody = "sdst=1\r\n";
+    ASSERT_TRUE(Start(config));
+    auto camera = MakeCamera(m_entry, Operation::kAcquireInformation);
+    camera->m_nCardCapacity = 5;
+    EXPECT_EQ(camera->Execute(), ExecuteCode::kAnswered);
+    EXPECT_EQ(camera->GetResult(), 1);
+    EXPECT_EQ(camera->GetCardCapacity(), 0);
+    EXPECT_EQ(camera->GetCardUsed(), 0);
+    EXPECT_EQ(camera->GetRecordingModes(), 0);
+}
+
+TEST_F(CardControl, WrongPasswordIsRefusedForEveryOperation)
+{
+    for (Auth auth : {Auth::Basic, Auth::Digest}) {
+        ASSERT_TRUE(Start(Camera(auth)));
+        CameraEntry wrong = m_entry;
+        wrong.m_strPassword = "nope";
+        for (int operation : {Operation::kUnmount, Operation::kMount, Operation::kAcquireInformation}) {
+            auto camera = MakeCamera(wrong, operation);
+            EXPECT_EQ(camera->Execute(), ExecuteCode::kCredentialsRefused) << camsim::AuthName(auth) << ' ' << operation;
+        }
+        EXPECT_EQ(Sim().CardStateOf("cam"), 1);
+    }
+}
+
+TEST_F(CardControl, Status500LeavesANewCameraUnchanged)
+{
+    camsim::CameraConfig config = Camera(Auth::Digest);
+    config.fault = Fault::Status500;
+    ASSERT_TRUE(Start(config));
+    for (int operation : {Operation::kMount, Operation::kAcquireInformation}) {
+        auto camera = MakeCamera(m_entry, operation);
+        EXPECT_EQ(camera->Execute(), ExecuteCode::kAnswered);
+        EXPECT_EQ(camera->GetResult(), 0);
+        EXPECT_EQ(camera->GetCardCapacity(), 0);
+        EXPECT_EQ(camera->GetRecordingModes(), 0);
+    }
+}
+
+TEST(CardControlWithoutEntry, IsNoUsableAnswer)
+{
+    CQNCameraMU camera(std::make_unique<SettingsMap>());
+    EXPECT_EQ(camera.Execute(), ExecuteCode::kNoUsableAnswer);
+    camera.m_nOperation = Operation::kAcquireInformation;
+    EXPECT_EQ(camera.Execute(), ExecuteCode::kNoUsableAnswer);
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+#include "SimulatorFixture.h"
+
+#include "camera/CameraServer.h"
+#include "camera/QNadmin.h"
+
+namespace {
+
+using camsim::Auth;
+using camsim::Fault;
+
+constexpr int kNotRead = -100;  // the send failed, so nothing was read
+
+// One fault of the camera and the code every layer must make of it.
+struct FaultRow
+{
+    Fault fault;
+    bool lfOnly;
+    int send;          // CHttpClient::SendRequest
+    int readBody;      // CHttpClient::ReadBody on the settings query
+    int readBounded;   // CHttpClient::ReadBodyBounded, 256 bytes, on the information request
+    int query;         // CQNadmin::Query("*")
+    int getReply;      // CQNadmin::GetReply after a Query that returned 0
+    int executeMount;  // Execute, mount
+    int executeInfo;   // Execute, information
+};
+
+const FaultRow kFaultRows[] = {
+    // fault                      LF     send  ReadBody ReadBounded Query GetReply  mount info
+    {Fault::None,                 false, 0,    0,       0,          0,    0,        0,    0},
+    {Fault::None,                 true,  0,    0,       0,          0,    0,        0,    0},
+    {Fault::Refuse,               false, 1003, kNotRead, kNotRead,  1003, kNotRead, 301,  301},
+    {Fault::Silent,               false, 1003, kNotRead, kNotRead,  1003, kNotRead, 301,  301},
+    {Fault::ResetBeforeReply,     false, 1004, kNotRead, kNotRead,  1004, kNotRead, 301,  301},
+    {Fault::ResetDuringBody,      false, 0,    1010,    1010,       1010, kNotRead, 301,  301},
+    {Fault::Status401,            false, 0,    8011,    8011,       8011, kNotRead, 302,  302},
+    {Fault::Status404,            false, 0,    8015,    1001,       8015, kNotRead, 301,  301},
+    {Fault::Status500,            false, 0,    1001,    1001,       1001, kNotRead, 0,    0},
+    {Fault::Status503,            false, 0,    8013,    8013,       8013, kNotRead, 301,  301},
+    {Fault::NoContentLength,      false, 0,    0,       1002,       0,    -3,       301,  301},
+    {Fault::ShortBody,            false, 0,    0,       1011,       0,    0,        301,  301},
+    {Fault::OversizedBody,        false, 0,    0,       1011,       0,    0,        301,  301},
+    {Fault::MalformedStatusLine,  false, 1003, kNotRead, kNotRead,  1003, kNotRead, 301,  301},
+    {Fault::EmptyBody,            false, 0,    0,       0,          0,    -3,       301,  301},
+    {Fault::EmptyBody,            true,  0,    0,       0,          0,    -3,       301,  301},
+    {Fault::ResetBeforeReply,     true,  1004, kNotRead, kNotRead,  1004, kNotRead, 301,  301},
+    {Fault::Status401,            true,  0,    8011,    8011,       8011, kNotRead, 302,  302},
+};
+
+struct MatrixCase
+{
+    FaultRow row;
+    Auth auth;
+};
+
+void PrintTo(const MatrixCase& c, std::ostream* os)
+{
+    *os << camsim::FaultName(c.row.fault) << (c.row.lfOnly ? "/lf" : "/crlf") << '/' << camsim::AuthName(c.auth);
+}
+
+class FaultMatrix : public SimulatorTest, public ::testing::WithParamInterface<MatrixCase>
+{
+};
+
+// Every layer meets the same fault on a fresh connection; with authentication
+// the fault hits the answer to the challenge, so a failure after a challenge
+// is covered too.
+TEST_P(FaultMatrix, EachLayerGivesItsCode)
+{
+    const FaultRow& row = GetParam().row;
+    camsim::CameraConfig config = Camera(GetParam().auth);
+    config.fault = row.fault;
+    config.lfOnly = row.lfOnly;
+    ASSERT_TRUE(Start(config));
+
+    const GetOutcome body = HttpGet(m_entry, "/admin/-set-?el=*", ReadKind::Body);
+    EXPECT_EQ(body.send, row.send);
+    EXPECT_EQ(body.read, row.readBody);
+    if (row.readBody != 0) {
+        EXPECT_EQ(body.body, "");
+    }
+
+    const GetOutcome bounded = HttpGet(m_entry, "/cgi-bin/cardctrl?i=1", ReadKind::Bounded, 256);
+    EXPECT_EQ(bounded.send, row.send);
+    EXPECT_EQ(bounded.read, row.readBounded);
+    if (row.readBounded != 0) {
+        EXPECT_EQ(bounded.body, "");
+    }
+
+    CQNadmin admin;
+    ASSERT_EQ(admin.Connect(m_entry), 0);
+    EXPECT_EQ(admin.Query("*"), row.query);
+    if (row.query == 0) {
+        auto buffer = std::make_unique<char[]>(CQNadmin::kReplyBufferSize);
+        uint32_t length = CQNadmin::kReplyBufferSize;
+        EXPECT_EQ(admin.GetReply(buffer.get(), length), row.getReply);
+        if (row.getReply == 0) {
+            EXPECT_EQ(std::string(buffer.get(), 8), "Status=0");
+        }
+    }
+    admin.Disconnect();
+
+    for (int operation : {Operation::kMount, Operation::kAcquireInformation}) {
+        CQNCameraMU camera(std::make_unique<SettingsMap>());
+        camera.m_pEntry = &m_entry;
+        camera.m_nOperation = operation;
+        const int expected = operation == Operation::kMount ? row.executeMount : row.executeInfo;
+        EXPECT_EQ(camera.Execute(), expected) << "operation " << operation;
+        if (expected != 0) {
+            EXPECT_EQ(camera.GetResult(), 0);
+            EXPECT_EQ(camera.GetCardCapacity(), 0);
+        }
+    }
+}
+
+std::vector<MatrixCase> AllCases()
+{
+    std::vector<MatrixCase> cases;
+    for (Auth auth : {Auth::None, Auth::Digest, Auth::Basic}) {
+        for (const FaultRow& row : kFaultRows)
+            cases.push_back({row, auth});
+    }
+    return cases;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<MatrixCase>& info)
+{
+    std::string name = std::string(camsim::FaultName(info.param.row.fault)) + (info.param.row.lfOnly ? "_lf_" : "_crlf_") +
+                       camsim::AuthName(info.param.auth);
+    for (char& c : name) {
+        if (c == '-')
+            c = '_';
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrix, ::testing::ValuesIn(AllCases()), CaseName);
+
+}  // namespace

@@ -1,0 +1,234 @@
+#include "SimulatorFixture.h"
+
+#include <algorithm>
+
+namespace {
+
+using camsim::Auth;
+using camsim::Fault;
+
+std::vector<std::string> HeaderNames(const camsim::RecordedRequest& request)
+{
+    std::vector<std::string> names;
+    for (const auto& header : request.headers)
+        names.push_back(header.first);
+    return names;
+}
+
+bool HasHeader(const camsim::RecordedRequest& request, const std::string& name)
+{
+    return std::any_of(request.headers.begin(), request.headers.end(),
+                       [&](const auto& header) { return header.first == name; });
+}
+
+using HttpClientWire = SimulatorTest;
+
+TEST_F(HttpClientWire, SendsThePathAsGivenAndExactlyTheFixedHeaders)
+{
+    ASSERT_TRUE(Start(Camera(Auth::None)));
+    const GetOutcome outcome = HttpGet(m_entry, "/admin/-set-?el=*", ReadKind::Body);
+    ASSERT_EQ(outcome.send, 0);
+    EXPECT_EQ(outcome.read, 0);
+
+    const auto requests = Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const camsim::RecordedRequest& request = requests[0];
+    EXPECT_EQ(request.requestLine, "GET /admin/-set-?el=* HTTP/1.1");
+    EXPECT_EQ(HeaderNames(request), (std::vector<std::string>{"Host", "User-Agent", "Connection", "Cache-control"}));
+    // Byte for byte on the wire, the blank after "qn" included.
+    EXPECT_NE(request.rawHead.find("\r\nUser-Agent: http client for qn \r\n"), std::string::npos) << request.rawHead;
+    EXPECT_NE(request.rawHead.find("\r\nConnection: close\r\n"), std::string::npos) << request.rawHead;
+    EXPECT_NE(request.rawHead.find("\r\nCache-control: no-cache, no-store\r\n"), std::string::npos) << request.rawHead;
+    EXPECT_EQ(request.rawHead.find("Authorization"), std::string::npos) << request.rawHead;
+}
+
+TEST_F(HttpClientWire, PathIsNeitherEncodedNorNormalised)
+{
+    ASSERT_TRUE(Start(Camera(Auth::None)));
+    const char* paths[] = {
+        "/cgi-bin/cardctrl?m=1",
+        "/cgi-bin/cardctrl?i=1",
+        "/a/../b/./c?x=%zz&y=*",
+        "/admin/-set-?el=*?more",
+        "/no-query",
+    };
+    for (const char* path : paths) {
+        Sim().ClearRequests();
+        const GetOutcome outcome = HttpGet(m_entry, path, ReadKind::Bounded);
+        EXPECT_EQ(outcome.send, 0) << path;
+        const auto requests = Requests();
+        ASSERT_EQ(requests.size(), 1u) << path;
+        EXPECT_EQ(requests[0].requestLine, std::string("GET ") + path + " HTTP/1.1");
+    }
+}
+
+TEST_F(HttpClientWire, AnswersBasicAndDigestChallengesOnly)
+{
+    for (Auth auth : {Auth::Basic, Auth::Digest}) {
+        ASSERT_TRUE(Start(Camera(auth)));
+        const GetOutcome outcome = HttpGet(m_entry, "/admin/-set-?el=*", ReadKind::Body);
+        ASSERT_EQ(outcome.send, 0) << camsim::AuthName(auth);
+        EXPECT_EQ(outcome.status, 200u);
+        EXPECT_EQ(outcome.read, 0);
+        EXPECT_EQ(outcome.body.rfind("Status=0\r\n", 0), 0u);
+
+        const auto requests = Requests();
+        ASSERT_EQ(requests.size(), 2u) << camsim::AuthName(auth);
+        // Nothing about the credentials goes out before the challenge.
+        EXPECT_FALSE(HasHeader(requests[0], "Authorization"));
+        EXPECT_FALSE(requests[0].authenticated);
+        EXPECT_TRUE(requests[1].authenticated);
+        const std::string scheme = auth == Auth::Basic ? "Authorization: Basic " : "Authorization: Digest ";
+        EXPECT_NE(requests[1].rawHead.find(scheme), std::string::npos) << requests[1].rawHead;
+        EXPECT_EQ(requests[1].requestLine, "GET /admin/-set-?el=* HTTP/1.1");
+    }
+}
+
+TEST_F(HttpClientWire, WrongPasswordEndsWith401)
+{
+    for (Auth auth : {Auth::Basic, Auth::Digest}) {
+        camsim::CameraConfig config = Camera(auth);
+        ASSERT_TRUE(Start(config));
+        m_entry.m_strPassword = "wrong";
+        const GetOutcome body = HttpGet(m_entry, "/admin/-set-?el=*", ReadKind::Body);
+        EXPECT_EQ(body.send, 0);
+        EXPECT_EQ(body.status, 401u);
+        EXPECT_EQ(body.read, HttpCode::kStatus401);
+        EXPECT_EQ(body.body, "");
+        const GetOutcome bounded = HttpGet(m_entry, "/cgi-bin/cardctrl?i=1", ReadKind::Bounded);
+        EXPECT_EQ(bounded.read, HttpCode::kStatus401);
+        for (const auto& request : Requests())
+            EXPECT_FALSE(request.authenticated);
+    }
+}
+
+TEST_F(HttpClientWire, ReadBodyKeeps101376BytesOfALongerBody)
+{
+    camsim::CameraConfig config = Camera(Auth::None);
+    std::string body(200000, 'x');
+    for (std::size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>('a' + i % 26);
+    config.settingsBody = body;
+    ASSERT_TRUE(Start(config));
+    const GetOutcome outcome = HttpGet(m_entry, "/admin/-set-?el=*", ReadKind::Body);
+    ASSERT_EQ(outcome.send, 0);
+    EXPECT_EQ(outcome.read, 0);
+    ASSERT_EQ(outcome.body.size(), 101376u);
+    EXPECT_EQ(outcome.body, body.substr(0, 101376));
+}
+
+TEST_F(HttpClientWire, ReadBodyTakesABodyOfExactlyTheLimitWhole)
+{
+    camsim::CameraConfig config = Camera(Auth::None);
+    config.settingsBody = std::string(101376, 'q');
+    ASSERT_TRUE(Start(config));
+    const GetOutcome outcome = HttpGet(m_entry, "/admin/-set-?el=*", ReadKind::Body);
+    EXPECT_EQ(outcome.read, 0);
+    EXPECT_EQ(outcome.body, *config.settingsBody);
+}
+
+TEST_F(HttpClientWire, HugeReplyIsNeverDownloadedWhole)
+{
+    camsim::CameraConfig config = Camera(Auth::None);
+    config.fault = Fault::OversizedBody;  // 200 MB announced and streamed
+    ASSERT_TRUE(Start(config));
+    const GetOutcome outcome = HttpGet(m_entry, "/admin/-set-?el=*", ReadKind::Body);
+    ASSERT_EQ(outcome.send, 0);
+    EXPECT_EQ(outcome.read, 0);
+    EXPECT_EQ(outcome.body.size(), 101376u);
+    EXPECT_EQ(outcome.body.rfind("Status=0\r\n", 0), 0u);
+    // What the camera got out before the client stopped reading: the kept
+    // bytes plus what the socket buffers hold, far below the 200 MB.
+    Sim().Stop();
+    EXPECT_LT(Sim().BodyBytesSent("cam"), 32u * 1024 * 1024);
+}
+
+struct BoundedCase
+{
+    std::size_t bodySize;
+    uint32_t bufferSize;
+    int expectedCode;
+};
+
+TEST_F(HttpClientWire, ReadBodyBoundedAcceptsABodyThatFillsTheBuffer)
+{
+    const BoundedCase cases[] = {
+        {1, 64, 0},
+        {63, 64, 0},
+        {64, 64, 0},
+        {65, 64, HttpCode::kBodyTooLong},
+        {256, 256, 0},
+        {257, 256, HttpCode::kBodyTooLong},
+        {5000, 256, HttpCode::kBodyTooLong},
+    };
+    for (const BoundedCase& c : cases) {
+        camsim::CameraConfig config = Camera(Auth::None);
+        std::string body(c.bodySize, '7');
+        body[0] = 'R';
+        config.controlBody = body;
+        ASSERT_TRUE(Start(config));
+        const GetOutcome outcome = HttpGet(m_entry, "/cgi-bin/cardctrl?m=1", ReadKind::Bounded, c.bufferSize);
+        ASSERT_EQ(outcome.send, 0);
+        EXPECT_EQ(outcome.read, c.expectedCode) << c.bodySize << " bytes into " << c.bufferSize;
+        // Too long means nothing is handed out.
+        EXPECT_EQ(outcome.body, c.expectedCode == 0 ? body : std::string()) << c.bodySize;
+    }
+}
+
+TEST_F(HttpClientWire, MissingContentLength)
+{
+    camsim::CameraConfig config = Camera(Auth::None);
+    config.fault = Fault::NoContentLength;
+    ASSERT_TRUE(Start(config));
+    const GetOutcome body = HttpGet(m_entry, "/admin/-set-?el=*", ReadKind::Body);
+    EXPECT_EQ(body.send, 0);
+    EXPECT_EQ(body.read, 0);
+    EXPECT_EQ(body.body, "");
+    const GetOutcome bounded = HttpGet(m_entry, "/cgi-bin/cardctrl?i=1", ReadKind::Bounded);
+    EXPECT_EQ(bounded.send, 0);
+    EXPECT_EQ(bounded.read, HttpCode::kNoContentLength);
+}
+
+TEST_F(HttpClientWire, OnlyAFailedConnectIsTriedAgain)
+{
+    // The camera got the request: sending it again could repeat a mount.
+    for (Fault fault : {Fault::Silent, Fault::ResetBeforeReply, Fault::MalformedStatusLine}) {
+        camsim::CameraConfig config = Camera(Auth::None);
+        config.fault = fault;
+        ASSERT_TRUE(Start(config));
+        const GetOutcome outcome = HttpGet(m_entry, "/cgi-bin/cardctrl?m=1", ReadKind::Bounded);
+        EXPECT_NE(outcome.send, 0) << camsim::FaultName(fault);
+        EXPECT_EQ(Requests().size(), 1u) << camsim::FaultName(fault);
+    }
+}
+
+TEST_F(HttpClientWire, IPv6Loopback)
+{
+    camsim::CameraConfig config = Camera(Auth::Digest);
+    config.address = "::1";
+    m_pSim = std::make_unique<camsim::Simulator>(std::vector<camsim::CameraConfig>{config});
+    std::string error;
+    if (!m_pSim->Start(&error))
+        GTEST_SKIP() << "no IPv6 loopback here: " << error;
+    for (const std::string host : {"::1", "[::1]"}) {
+        CameraEntry entry{host, m_pSim->PortOf("cam"), config.account, config.password};
+        const GetOutcome outcome = HttpGet(entry, "/admin/-set-?el=*", ReadKind::Body);
+        ASSERT_EQ(outcome.send, 0) << host;
+        EXPECT_EQ(outcome.status, 200u);
+        EXPECT_EQ(outcome.read, 0);
+        EXPECT_EQ(outcome.body.rfind("Status=0", 0), 0u);
+    }
+}
+
+TEST_F(HttpClientWire, LocalhostByName)
+{
+    ASSERT_TRUE(Start(Camera(Auth::Basic)));
+    m_entry.m_strHost = "localhost";
+    const GetOutcome outcome = HttpGet(m_entry, "/admin/-set-?el=*", ReadKind::Body);
+    // localhost may resolve to ::1 first, where nothing listens; the client
+    // must still reach the camera on 127.0.0.1.
+    ASSERT_EQ(outcome.send, 0);
+    EXPECT_EQ(outcome.read, 0);
+}
+
+}  // namespace

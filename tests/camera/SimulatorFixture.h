@@ -1,0 +1,104 @@
+#pragma once
+
+#include "camera/CameraEntry.h"
+#include "camera/HttpClient.h"
+#include "camera/HttpTimeouts.h"
+
+#include "Simulator.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// One simulated camera on loopback per test, and shortened time-outs so that
+// a silent camera costs about a second instead of twenty.
+class SimulatorTest : public ::testing::Test
+{
+protected:
+    static camsim::CameraConfig Camera(camsim::Auth auth = camsim::Auth::Digest)
+    {
+        camsim::CameraConfig config;
+        config.name = "cam";
+        config.auth = auth;
+        return config;
+    }
+
+    void SetUp() override { SetHttpTimeoutsForTesting({2000, 2, 1000}); }
+
+    void TearDown() override
+    {
+        if (m_pSim)
+            m_pSim->Stop();
+        ResetHttpTimeoutsForTesting();
+    }
+
+    // Starts the camera; false (and a test failure) when it cannot listen.
+    bool Start(const camsim::CameraConfig& config)
+    {
+        if (m_pSim)
+            m_pSim->Stop();
+        m_pSim = std::make_unique<camsim::Simulator>(std::vector<camsim::CameraConfig>{config});
+        std::string error;
+        if (!m_pSim->Start(&error)) {
+            ADD_FAILURE() << "simulator: " << error;
+            return false;
+        }
+        m_entry.m_strHost = config.address;
+        m_entry.m_nPort = m_pSim->PortOf(config.name);
+        m_entry.m_strAccount = config.account;
+        m_entry.m_strPassword = config.password;
+        return true;
+    }
+
+    std::vector<camsim::RecordedRequest> Requests() const { return m_pSim->RequestsOf("cam"); }
+
+    camsim::Simulator& Sim() { return *m_pSim; }
+
+    std::unique_ptr<camsim::Simulator> m_pSim;
+    CameraEntry m_entry;
+};
+
+// The outcome of one GET through a fresh client, as the callers use it.
+struct GetOutcome
+{
+    int send = -100;
+    uint32_t status = 0;
+    int read = -100;  // -100: not read, because the send failed
+    std::string body;
+};
+
+enum class ReadKind {
+    Body,     // ReadBody, as the settings query reads
+    Bounded,  // ReadBodyBounded with a buffer of boundedSize bytes
+};
+
+inline GetOutcome HttpGet(const CameraEntry& entry, const std::string& path, ReadKind kind, uint32_t boundedSize = 256)
+{
+    GetOutcome outcome;
+    CHttpClient client;
+    EXPECT_EQ(client.Connect(entry.m_strHost, entry.m_nPort), 0);
+    client.SetCredentials(entry.m_strAccount, entry.m_strPassword);
+    EXPECT_EQ(client.OpenRequest(path), 0);
+    outcome.send = client.SendRequest();
+    if (outcome.send == 0) {
+        outcome.status = client.GetStatusCode();
+        uint32_t length = 0;
+        if (kind == ReadKind::Body) {
+            auto buffer = std::make_unique<char[]>(CHttpClient::kMaxBodyBytes);
+            outcome.read = client.ReadBody(buffer.get(), length);
+            outcome.body.assign(buffer.get(), length);
+        } else {
+            auto buffer = std::make_unique<char[]>(boundedSize);
+            length = boundedSize;
+            outcome.read = client.ReadBodyBounded(buffer.get(), length);
+            EXPECT_LE(length, boundedSize);
+            outcome.body.assign(buffer.get(), length);
+        }
+        // Every read closes the request.
+        EXPECT_EQ(client.SendRequest(), HttpCode::kNoRequest);
+    }
+    EXPECT_EQ(client.Close(), 0);
+    return outcome;
+}
