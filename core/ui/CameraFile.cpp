@@ -1,0 +1,199 @@
+#include "ui/CameraFile.h"
+
+#include "res/StringIds.h"
+
+#include <algorithm>
+
+// The text is UTF-8. Every byte of a multibyte UTF-8 sequence is 0x80 or
+// above, so no such byte can be taken for a comma (0x2C) or a double quote
+// (0x22): the field readers need no rule for characters of several bytes.
+
+std::size_t ReadQuotedField(std::string_view line, std::size_t start, std::string& field)
+{
+    field.clear();
+    std::size_t i = start + 1;  // past the opening quote
+    while (i < line.size()) {
+        if (line[i] != '"') {
+            field += line[i++];
+            continue;
+        }
+        if (i + 1 < line.size() && line[i + 1] == '"') {
+            field += '"';
+            i += 2;
+            continue;
+        }
+        // The closing quote; the byte after it, normally the comma, is skipped
+        // whatever it is.
+        return std::min(i + 2, line.size());
+    }
+    return line.size();
+}
+
+std::size_t ReadPlainField(std::string_view line, std::size_t start, std::string& field)
+{
+    const std::size_t comma = line.find(',', start);
+    if (comma == std::string_view::npos) {
+        field.assign(line.substr(start));
+        return line.size();
+    }
+    field.assign(line.substr(start, comma - start));
+    return comma + 1;
+}
+
+void SplitCsvLine(std::string_view line, std::vector<std::string>& fields)
+{
+    fields.clear();
+    std::size_t position = 0;
+    std::string field;
+    while (position < line.size()) {
+        if (line[position] == '"')
+            position = ReadQuotedField(line, position, field);
+        else
+            position = ReadPlainField(line, position, field);
+        fields.push_back(field);
+    }
+}
+
+std::vector<std::string_view> SplitTextLines(std::string_view text)
+{
+    if (const std::size_t end = text.find('\x1A'); end != std::string_view::npos)
+        text = text.substr(0, end);
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        const bool hasLineEnd = end != std::string_view::npos;
+        if (!hasLineEnd)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (hasLineEnd && !line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool IsCommentLine(std::string_view line)
+{
+    return !line.empty() && line.front() == '#';
+}
+
+bool IsMarkerLine(std::string_view line)
+{
+    const std::size_t start = std::min(line.find_first_not_of(','), line.size());
+    const std::size_t end = std::min(line.find(',', start), line.size());
+    return line.substr(start, end - start) == kCameraFileMarker;
+}
+
+int ValidateImportedFields(const std::vector<std::string>& fields, const ImportCheckHook& checkHook)
+{
+    if (fields.size() < 3)
+        return ImportCode::kUnreadable;
+    if (fields[0].empty() || fields[0].size() > kMaxHostBytes)
+        return ImportCode::kBadHost;
+    if (fields[1].size() > kMaxAccountBytes)
+        return ImportCode::kBadAccount;
+    if (fields[2].empty() || fields[2].size() > kMaxPasswordBytes)
+        return ImportCode::kBadPassword;
+    if (fields.size() >= 4 && !fields[3].empty() && !IsValidPortText(fields[3]))
+        return ImportCode::kBadPort;
+    return checkHook ? checkHook(fields) : ImportCode::kOk;
+}
+
+CameraRow RowFromImportedFields(const std::vector<std::string>& fields)
+{
+    CameraRow row;
+    row.host = fields.size() > 0 ? fields[0] : std::string();
+    row.account = fields.size() > 1 && !fields[1].empty() ? fields[1] : std::string("root");
+    row.password = fields.size() > 2 ? fields[2] : std::string();
+    row.portText = fields.size() > 3 && !fields[3].empty() ? fields[3] : std::string("80");
+    return row;
+}
+
+CameraFileImport ImportCameraFile(std::string_view bytes, int freePlaces, const ImportCheckHook& checkHook)
+{
+    CameraFileImport result;
+    if (bytes.size() >= kMaxCameraFileBytes) {
+        result.code = ImportCode::kUnreadable;
+        return result;
+    }
+
+    const std::vector<std::string_view> lines = SplitTextLines(bytes);
+    std::size_t index = 0;
+    while (index < lines.size() && IsCommentLine(lines[index]))
+        ++index;
+    if (index == lines.size()) {
+        result.code = ImportCode::kNoMarker;
+        return result;
+    }
+    if (!IsMarkerLine(lines[index])) {
+        result.code = ImportCode::kNoMarker;
+        result.line = static_cast<int>(index) + 1;
+        return result;
+    }
+
+    const std::size_t free = static_cast<std::size_t>(std::max(freePlaces, 0));
+    std::vector<std::vector<std::string>> accepted;
+    std::vector<std::string> fields;
+    for (++index; index < lines.size(); ++index) {
+        if (IsCommentLine(lines[index]))
+            continue;
+        // Counted before the line is looked at: one line too many is refused
+        // even when that line is malformed.
+        if (accepted.size() >= free) {
+            result.code = ImportCode::kTooManyLines;
+            result.line = static_cast<int>(index) + 1;
+            return result;
+        }
+        SplitCsvLine(lines[index], fields);
+        if (const int code = ValidateImportedFields(fields, checkHook); code != ImportCode::kOk) {
+            result.code = code;
+            result.line = static_cast<int>(index) + 1;
+            return result;
+        }
+        accepted.push_back(fields);
+    }
+    if (accepted.empty()) {
+        result.code = ImportCode::kUnreadable;
+        return result;
+    }
+
+    result.rows.reserve(accepted.size());
+    for (const auto& lineFields : accepted)
+        result.rows.push_back(RowFromImportedFields(lineFields));
+    result.fields = std::move(accepted);
+    return result;
+}
+
+ErrorMessage MessageForImportCode(int code)
+{
+    switch (code) {
+    case ImportCode::kTooManyLines:
+        return {Ids::kTooManyCameras, 120};
+    case ImportCode::kBadHost:
+        return {Ids::kBadHostName, 103};
+    case ImportCode::kBadAccount:
+        return {Ids::kBadAccount, 105};
+    case ImportCode::kBadPassword:
+        return {Ids::kBadPassword, 106};
+    case ImportCode::kBadPort:
+        return {Ids::kBadPort, 104};
+    default:
+        // Code 1, code 3 and any code of a tool's own check: the file as a
+        // whole cannot be used.
+        return {Ids::kCameraFileUnreadable, 408};
+    }
+}
+
+ErrorMessage MessageForOpenError(CameraFileOpen result)
+{
+    switch (result) {
+    case CameraFileOpen::NotFound:
+        return {Ids::kCameraFileNotFound, 412};
+    case CameraFileOpen::InUse:
+        return {Ids::kFileInUse, 414};
+    default:
+        return {Ids::kCameraFileUnreadable, 412};
+    }
+}

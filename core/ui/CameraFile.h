@@ -1,0 +1,98 @@
+#pragma once
+
+#include "ui/CameraInput.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The camera specification file: a comma-separated text whose first line
+// that is not a "#" comment carries the marker word, followed by one camera
+// per line (host name, account, password and, optionally, HTTP port). The
+// import is all or nothing. Everything here works on bytes and keeps no
+// state; OpenCameraFile is the only part that touches the file system.
+
+// A file of this many bytes or more is refused before any line is read.
+inline constexpr std::size_t kMaxCameraFileBytes = 4194304;
+
+inline constexpr std::string_view kCameraFileMarker = "Fenrowtool";
+
+// Result codes of the import and of the check of one data line.
+namespace ImportCode {
+inline constexpr int kOk = 0;
+inline constexpr int kNoMarker = 1;
+inline constexpr int kTooManyLines = 2;
+inline constexpr int kUnreadable = 3;  // too large, no data line, too few fields, read error
+inline constexpr int kBadHost = 4;
+inline constexpr int kBadAccount = 5;
+inline constexpr int kBadPassword = 6;
+inline constexpr int kBadPort = 10;
+}  // namespace ImportCode
+
+// A tool's own check of a data line after the common ones; 0 accepts it.
+using ImportCheckHook = std::function<int(const std::vector<std::string>& fields)>;
+
+// Reads the quoted field whose opening quote is at start. Returns where the
+// next field starts: one byte past the closing quote's follower, or the
+// line's end when the quote is never closed.
+std::size_t ReadQuotedField(std::string_view line, std::size_t start, std::string& field);
+
+// Reads the plain field that starts at start, up to the next comma (which is
+// consumed) or the line's end. Returns where the next field starts.
+std::size_t ReadPlainField(std::string_view line, std::size_t start, std::string& field);
+
+// Empties fields and fills it with the fields of one line.
+void SplitCsvLine(std::string_view line, std::vector<std::string>& fields);
+
+// The lines of the text as a text-mode read gives them: a line ends at LF,
+// a CR right before that LF is dropped, a byte 0x1A ends the text, and a
+// last line without LF still counts. A final LF adds no empty line.
+std::vector<std::string_view> SplitTextLines(std::string_view text);
+
+bool IsCommentLine(std::string_view line);
+
+// True when the line's first token (after any leading commas, up to the next
+// comma) is exactly the marker word.
+bool IsMarkerLine(std::string_view line);
+
+// Checks the fields of one data line: 3 too few fields, 4 host, 5 account,
+// 6 password, 10 port; then the hook (none counts as 0).
+int ValidateImportedFields(const std::vector<std::string>& fields, const ImportCheckHook& checkHook = {});
+
+// The list row of an accepted data line: an empty account becomes "root",
+// an absent or empty port "80".
+CameraRow RowFromImportedFields(const std::vector<std::string>& fields);
+
+struct CameraFileImport
+{
+    int code = ImportCode::kOk;
+    std::vector<CameraRow> rows;                   // filled only when code is 0
+    std::vector<std::vector<std::string>> fields;  // the accepted lines' fields, alongside rows
+    int line = 0;                                  // 1-based line that failed; 0 when none did
+};
+
+// Reads a whole file's bytes. freePlaces is the number of rows the list can
+// still take (64 minus the rows in it).
+CameraFileImport ImportCameraFile(std::string_view bytes, int freePlaces, const ImportCheckHook& checkHook = {});
+
+enum class CameraFileOpen
+{
+    Ok,
+    NotFound,
+    InUse,
+    OtherError,
+};
+
+// Opens the file for reading and reads at most kMaxCameraFileBytes of it.
+// A file that is that large, or that fails while being read, still gives Ok
+// but leaves kMaxCameraFileBytes zero bytes in bytes, so that
+// ImportCameraFile refuses it with code 3 as it refuses any oversized file.
+// InUse means another process holds a write lock (fcntl or flock) or a write
+// lease on the file; anything that is not a regular file is OtherError.
+CameraFileOpen OpenCameraFile(const std::string& path, std::string& bytes);
+
+// The message and display code that the main window shows for a result.
+ErrorMessage MessageForImportCode(int code);
+ErrorMessage MessageForOpenError(CameraFileOpen result);

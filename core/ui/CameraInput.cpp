@@ -1,0 +1,78 @@
+#include "ui/CameraInput.h"
+
+#include "res/StringIds.h"
+#include "res/StringTable.h"
+
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+// Display codes of the input checks; the import reuses them.
+constexpr int kCodeBadHost = 103;
+constexpr int kCodeBadPort = 104;
+constexpr int kCodeBadAccount = 105;
+constexpr int kCodeBadPassword = 106;
+
+}  // namespace
+
+bool IsValidPort(int32_t port)
+{
+    return port == 80 || (port >= 1024 && port <= 65535);
+}
+
+int32_t LeadingNumber(std::string_view text)
+{
+    int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            break;
+        value = value * 10 + (c - '0');
+        if (value > std::numeric_limits<int32_t>::max())
+            return std::numeric_limits<int32_t>::max();
+    }
+    return static_cast<int32_t>(value);
+}
+
+bool IsValidPortText(std::string_view portText)
+{
+    // The number must be a valid port and must read back as the very same
+    // text, which refuses "080", "+80", " 80" and "" alike.
+    const int32_t port = LeadingNumber(portText);
+    return IsValidPort(port) && std::to_string(port) == portText;
+}
+
+std::optional<InputError> ValidateInput(std::string_view host,
+                                        std::string_view portText,
+                                        std::string_view account,
+                                        std::string_view password)
+{
+    // The edit fields limit characters, but the entries are bounded in
+    // bytes; a few non-ASCII characters can pass the one and break the other.
+    if (host.empty() || host.size() > kMaxHostBytes)
+        return InputError{Ids::kBadHostName, kCodeBadHost, InputField::Host};
+    if (!IsValidPortText(portText))
+        return InputError{Ids::kBadPort, kCodeBadPort, InputField::Port};
+    if (account.empty() || account.size() > kMaxAccountBytes)
+        return InputError{Ids::kBadAccount, kCodeBadAccount, InputField::Account};
+    if (password.empty() || password.size() > kMaxPasswordBytes)
+        return InputError{Ids::kBadPassword, kCodeBadPassword, InputField::Password};
+    return std::nullopt;
+}
+
+std::string FormatErrorMessage(const StringTable& strings, int messageId, int displayCode)
+{
+    char code[16];
+    std::snprintf(code, sizeof code, "%03d", displayCode);
+    return strings.Get(messageId) + " (" + code + ")";
+}
+
+CameraEntry ToCameraEntry(const CameraRow& row)
+{
+    CameraEntry entry;
+    entry.m_strHost = row.host;
+    entry.m_nPort = static_cast<uint16_t>(LeadingNumber(row.portText));
+    entry.m_strAccount = row.account;
+    entry.m_strPassword = row.password;
+    return entry;
+}
