@@ -1,0 +1,72 @@
+// The camera specification file as a user could hand it over: any bytes, any
+// number of free places in the list. The first byte picks the free places
+// (-1 to 64), the rest is the file.
+#include "ui/CameraFile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+void Require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const int freePlaces = data[0] % 66 - 1;
+    const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+
+    const CameraFileImport result = ImportCameraFile(bytes, freePlaces);
+    const std::size_t lineCount = SplitTextLines(bytes).size();
+    Require(result.line >= 0 && static_cast<std::size_t>(result.line) <= lineCount);
+
+    switch (result.code) {
+    case ImportCode::kOk:
+        Require(!result.rows.empty());
+        Require(result.rows.size() == result.fields.size());
+        Require(static_cast<int>(result.rows.size()) <= freePlaces);
+        Require(result.line == 0);
+        for (const CameraRow& row : result.rows) {
+            // Whatever the file held, an accepted row is a camera the list can take.
+            Require(!row.host.empty() && row.host.size() <= kMaxHostBytes);
+            Require(!row.account.empty() && row.account.size() <= kMaxAccountBytes);
+            Require(!row.password.empty() && row.password.size() <= kMaxPasswordBytes);
+            Require(IsValidPortText(row.portText));
+            Require(!ValidateInput(row.host, row.portText, row.account, row.password).has_value());
+        }
+        break;
+    case ImportCode::kNoMarker:
+    case ImportCode::kTooManyLines:
+    case ImportCode::kUnreadable:
+    case ImportCode::kBadHost:
+    case ImportCode::kBadAccount:
+    case ImportCode::kBadPassword:
+    case ImportCode::kBadPort:
+        Require(result.rows.empty() && result.fields.empty());
+        break;
+    default:
+        std::abort();  // no check hook here, so no other code can come
+    }
+
+    // Splitting never invents bytes: the fields of a line are at most as long as it.
+    std::vector<std::string> fields;
+    for (std::string_view line : SplitTextLines(bytes)) {
+        SplitCsvLine(line, fields);
+        std::size_t total = 0;
+        for (const auto& field : fields)
+            total += field.size();
+        Require(total <= line.size());
+    }
+    return 0;
+}
