@@ -74,10 +74,14 @@ int CQNadmin::SendQuery(const std::string& path)
 
 int CQNadmin::CheckStatus() const
 {
-    if (m_nReplyLength < kMinReplyLength)
+    return CheckStatusOf(std::string_view(m_szReply.get(), m_nReplyLength));
+}
+
+int CQNadmin::CheckStatusOf(std::string_view reply)
+{
+    if (reply.size() < kMinReplyLength)
         return AdminCode::kBadStatusLine;
-    const char* reply = m_szReply.get();
-    if (std::memcmp(reply, "Status=", 7) != 0)
+    if (reply.substr(0, 7) != "Status=")
         return AdminCode::kBadStatusLine;
     if (reply[8] != '\r' && reply[8] != '\n')
         return AdminCode::kBadStatusLine;

@@ -40,6 +40,8 @@ public:
     static void ParseSettings(SettingsMap& map, std::string_view text);
 
     int CheckStatus() const;
+    // The check CheckStatus makes, on any reply text: 0, -3, -4 or -5.
+    static int CheckStatusOf(std::string_view reply);
 
 private:
     int SendQuery(const std::string& path);

@@ -92,3 +92,28 @@ TEST(BuildQueryPath, JoinsNameAndValue)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CheckStatusOf, NeedsAStatusLineAndTwelveBytes)
+{
+    const std::pair<std::string, int> cases[] = {
+        {"", -3},
+        {"Status=0\r\nA", -3},
+        {"Status=0\r\nAB", 0},
+        {"Status=0\nABC", 0},
+        {"Status=0\rABC", 0},
+        {"Status=1\r\nAB", -4},
+        {"Status=2\nABC", -5},
+        {"Status=3\nABC", -3},
+        {"Status=x\nABC", -3},
+        {"Status=00\nAB", -3},
+        {"Status=0 \nAB", -3},
+        {"STATUS=0\nABC", -3},
+        {std::string("Status=0\0ABC", 12), -3},
+    };
+    for (const auto& [reply, expected] : cases)
+        EXPECT_EQ(CQNadmin::CheckStatusOf(reply), expected) << reply;
+}
+
+}  // namespace

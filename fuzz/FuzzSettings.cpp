@@ -1,0 +1,35 @@
+// The settings reply as the run meets it: the status-line check, the parse
+// into a map and the factory's model check.
+#include "camera/CameraFactory.h"
+#include "camera/QNadmin.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string_view reply(reinterpret_cast<const char*>(data), size);
+
+    const int status = CQNadmin::CheckStatusOf(reply);
+    if (status != 0 && status != -3 && status != -4 && status != -5)
+        std::abort();
+
+    SettingsMap map;
+    CQNadmin::ParseSettings(map, reply);
+    // The scan always ends with the empty name.
+    const auto empty = map.find("");
+    if (empty == map.end() || !empty->second.empty())
+        std::abort();
+    for (const auto& [name, value] : map) {
+        if (name.size() + value.size() > size)
+            std::abort();
+    }
+
+    CCameraFactory factory;
+    auto camera = factory.CreateCamera(reply);
+    if (camera && !IsSupportedModel(camera->m_pSettings->at("Valra00")))
+        std::abort();
+    return 0;
+}
