@@ -1,0 +1,30 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+class CInterruptPipe;
+
+// Exit statuses of fenrowtool-cli.
+namespace CliExit {
+inline constexpr int kOk = 0;             // every camera got an information entry
+inline constexpr int kCameraError = 1;    // at least one camera got an error entry
+inline constexpr int kUsage = 2;          // bad call, or the camera file was refused
+inline constexpr int kLogNotWritten = 3;  // the log text went to standard error instead
+inline constexpr int kInterrupted = 130;  // stopped with Ctrl+C (128 + SIGINT)
+}  // namespace CliExit
+
+// What the process around the command supplies; tests leave the defaults.
+struct CliContext
+{
+    // Draw the "k / n" progress line on err; only when err is a terminal.
+    bool showProgress = false;
+    // Where Ctrl+C arrives; null when the caller does not catch it.
+    CInterruptPipe* interrupts = nullptr;
+};
+
+// The whole command: parses args (without the program name), reads the
+// camera file, runs the operation, writes the log file. Returns the exit
+// status. Everything it prints goes to out and err.
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const CliContext& context = {});

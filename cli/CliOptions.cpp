@@ -1,0 +1,178 @@
+#include "CliOptions.h"
+
+#include "camera/CameraServer.h"
+#include "platform/Platform.h"
+
+#include <algorithm>
+#include <charconv>
+#include <iterator>
+
+namespace {
+
+bool OperationFromName(const std::string& name, int& operation)
+{
+    if (name == "info")
+        operation = Operation::kAcquireInformation;
+    else if (name == "mount")
+        operation = Operation::kMount;
+    else if (name == "unmount")
+        operation = Operation::kUnmount;
+    else
+        return false;
+    return true;
+}
+
+// Only the seven carried languages, written as plain decimal digits.
+bool LanguageFromText(const std::string& text, int& languageId)
+{
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [next, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || next != end || text[0] == '0')
+        return false;
+    const auto& carried = fenrow::platform::kSupportedLanguages;
+    if (std::find(std::begin(carried), std::end(carried), value) == std::end(carried))
+        return false;
+    languageId = value;
+    return true;
+}
+
+}  // namespace
+
+bool ParseArguments(const std::vector<std::string>& args, CliOptions& options, std::string& error)
+{
+    options = CliOptions{};
+    bool haveOperation = false;
+    bool haveCameras = false;
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        std::string name = arg;
+        std::string value;
+        bool inlineValue = false;
+        if (arg.rfind("--", 0) == 0) {
+            if (const auto eq = arg.find('='); eq != std::string::npos) {
+                name = arg.substr(0, eq);
+                value = arg.substr(eq + 1);
+                inlineValue = true;
+            }
+        }
+        const auto takeValue = [&]() -> bool {
+            if (inlineValue)
+                return true;
+            if (i + 1 >= args.size()) {
+                error = "option " + name + " needs a value";
+                return false;
+            }
+            value = args[++i];
+            return true;
+        };
+        const auto noValue = [&]() -> bool {
+            if (inlineValue) {
+                error = "option " + name + " takes no value";
+                return false;
+            }
+            return true;
+        };
+
+        if (name == "--help" || name == "-h") {
+            if (!noValue())
+                return false;
+            options.action = CliOptions::Action::Help;
+            return true;
+        }
+        if (name == "--version") {
+            if (!noValue())
+                return false;
+            options.action = CliOptions::Action::Version;
+            return true;
+        }
+        if (name == "--cameras") {
+            if (!takeValue())
+                return false;
+            if (value.empty()) {
+                error = "--cameras needs a file name";
+                return false;
+            }
+            options.camerasPath = value;
+            haveCameras = true;
+        } else if (name == "--log") {
+            if (!takeValue())
+                return false;
+            if (value.empty()) {
+                error = "--log needs a file name";
+                return false;
+            }
+            options.logPath = value;
+        } else if (name == "--lang") {
+            if (!takeValue())
+                return false;
+            if (!LanguageFromText(value, options.languageId)) {
+                error = "unknown language '" + value + "' (1031, 1033, 1036, 1040, 1041, 2052 or 3082)";
+                return false;
+            }
+        } else if (name == "--json") {
+            if (!noValue())
+                return false;
+            options.json = true;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            error = "unknown option " + name;
+            return false;
+        } else if (!haveOperation) {
+            if (!OperationFromName(arg, options.operation)) {
+                error = "unknown operation '" + arg + "' (info, mount or unmount)";
+                return false;
+            }
+            options.operationName = arg;
+            haveOperation = true;
+        } else {
+            error = "unexpected argument '" + arg + "'";
+            return false;
+        }
+    }
+
+    if (!haveOperation) {
+        error = "no operation given (info, mount or unmount)";
+        return false;
+    }
+    if (!haveCameras) {
+        error = "--cameras FILE is required";
+        return false;
+    }
+    return true;
+}
+
+std::string UsageText()
+{
+    return "Usage: fenrowtool-cli info|mount|unmount --cameras FILE [--log FILE] [--lang LCID] [--json]\n"
+           "       fenrowtool-cli --help | --version\n"
+           "\n"
+           "Runs one memory-card operation over every camera of a camera specification\n"
+           "file, one camera after another, and appends the log lines to the log file.\n"
+           "\n"
+           "Operations:\n"
+           "  info       acquire the memory-card information\n"
+           "  mount      mount the memory card\n"
+           "  unmount    unmount the memory card\n"
+           "\n"
+           "Options:\n"
+           "  --cameras FILE  camera specification file (marker line \"Fenrowtool\", then\n"
+           "                  host,account,password[,port] lines; at most 64 cameras)\n"
+           "  --log FILE      log file to append to (default: Fenrowtool.log in the\n"
+           "                  current folder)\n"
+           "  --lang LCID     language of messages and log lines: 1031 German, 1033 English,\n"
+           "                  1036 French, 1040 Italian, 1041 Japanese, 2052 Chinese,\n"
+           "                  3082 Spanish (default: the user's interface language)\n"
+           "  --json          one JSON object per log entry (JSON Lines) instead of a table\n"
+           "  --help          show this text\n"
+           "  --version       show the version\n"
+           "\n"
+           "Ctrl+C stops the run after the camera in progress.\n"
+           "\n"
+           "Exit status:\n"
+           "  0    every camera was handled (information entries only)\n"
+           "  1    at least one camera got an error entry\n"
+           "  2    usage error, or the camera specification file was refused\n"
+           "  3    the log file could not be written (the log text goes to standard error)\n"
+           "  130  stopped with Ctrl+C\n";
+}

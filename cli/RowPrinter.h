@@ -1,0 +1,40 @@
+#pragma once
+
+#include "TableLayout.h"
+#include "log/LogEntry.h"
+
+#include <ostream>
+
+// How the command-line tool shows each log row as it is made.
+class IRowPrinter
+{
+public:
+    virtual ~IRowPrinter() = default;
+    virtual void Begin() = 0;
+    virtual void Print(const LogRow& row) = 0;
+};
+
+// The readable, aligned table; a header line first.
+class CTablePrinter : public IRowPrinter
+{
+public:
+    CTablePrinter(std::ostream& out, CTableLayout layout) : m_out(out), m_layout(std::move(layout)) {}
+    void Begin() override { m_out << m_layout.HeaderLine() << '\n' << std::flush; }
+    void Print(const LogRow& row) override { m_out << m_layout.FormatRow(row) << '\n' << std::flush; }
+
+private:
+    std::ostream& m_out;
+    CTableLayout m_layout;
+};
+
+// JSON Lines: one object per row, nothing else.
+class CJsonPrinter : public IRowPrinter
+{
+public:
+    explicit CJsonPrinter(std::ostream& out) : m_out(out) {}
+    void Begin() override {}
+    void Print(const LogRow& row) override;
+
+private:
+    std::ostream& m_out;
+};

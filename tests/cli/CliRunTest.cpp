@@ -1,0 +1,309 @@
+// Whole runs against the camera simulator on loopback, in-process.
+
+#include "CliFixture.h"
+#include "MiniJson.h"
+
+#include "res/StringIds.h"
+#include "res/StringTable.h"
+#include "support/FixedClock.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace clitest {
+namespace {
+
+std::vector<std::string> InfoArgs(const std::string& cameras, const std::string& log)
+{
+    return {"info", "--cameras", cameras, "--log", log, "--lang", "1033"};
+}
+
+std::size_t CountOf(const std::string& text, const std::string& what)
+{
+    std::size_t count = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
+TEST_F(CliFixture, InfoRunPrintsOneTableRowPerEntryAndWritesTheLog)
+{
+    StartFleet(GoodFleet());
+    const CliResult result = Run(InfoArgs(m_strCamerasPath, LogPath()));
+
+    EXPECT_EQ(result.status, CliExit::kOk) << result.err;
+    EXPECT_EQ(result.err, "");
+    const auto lines = SplitLines(result.out);
+    ASSERT_EQ(lines.size(), 6u) << result.out;
+    EXPECT_EQ(lines[0].rfind("Code", 0), 0u) << lines[0];
+    const std::regex row(R"(^(\d{3}) +\d{4}/\d\d/\d\d \d\d:\d\d:\d\d +(127\.0\.0\.1 +)?(.*)$)");
+    const char* expected[][2] = {
+        {"001", "Processing started."},
+        {"005", "Mounted."},
+        {"006", "Not Mounted."},
+        {"007", "Memory Card Not Inserted."},
+        {"002", "Processing completed."},
+    };
+    for (std::size_t k = 0; k < 5; ++k) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(lines[k + 1], match, row)) << lines[k + 1];
+        EXPECT_EQ(match[1].str(), expected[k][0]);
+        EXPECT_EQ(match[3].str().rfind(expected[k][1], 0), 0u) << lines[k + 1];
+    }
+    // Recording modes 10110: Stream, Upload, Event, Timer, Manual.
+    const std::regex details(R"(.*  1024 / 7456 +Cannot Save +Can Save +Cannot Save +Cannot Save +Can Save$)");
+    EXPECT_TRUE(std::regex_match(lines[2], details)) << lines[2];
+    EXPECT_NE(lines[3].find("Not Mounted."), std::string::npos);
+    // Every row puts the message in the same column.
+    const auto messageColumn = lines[0].find("Message");
+    ASSERT_NE(messageColumn, std::string::npos);
+    for (std::size_t k = 1; k < lines.size(); ++k)
+        EXPECT_EQ(lines[k].find_first_not_of(' ', messageColumn), messageColumn) << lines[k];
+
+    const std::string log = ReadLog();
+    const auto logLines = SplitLines(log);
+    ASSERT_EQ(logLines.size(), 5u) << log;
+    EXPECT_EQ(CountOf(log, "\r\n"), 5u);
+    EXPECT_NE(logLines[0].find("\t\t\tProcessing started.(001)\r"), std::string::npos) << logLines[0];
+    EXPECT_NE(logLines[1].find("\t127.0.0.1\tMounted.(005)\t1024 / 7456\tCannot Save\tCan Save\tCannot Save\t"
+                               "Cannot Save\tCan Save\r"),
+              std::string::npos)
+        << logLines[1];
+    EXPECT_NE(logLines[4].find("\t\t\tProcessing completed.(002)\r"), std::string::npos) << logLines[4];
+}
+
+TEST_F(CliFixture, AnErrorEntryGivesExitStatusOne)
+{
+    auto fleet = GoodFleet();
+    auto wrong = Camera("wrong-password", camsim::Auth::Digest, 2);
+    wrong.cameraFilePassword = kWrongPassword;
+    fleet.push_back(wrong);
+    StartFleet(fleet);
+
+    const CliResult result = Run(InfoArgs(m_strCamerasPath, LogPath()));
+    EXPECT_EQ(result.status, CliExit::kCameraError) << result.err;
+    const auto lines = SplitLines(result.out);
+    ASSERT_EQ(lines.size(), 7u) << result.out;
+    EXPECT_EQ(lines[5].substr(0, 3), "302");
+    EXPECT_NE(lines[5].find("User authentication failed."), std::string::npos);
+    EXPECT_NE(ReadLog().find("User authentication failed.(302)\r\n"), std::string::npos);
+}
+
+TEST_F(CliFixture, UnreachableAndUnsupportedCamerasAreErrors)
+{
+    auto unsupported = Camera("unsupported", camsim::Auth::None, 2);
+    unsupported.model = "OCL-X999";
+    auto unreachable = Camera("unreachable", camsim::Auth::None, 2);
+    unreachable.fault = camsim::Fault::Refuse;
+    StartFleet({unsupported, unreachable});
+
+    const CliResult result = Run({"--json", "mount", "--cameras", m_strCamerasPath, "--log", LogPath(), "--lang", "1033"});
+    EXPECT_EQ(result.status, CliExit::kCameraError);
+    std::vector<long long> codes;
+    for (const std::string& line : SplitLines(result.out)) {
+        const auto parsed = minijson::Parse(line);
+        ASSERT_TRUE(parsed.has_value()) << line;
+        codes.push_back(parsed->members.at("code").number);
+    }
+    EXPECT_EQ(codes, (std::vector<long long>{1, 201, 301, 2}));
+}
+
+struct CardOperation
+{
+    const char* name;
+    int stateBefore;
+    int stateAfter;
+    const char* code;
+    const char* message;
+};
+
+class CardOperationTest : public CliFixture, public ::testing::WithParamInterface<CardOperation>
+{
+};
+
+TEST_P(CardOperationTest, ChangesTheCardAndLogsTheSuccess)
+{
+    const CardOperation& op = GetParam();
+    StartFleet({Camera("cam", camsim::Auth::Digest, op.stateBefore)});
+    const CliResult result = Run({op.name, "--cameras", m_strCamerasPath, "--log", LogPath(), "--lang", "1033"});
+    EXPECT_EQ(result.status, CliExit::kOk) << result.out << result.err;
+    EXPECT_EQ(m_pSimulator->CardStateOf("cam"), op.stateAfter);
+    const auto lines = SplitLines(result.out);
+    ASSERT_EQ(lines.size(), 4u) << result.out;
+    EXPECT_EQ(lines[2].substr(0, 3), op.code);
+    EXPECT_NE(lines[2].find(op.message), std::string::npos) << lines[2];
+}
+
+INSTANTIATE_TEST_SUITE_P(Operations,
+                         CardOperationTest,
+                         ::testing::Values(CardOperation{"mount", 1, 2, "009", "Mounting completed successfully."},
+                                           CardOperation{"unmount", 2, 1, "008", "Unmounting completed successfully."}));
+
+TEST_F(CliFixture, JsonLinesCarryEveryFieldOfTheEntries)
+{
+    fenrow::test::CFixedClock clock({2026, 12, 14, 6, 0, 0});
+    StartFleet(GoodFleet());
+    auto args = InfoArgs(m_strCamerasPath, LogPath());
+    args.push_back("--json");
+    const CliResult result = Run(args);
+    EXPECT_EQ(result.status, CliExit::kOk) << result.err;
+
+    std::vector<minijson::Value> objects;
+    for (const std::string& line : SplitLines(result.out)) {
+        auto parsed = minijson::Parse(line);
+        ASSERT_TRUE(parsed.has_value()) << line;
+        ASSERT_EQ(parsed->kind, minijson::Value::Kind::Object) << line;
+        objects.push_back(std::move(*parsed));
+    }
+    ASSERT_EQ(objects.size(), 5u) << result.out;
+
+    const long long codes[] = {1, 5, 6, 7, 2};
+    const char* hosts[] = {"", "127.0.0.1", "127.0.0.1", "127.0.0.1", ""};
+    for (std::size_t k = 0; k < objects.size(); ++k) {
+        const auto& members = objects[k].members;
+        EXPECT_EQ(members.at("code").number, codes[k]);
+        EXPECT_EQ(members.at("kind").text, "information");
+        EXPECT_EQ(members.at("time").text, "2026/12/14 06:00:00");
+        EXPECT_EQ(members.at("host").text, hosts[k]);
+    }
+    const auto& mounted = objects[1].members;
+    EXPECT_EQ(mounted.at("message").text, "Mounted.");
+    EXPECT_EQ(mounted.at("capacity").text, "1024 / 7456");
+    std::vector<std::string> modes;
+    for (const auto& mode : mounted.at("modes").items)
+        modes.push_back(mode.text);
+    EXPECT_EQ(modes, (std::vector<std::string>{"Cannot Save", "Can Save", "Cannot Save", "Cannot Save", "Can Save"}));
+    EXPECT_EQ(objects[2].members.at("capacity").text, "-");
+    EXPECT_EQ(objects[0].members.count("capacity"), 0u);
+    EXPECT_EQ(objects[0].members.at("message").text, "Processing started.");
+}
+
+TEST_F(CliFixture, PasswordsAppearInNoOutputAndNoLog)
+{
+    auto fleet = GoodFleet();
+    auto wrong = Camera("wrong-password", camsim::Auth::Basic, 2);
+    wrong.cameraFilePassword = kWrongPassword;
+    fleet.push_back(wrong);
+    StartFleet(fleet);
+
+    std::vector<CliResult> results;
+    results.push_back(Run(InfoArgs(m_strCamerasPath, LogPath())));
+    auto json = InfoArgs(m_strCamerasPath, LogPath());
+    json.push_back("--json");
+    results.push_back(Run(json));
+    CliContext terminal;
+    terminal.showProgress = true;
+    results.push_back(Run({"mount", "--cameras", m_strCamerasPath, "--log", m_sandbox.File("no/such/folder.log")}, terminal));
+    ASSERT_EQ(results.back().status, CliExit::kLogNotWritten);
+
+    // The camera file itself holds both passwords, so the search can hit.
+    const std::string cameraFile = fenrow::test::CSandbox::ReadFile(m_strCamerasPath);
+    ASSERT_NE(cameraFile.find(kPassword), std::string::npos);
+    ASSERT_NE(cameraFile.find(kWrongPassword), std::string::npos);
+    for (const CliResult& result : results) {
+        for (const std::string* text : {&result.out, &result.err}) {
+            EXPECT_EQ(text->find(kPassword), std::string::npos) << *text;
+            EXPECT_EQ(text->find(kWrongPassword), std::string::npos) << *text;
+        }
+    }
+    const std::string log = ReadLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.find(kPassword), std::string::npos);
+    EXPECT_EQ(log.find(kWrongPassword), std::string::npos);
+}
+
+TEST_F(CliFixture, TwoRunsAppendToTheLogInOrder)
+{
+    StartFleet(GoodFleet());
+    ASSERT_EQ(Run(InfoArgs(m_strCamerasPath, LogPath())).status, CliExit::kOk);
+    const std::string first = ReadLog();
+    ASSERT_EQ(SplitLines(first).size(), 5u);
+
+    ASSERT_EQ(Run({"mount", "--cameras", m_strCamerasPath, "--log", LogPath(), "--lang", "1033"}).status,
+              CliExit::kCameraError);  // the camera without a card cannot mount
+    const std::string both = ReadLog();
+    ASSERT_GT(both.size(), first.size());
+    EXPECT_EQ(both.substr(0, first.size()), first);
+    const auto second = SplitLines(both.substr(first.size()));
+    ASSERT_EQ(second.size(), 5u) << both;
+    EXPECT_NE(second[0].find("Processing started.(001)"), std::string::npos);
+    EXPECT_NE(second[1].find("Mounting completed successfully.(009)"), std::string::npos) << second[1];
+    EXPECT_NE(second[3].find("Memory Card Not Inserted.(416)"), std::string::npos) << second[3];
+    EXPECT_NE(second[4].find("Processing completed.(002)"), std::string::npos);
+}
+
+TEST_F(CliFixture, UnwritableLogGoesToStandardErrorWithExitThree)
+{
+    StartFleet(GoodFleet());
+    const std::string path = m_sandbox.File("missing-folder/Fenrowtool.log");
+    const CliResult result = Run(InfoArgs(m_strCamerasPath, path));
+
+    EXPECT_EQ(result.status, CliExit::kLogNotWritten);
+    EXPECT_FALSE(fenrow::test::CSandbox::Exists(path));
+    const std::string firstSentence = "Failed to save a log file.\n";
+    ASSERT_EQ(result.err.substr(0, firstSentence.size()), firstSentence) << result.err;
+    const std::string logText = result.err.substr(firstSentence.size());
+    const auto lines = SplitLines(logText);
+    ASSERT_EQ(lines.size(), 5u) << logText;
+    EXPECT_EQ(CountOf(logText, "\r\n"), 5u);
+    EXPECT_NE(lines[0].find("Processing started.(001)"), std::string::npos);
+    EXPECT_NE(lines[1].find("\t127.0.0.1\tMounted.(005)\t1024 / 7456"), std::string::npos);
+    EXPECT_NE(lines[4].find("Processing completed.(002)"), std::string::npos);
+    // The table was printed as usual.
+    EXPECT_EQ(SplitLines(result.out).size(), 6u);
+}
+
+TEST_F(CliFixture, LanguageOptionPicksTheMessagesAndLogLines)
+{
+    const StringTable& german = StringTable::ForLanguage(1031);
+    const StringTable& english = StringTable::ForLanguage(1033);
+    ASSERT_NE(german.Get(Ids::kProcessingStarted), english.Get(Ids::kProcessingStarted));
+    StartFleet(GoodFleet());
+
+    const CliResult result = Run({"info", "--cameras", m_strCamerasPath, "--log", LogPath(), "--lang", "1031"});
+    EXPECT_EQ(result.status, CliExit::kOk) << result.err;
+    EXPECT_NE(result.out.find(german.Get(Ids::kProcessingStarted)), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(german.Get(Ids::kMounted)), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(german.Get(Ids::kHeaderMessage)), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find(english.Get(Ids::kProcessingStarted)), std::string::npos);
+
+    const std::string log = ReadLog();
+    EXPECT_NE(log.find(german.Get(Ids::kProcessingStarted) + "(001)"), std::string::npos) << log;
+    EXPECT_NE(log.find(german.Get(Ids::kNotMounted) + "(006)"), std::string::npos) << log;
+}
+
+TEST_F(CliFixture, ProgressLineOnlyWhenAskedFor)
+{
+    StartFleet(GoodFleet());
+    CliContext terminal;
+    terminal.showProgress = true;
+    const CliResult shown = Run(InfoArgs(m_strCamerasPath, LogPath()), terminal);
+    EXPECT_EQ(shown.status, CliExit::kOk);
+    for (const char* counter : {"\r\x1b[K1 / 3", "\r\x1b[K2 / 3", "\r\x1b[K3 / 3"})
+        EXPECT_NE(shown.err.find(counter), std::string::npos) << counter;
+    // The line is erased before the run ends, and never reaches the table.
+    EXPECT_EQ(shown.err.substr(shown.err.size() - 4), "\r\x1b[K");
+    EXPECT_EQ(shown.out.find('\r'), std::string::npos);
+
+    const CliResult piped = Run(InfoArgs(m_strCamerasPath, LogPath()));
+    EXPECT_EQ(piped.status, CliExit::kOk);
+    EXPECT_EQ(piped.err, "");
+}
+
+TEST_F(CliFixture, DefaultLogFileIsInTheCurrentFolder)
+{
+    StartFleet(GoodFleet());
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(m_sandbox.Path().c_str()), 0);
+    const CliResult result = Run({"info", "--cameras", m_strCamerasPath, "--lang", "1033"});
+    ASSERT_EQ(chdir(previous), 0);
+
+    EXPECT_EQ(result.status, CliExit::kOk);
+    const std::string log = fenrow::test::CSandbox::ReadFile(m_sandbox.File("Fenrowtool.log"));
+    EXPECT_EQ(SplitLines(log).size(), 5u) << log;
+}
+
+}  // namespace
+}  // namespace clitest

@@ -1,0 +1,111 @@
+#include "TableLayout.h"
+
+#include "camera/CameraServer.h"
+#include "res/StringIds.h"
+#include "res/StringTable.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+TEST(TableLayout, DisplayWidthCountsColumnsNotBytes)
+{
+    struct Case
+    {
+        std::string text;
+        std::size_t width;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"Mounted.", 8},
+        {"Küche", 5},
+        {"マウント", 8},
+        {"已装载。", 8},
+        {"e\xCC\x81", 1},  // e with a combining accent
+        {"\xFF", 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DisplayWidth(c.text), c.width) << c.text;
+}
+
+TEST(TableLayout, ControlBytesOfHostNamesAreShownNotSent)
+{
+    EXPECT_EQ(VisibleText("cam\x1b[2J\r\n\x7f"), "cam\\x1B[2J\\x0D\\x0A\\x7F");
+    EXPECT_EQ(VisibleText("Küche 1"), "Küche 1");
+}
+
+LogRow Row(int code, std::string host, std::string message, std::array<std::string, 6> details = {})
+{
+    LogRow row;
+    row.code = code;
+    char text[8];
+    std::snprintf(text, sizeof text, "%03d", code);
+    row.codeText = text;
+    row.timeText = "2026/12/14 06:00:00";
+    row.host = std::move(host);
+    row.message = std::move(message);
+    row.details = std::move(details);
+    return row;
+}
+
+// Where each cell starts, in display columns: found by the cell texts.
+std::size_t ColumnOf(const std::string& line, const std::string& cell)
+{
+    const auto at = line.find(cell);
+    EXPECT_NE(at, std::string::npos) << cell << " in " << line;
+    return DisplayWidth(line.substr(0, at));
+}
+
+class TableLayoutLanguageTest : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(TableLayoutLanguageTest, ColumnsLineUpWhateverTheHostAndMessage)
+{
+    const StringTable& strings = StringTable::ForLanguage(GetParam());
+    const std::vector<std::string> hosts = {"a", "camera-with-a-long-name.example", "Küche"};
+    const CTableLayout layout(strings, Operation::kAcquireInformation, hosts);
+
+    const std::string mounted = strings.Get(Ids::kMounted);
+    const std::string failed = strings.Get(Ids::kFailedToConnect);
+    const std::string canSave = strings.Get(Ids::kCanSave);
+    const std::string cannotSave = strings.Get(Ids::kCannotSave);
+    const std::string lines[] = {
+        layout.FormatRow(Row(5, "a", mounted, {"1024 / 7456", canSave, cannotSave, canSave, canSave, canSave})),
+        layout.FormatRow(Row(301, "camera-with-a-long-name.example", failed)),
+        layout.FormatRow(Row(5, "Küche", mounted, {"-", cannotSave, canSave, canSave, canSave, canSave})),
+    };
+    const std::string header = layout.HeaderLine();
+
+    const std::size_t messageColumn = ColumnOf(header, strings.Get(Ids::kHeaderMessage));
+    const std::size_t capacityColumn = ColumnOf(header, strings.Get(Ids::kHeaderCapacity));
+    EXPECT_EQ(ColumnOf(lines[0], mounted), messageColumn);
+    EXPECT_EQ(ColumnOf(lines[1], failed), messageColumn);
+    EXPECT_EQ(ColumnOf(lines[2], mounted), messageColumn);
+    EXPECT_EQ(ColumnOf(lines[0], "1024 / 7456"), capacityColumn);
+    EXPECT_EQ(ColumnOf(lines[2], "- "), capacityColumn);
+    EXPECT_GT(capacityColumn, messageColumn + DisplayWidth(failed));
+    for (const std::string& line : lines)
+        EXPECT_NE(line.back(), ' ') << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TableLayoutLanguageTest, ::testing::Values(1031, 1033, 1041, 2052));
+
+TEST(TableLayout, MountAndUnmountHaveNoCardColumns)
+{
+    const StringTable& strings = StringTable::ForLanguage(1033);
+    const CTableLayout layout(strings, Operation::kMount, {"cam"});
+    const std::string header = layout.HeaderLine();
+    EXPECT_EQ(header.find(strings.Get(Ids::kHeaderCapacity)), std::string::npos);
+
+    const std::string line = layout.FormatRow(Row(9, "cam", strings.Get(Ids::kMountSucceeded)));
+    EXPECT_EQ(line.rfind("009 ", 0), 0u) << line;
+    EXPECT_EQ(ColumnOf(line, "2026/12/14 06:00:00"), ColumnOf(header, strings.Get(Ids::kHeaderDateTime)));
+    EXPECT_EQ(ColumnOf(line, "cam"), ColumnOf(header, strings.Get(Ids::kHeaderHostName)));
+    EXPECT_EQ(ColumnOf(line, strings.Get(Ids::kMountSucceeded)), ColumnOf(header, strings.Get(Ids::kHeaderMessage)));
+    EXPECT_EQ(line.substr(line.size() - strings.Get(Ids::kMountSucceeded).size()), strings.Get(Ids::kMountSucceeded));
+}
+
+}  // namespace
