@@ -1,0 +1,45 @@
+#pragma once
+
+#include "run/LogCodes.h"
+#include "run/OperationRun.h"
+#include "ui/MainDlg.h"
+
+class QAction;
+
+// The memory-card tool's main window: fills the generic window's hooks for
+// the three card operations, starts the run on a worker and offers the About
+// box (in the window's menu and on F1, greyed while a run is in progress).
+class CQNCMUDlg : public CQNCMainDlg
+{
+    Q_OBJECT
+
+public:
+    explicit CQNCMUDlg(QWidget* parent = nullptr);
+    ~CQNCMUDlg() override;
+
+    void GetResultMessage(int code, std::string& text) const override;
+    int CanStartRun() override;
+    int GetCameraColumnCount() override;
+    void AddCameraColumns(const std::vector<int>& widths) override;
+    void OnCameraAdded(int row) override;
+    void BrowseFileName(QString& path) override;
+    int CheckImportedRow(const std::vector<std::string>& fields) override;
+    void ReportImportError(int code) override;
+    void OnCameraImported(int row, const std::vector<std::string>& fields) override;
+    void PrepareCamera(int row) override;
+    void StartRun() override;
+
+    QAction* AboutAction() const { return m_pAboutAction; }
+
+protected:
+    void OnInitDialog() override;
+
+private:
+    void OnAbout();
+
+    CardResultMessages m_cardMessages;
+    QAction* m_pAboutAction = nullptr;
+    // Declared last so that it is destroyed first, after the window has
+    // waited for a run in progress to end.
+    CRunWorker m_worker;
+};

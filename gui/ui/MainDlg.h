@@ -1,0 +1,229 @@
+#pragma once
+
+#include "camera/CameraEntry.h"
+#include "log/LogWindow.h"
+#include "log/OperationLog.h"
+#include "run/OperationRun.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CSpListCtrl;
+class IKeepAwake;
+class QAction;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+// The generic main window of the camera tools: the camera list with its input
+// fields, the import of a camera specification file, the three operation
+// buttons and Exit. It prepares and guards a run, opens the log window and
+// gives the commands back when the run has ended; everything particular to
+// one tool is left to the twelve hooks, which a tool's window fills.
+//
+// Threads: everything runs on the window thread except the IRunHost calls,
+// which the run's worker makes. FinishRun hands every change of a window to
+// the window thread and waits for it, so the worker never touches a widget.
+class CQNCMainDlg : public QDialog, public IResultMessageSource, public IRunHost, public ILogWindowOwner
+{
+    Q_OBJECT
+
+public:
+    // Template 102 is the only one this program has; the identifier is kept
+    // so that a tool's window names the layout it is built on.
+    static constexpr int kTemplateMain = 102;
+    // The system-menu command of the About item.
+    static constexpr int kCommandAbout = 16;
+    static constexpr int kKeepAwakePeriodMs = 30000;
+
+    CQNCMainDlg(int templateId, QWidget* parent);
+    ~CQNCMainDlg() override;
+
+    // Hooks, in this order. All but CreateLogWindow are left to the tool.
+    void GetResultMessage(int code, std::string& text) const override = 0;
+    virtual bool CreateLogWindow();
+    virtual int CanStartRun() = 0;
+    virtual int GetCameraColumnCount() = 0;
+    virtual void AddCameraColumns(const std::vector<int>& widths) = 0;
+    virtual void OnCameraAdded(int row) = 0;
+    virtual void BrowseFileName(QString& path) = 0;
+    virtual int CheckImportedRow(const std::vector<std::string>& fields) = 0;
+    virtual void ReportImportError(int code) = 0;
+    virtual void OnCameraImported(int row, const std::vector<std::string>& fields) = 0;
+    virtual void PrepareCamera(int row) = 0;
+    virtual void StartRun() = 0;
+
+    // The run command behind the three operation buttons.
+    void BeginRun();
+
+    // IRunHost: the worker reads these while a run is in progress.
+    const CameraEntry* GetEntries() const override { return m_entries.data(); }
+    int GetCameraCount() const override { return m_nCameraCount; }
+    int GetRunOperation() const override { return m_nRunOperation; }
+    COperationLog& GetLog() override;
+    // The run's last act; worker thread.
+    void FinishRun() override;
+
+    // The automatic write at the end of a run; worker thread (or any thread
+    // other than the window thread, which it waits for on failure).
+    void SaveLogFile();
+
+    // ILogWindowOwner; window thread.
+    bool IsLogSaved() const override { return m_bLogSaved.load(); }
+    void SetLogSaved(bool saved) override { m_bLogSaved.store(saved); }
+    void SaveLogAs() override;
+    void OnLogWindowDestroyed() override;
+    void SetMainWindowEnabled(bool enabled) override { setEnabled(enabled); }
+    const IResultMessageSource& ResultMessages() const override { return *this; }
+
+    // A message of the string table followed by its display code,
+    // "%s (%03d)", in a warning box owned by this window.
+    void ShowErrorMessage(int messageId, int displayCode);
+
+    static bool IsValidPort(int port);
+
+    bool IsBusy() const { return m_bBusy.load(); }
+    CQNCLogDlg* LogWindow() const { return m_pLogDlg; }
+    QString LogPath() const;
+    // The start-up folder's log file is the default; tests and start-up may
+    // point it elsewhere before the first run.
+    void SetLogPath(const QString& path);
+    // The keep-awake service poked during a run; the system's by default.
+    void SetKeepAwake(std::unique_ptr<IKeepAwake> keepAwake);
+    void SetKeepAwakePeriod(int milliseconds) { m_nKeepAwakePeriodMs = milliseconds; }
+    bool IsKeepAwakeTimerRunning() const { return m_nTimerId != 0; }
+
+    // Runs the one-time initialisation if the window has not been shown yet;
+    // showing the window does it too.
+    void EnsureInitialised();
+
+    // Enter does nothing; closing goes through reject() (OnCancel).
+    void accept() override;
+    void reject() override;
+
+protected:
+    // Initialisation (OnInitDialog): caption, log path, columns, start texts.
+    virtual void OnInitDialog();
+
+    // The menu offered for the window background, in place of the system
+    // menu: Close, then what a tool adds.
+    QMenu* SystemMenu() const { return m_pSystemMenu; }
+    // Greys or enables Close and the About item of the window's menu.
+    void EnableSystemMenu(bool enabled);
+
+    // Reads the input fields into the members (save) or writes the members
+    // into the fields; true on success.
+    bool UpdateData(bool saveAndValidate);
+
+    void InitCameraList();
+    int ValidateInput();
+    void AddInputRow(int row);
+    // Opens, reads and checks the file and appends its rows: 0, an import
+    // result code for OnAddFromFile to report, or kImportReported when the
+    // file could not be opened and that has been reported already.
+    static constexpr int kImportReported = -1;
+    int ImportCameraFile(const QString& path);
+    void AddImportedRow(const std::vector<std::string>& fields);
+
+    void OnAcquireInformation();
+    void OnUnmount();
+    void OnMount();
+    void OnBrowse();
+    void OnAddCamera();
+    void OnAddFromFile();
+    void OnDeleteCamera();
+    void OnSelectAll();
+    void OnCameraListItemChanged();
+
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // For a StartRun that could not start its worker: gives the commands
+    // back as the end of a run would, without writing anything.
+    void RunNotStarted();
+    // Lets a run in progress end (asking it to stop) while serving the
+    // window thread's events; for destructors.
+    void WaitForRunToEnd();
+
+    // Yes/No question with No as default and the warning icon; true on Yes.
+    bool AskQuestion(int messageId, QWidget* owner);
+
+    // Fields bound to the input controls (data exchange).
+    QString m_strInputHost;
+    QString m_strInputPort;
+    QString m_strInputAccount;
+    QString m_strInputPassword;
+    QString m_strBackupFile;
+    CSpListCtrl* m_listCamera = nullptr;
+    std::atomic<bool> m_bLogSaved{false};
+    std::array<CameraEntry, kMaxCameras> m_entries;
+    CQNCLogDlg* m_pLogDlg = nullptr;
+    std::atomic<bool> m_bBusy{false};
+    int m_nCameraCount = 0;
+    std::string m_strStartDir;
+    int m_nRunOperation = 2;
+    std::string m_strLogPath;
+    int m_nTimerId = 0;
+
+private:
+    void CreateControls();
+    void PlaceControls();
+    void WriteCounter();
+    void ApplyDeleteRule();
+    void EnableOperationButtons(bool enabled);
+    void ReportImportResult(int code);
+    // Steps of FinishRun that change windows; window thread.
+    void FinishRunOnWindowThread();
+    void ReportAutoSaveFailure();
+    // Runs task on the window thread and returns once it has run.
+    void OnWindowThread(const std::function<void()>& task);
+
+    mutable std::mutex m_logPathMutex;  // m_strLogPath: Save command vs. automatic write
+    std::unique_ptr<IKeepAwake> m_pKeepAwake;
+    int m_nKeepAwakePeriodMs = kKeepAwakePeriodMs;
+    bool m_bInitialised = false;
+    // Set from BeginRun until FinishRun has made its last call to the window
+    // thread, so the window is never torn down under a waiting worker.
+    std::atomic<bool> m_bRunThreadActive{false};
+
+    QGroupBox* m_pCameraGroup = nullptr;
+    QLineEdit* m_pHostEdit = nullptr;
+    QLineEdit* m_pPortEdit = nullptr;
+    QLineEdit* m_pAccountEdit = nullptr;
+    QLineEdit* m_pPasswordEdit = nullptr;
+    QPushButton* m_pAddButton = nullptr;
+    QPushButton* m_pImportButton = nullptr;
+    QPushButton* m_pDeleteButton = nullptr;
+    QPushButton* m_pUnmountButton = nullptr;
+    QPushButton* m_pMountButton = nullptr;
+    QPushButton* m_pAcquireButton = nullptr;
+    QPushButton* m_pExitButton = nullptr;
+    QLineEdit* m_pBackupEdit = nullptr;
+    QPushButton* m_pBrowseButton = nullptr;
+    QPushButton* m_pOkButton = nullptr;
+    QLabel* m_pAccountLabel = nullptr;
+    QLabel* m_pPasswordLabel = nullptr;
+    QLabel* m_pBackupLabel = nullptr;
+    QLabel* m_pHostLabel = nullptr;
+    QFrame* m_pDivider = nullptr;
+    QLabel* m_pCounter = nullptr;
+    QLabel* m_pPortLabel = nullptr;
+    QMenu* m_pSystemMenu = nullptr;
+    QAction* m_pCloseAction = nullptr;
+};

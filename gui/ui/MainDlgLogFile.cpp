@@ -1,0 +1,122 @@
+// The log file of the main window: the automatic write at the end of a run,
+// the Save command and the questions about unwritten log text.
+#include "ui/MainDlg.h"
+
+#include "common/UiStrings.h"
+#include "log/LogFile.h"
+#include "res/StringIds.h"
+#include "ui/CameraInput.h"
+#include "ui/FileFilter.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+// Set once a Save command has written the log; from then on the Save dialog
+// proposes the file chosen last instead of the bare file name.
+bool g_bLogPathChosen = false;
+
+void ShowWarning(QWidget* owner, int messageId)
+{
+    QMessageBox box(QMessageBox::Warning, Tr(Ids::kAppTitle), Tr(messageId), QMessageBox::Ok, owner);
+    box.setObjectName(QStringLiteral("warningMessageBox"));
+    box.exec();
+}
+
+}  // namespace
+
+bool CQNCMainDlg::AskQuestion(int messageId, QWidget* owner)
+{
+    QMessageBox box(QMessageBox::Warning, Tr(Ids::kAppTitle), Tr(messageId), QMessageBox::Yes | QMessageBox::No,
+                    owner);
+    box.setObjectName(QStringLiteral("questionMessageBox"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void CQNCMainDlg::ShowErrorMessage(int messageId, int displayCode)
+{
+    if (m_pLogDlg)
+        m_pLogDlg->setEnabled(false);
+    QMessageBox box(QMessageBox::Warning, Tr(Ids::kAppTitle), FromBytes(FormatErrorMessage(UiStrings(), messageId, displayCode)),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("errorMessageBox"));
+    box.exec();
+    if (m_pLogDlg)
+        m_pLogDlg->setEnabled(true);
+}
+
+void CQNCMainDlg::SaveLogFile()
+{
+    std::string path;
+    {
+        std::lock_guard lock(m_logPathMutex);
+        path = m_strLogPath;
+    }
+    if (m_pLogDlg && WritePendingLog(m_pLogDlg->Log().Pending(), path)) {
+        m_bLogSaved.store(true);
+        return;
+    }
+    OnWindowThread([this] { ReportAutoSaveFailure(); });
+    m_bLogSaved.store(false);
+}
+
+void CQNCMainDlg::ReportAutoSaveFailure()
+{
+    setEnabled(false);
+    ShowWarning(m_pLogDlg ? static_cast<QWidget*>(m_pLogDlg) : this, Ids::kAutoSaveLogFailed);
+    if (m_pLogDlg)
+        m_pLogDlg->ShowSaveButton(true);
+    setEnabled(true);
+    m_bLogSaved.store(false);
+    if (m_pLogDlg)
+        m_pLogDlg->RestoreAndRaise();
+}
+
+void CQNCMainDlg::SaveLogAs()
+{
+    setEnabled(false);
+    std::string remembered;
+    {
+        std::lock_guard lock(m_logPathMutex);
+        remembered = m_strLogPath;
+        if (!g_bLogPathChosen)
+            m_strLogPath = kLogFileName;
+    }
+    QWidget* owner = m_pLogDlg ? static_cast<QWidget*>(m_pLogDlg) : this;
+    QFileDialog dialog(owner, Tr(Ids::kAppTitle));
+    dialog.setObjectName(QStringLiteral("saveLogFileDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("log"));
+    dialog.setNameFilter(ToQtFileFilter(Tr(Ids::kFilterLogFiles)));
+    dialog.selectFile(LogPath());
+
+    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    if (!chosen) {
+        if (!g_bLogPathChosen)
+            SetLogPath(FromBytes(remembered));
+        setEnabled(true);
+        return;
+    }
+    const std::string target = ToBytes(dialog.selectedFiles().constFirst());
+    if (m_pLogDlg && WritePendingLog(m_pLogDlg->Log().Pending(), target)) {
+        m_bLogSaved.store(true);
+        {
+            std::lock_guard lock(m_logPathMutex);
+            m_strLogPath = target;
+        }
+        m_pLogDlg->ShowSaveButton(false);
+        g_bLogPathChosen = true;
+    } else {
+        setEnabled(false);
+        ShowWarning(owner, Ids::kSaveLogFailed);
+        setEnabled(true);
+        m_bLogSaved.store(false);
+        if (!g_bLogPathChosen)
+            SetLogPath(FromBytes(remembered));
+    }
+    setEnabled(true);
+}

@@ -1,0 +1,192 @@
+// The run command of the main window, the end of a run and the keep-awake
+// timer; the log window as the run's companion.
+#include "ui/MainDlg.h"
+
+#include "common/UiStrings.h"
+#include "platform/KeepAwake.h"
+#include "res/StringIds.h"
+#include "ui/BusyFlag.h"
+#include "app/InstanceSuffix.h"
+#include "ui/SpListCtrl.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QThread>
+
+#include <charconv>
+
+namespace {
+
+// Program-wide guard of the Browse command.
+bool g_bBrowsing = false;
+
+// The leading decimal number of a port text; the list holds only valid port
+// texts, so this never meets anything but plain digits.
+uint16_t LeadingPort(const std::string& text)
+{
+    unsigned value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return static_cast<uint16_t>(value);
+}
+
+}  // namespace
+
+void CQNCMainDlg::OnAcquireInformation()
+{
+    m_nRunOperation = 2;
+    BeginRun();
+}
+
+void CQNCMainDlg::OnUnmount()
+{
+    m_nRunOperation = 0;
+    BeginRun();
+}
+
+void CQNCMainDlg::OnMount()
+{
+    m_nRunOperation = 1;
+    BeginRun();
+}
+
+void CQNCMainDlg::BeginRun()
+{
+    if (m_bBusy.exchange(true))
+        return;
+
+    if (!m_bLogSaved.load()) {
+        if (m_pLogDlg)
+            m_pLogDlg->setEnabled(false);
+        const bool yes = AskQuestion(Ids::kAskStartUnsaved, this);
+        if (m_pLogDlg)
+            m_pLogDlg->setEnabled(true);
+        if (!yes) {
+            m_bBusy.store(false);
+            return;
+        }
+    }
+
+    m_nCameraCount = std::min(m_listCamera->GetItemCount(), kMaxCameras);
+    for (int row = 0; row < m_nCameraCount; ++row) {
+        CameraEntry& entry = m_entries[static_cast<std::size_t>(row)];
+        entry.m_strHost = ToBytes(m_listCamera->GetItemText(row, 0));
+        entry.m_nPort = LeadingPort(ToBytes(m_listCamera->GetItemText(row, 1)));
+        entry.m_strAccount = ToBytes(m_listCamera->GetItemText(row, 2));
+        entry.m_strPassword = ToBytes(m_listCamera->GetRowPassword(row));
+        PrepareCamera(row);
+    }
+
+    if (m_pLogDlg)
+        m_pLogDlg->setEnabled(false);
+    const int canStart = CanStartRun();
+    if (m_pLogDlg)
+        m_pLogDlg->setEnabled(true);
+    // The buttons stay disabled while the list is empty, so a run of no
+    // camera can only be asked for directly; it is turned away like a refusal.
+    if (canStart != 1 || m_nCameraCount == 0) {
+        m_bBusy.store(false);
+        return;
+    }
+
+    for (QPushButton* button : {m_pAcquireButton, m_pMountButton, m_pUnmountButton, m_pExitButton, m_pBrowseButton,
+                                m_pAddButton, m_pImportButton, m_pDeleteButton})
+        button->setEnabled(false);
+    EnableSystemMenu(false);
+
+    if (!m_pLogDlg)
+        CreateLogWindow();
+    else
+        m_pLogDlg->RestoreAndRaise();
+    if (!m_pLogDlg) {
+        // Without a log window the run would have nowhere to log.
+        m_bBusy.store(false);
+        FinishRunOnWindowThread();
+        return;
+    }
+    m_pLogDlg->PrepareForRun();
+
+    m_bLogSaved.store(false);
+    m_nTimerId = startTimer(m_nKeepAwakePeriodMs);
+    m_bRunThreadActive.store(true);
+    StartRun();
+}
+
+void CQNCMainDlg::RunNotStarted()
+{
+    // No worker runs, so nothing was logged: the log is as saved as before.
+    m_bBusy.store(false);
+    m_bLogSaved.store(m_pLogDlg == nullptr || m_pLogDlg->Log().Pending().Empty());
+    FinishRunOnWindowThread();
+    m_bRunThreadActive.store(false);
+}
+
+COperationLog& CQNCMainDlg::GetLog()
+{
+    // The log window exists from BeginRun to the end of the run and cannot
+    // be closed meanwhile.
+    return m_pLogDlg->Log();
+}
+
+void CQNCMainDlg::FinishRun()
+{
+    if (m_pLogDlg)
+        m_pLogDlg->Log().ClearStop();
+    m_bBusy.store(false);
+    SaveLogFile();
+    OnWindowThread([this] { FinishRunOnWindowThread(); });
+    m_bRunThreadActive.store(false);
+}
+
+void CQNCMainDlg::FinishRunOnWindowThread()
+{
+    for (QPushButton* button : {m_pAcquireButton, m_pMountButton, m_pUnmountButton})
+        button->setEnabled(true);
+    QPushButton* focus = m_nRunOperation == 0 ? m_pUnmountButton : m_nRunOperation == 1 ? m_pMountButton
+                                                                                        : m_pAcquireButton;
+    focus->setFocus(Qt::OtherFocusReason);
+    for (QPushButton* button : {m_pExitButton, m_pBrowseButton, m_pAddButton, m_pImportButton})
+        button->setEnabled(true);
+    ApplyDeleteRule();
+    EnableSystemMenu(true);
+    if (m_pLogDlg)
+        m_pLogDlg->FinishRunState();
+    if (m_nTimerId) {
+        killTimer(m_nTimerId);
+        m_nTimerId = 0;
+    }
+}
+
+void CQNCMainDlg::OnWindowThread(const std::function<void()>& task)
+{
+    if (QThread::currentThread() == thread())
+        task();
+    else
+        QMetaObject::invokeMethod(this, task, Qt::BlockingQueuedConnection);
+}
+
+bool CQNCMainDlg::CreateLogWindow()
+{
+    m_pLogDlg = new CQNCLogDlg(*this, GetInstanceSuffix());
+    m_pLogDlg->show();
+    return true;
+}
+
+void CQNCMainDlg::OnLogWindowDestroyed()
+{
+    m_pLogDlg = nullptr;
+}
+
+void CQNCMainDlg::OnBrowse()
+{
+    CBusyGuard guard(g_bBrowsing);
+    if (!guard.Entered())
+        return;
+    if (m_pLogDlg)
+        m_pLogDlg->setEnabled(false);
+    QString path;
+    BrowseFileName(path);
+    if (!path.isEmpty())
+        m_pBackupEdit->setText(path);
+    if (m_pLogDlg)
+        m_pLogDlg->setEnabled(true);
+}

@@ -1,0 +1,474 @@
+// The camera list of the main window: the fields and their checks, Add,
+// Delete, select-all, the counter, the import and closing.
+#include "MainDlgTestKit.h"
+#include "ModalAnswerer.h"
+
+#include "common/UiStrings.h"
+#include "res/StringIds.h"
+#include "support/Sandbox.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTest>
+#include <QValidator>
+
+using namespace gui_test;
+using fenrow::test::CSandbox;
+
+class MainDlgCamerasTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opensWithTheStartTextsAndEveryCommandInItsStartState();
+    void fieldsHaveTheirLimits();
+    void addRefusesInvalidInput_data();
+    void addRefusesInvalidInput();
+    void addAcceptsValidPorts_data();
+    void addAcceptsValidPorts();
+    void addAppendsRowsKeepsFieldsAndHidesPassword();
+    void fullListRefusesAddBeforeCheckingFields();
+    void deleteOfNonAdjacentRowsKeepsTheOthersInOrder();
+    void ctrlAOnlySelectsRowsWhenTheListHasFocus();
+    void escapeDoesNotCloseTheWindow();
+    void importAddsEveryRowOfAGoodFile();
+    void importRefusals_data();
+    void importRefusals();
+    void importLeavesRoomCheckToTheFreePlaces();
+    void importOfMissingFileReports147();
+    void exitAsksOnlyWhileLogTextIsUnwritten();
+    void aboutItemOpensTheAboutBox();
+};
+
+void MainDlgCamerasTest::opensWithTheStartTextsAndEveryCommandInItsStartState()
+{
+    auto window = OpenMainWindow();
+    QCOMPARE(window->windowTitle(), QStringLiteral("Tesmara Fenrowtool"));
+    QCOMPARE(window->objectName(), QStringLiteral("ZOVazeradOdor_OZ"));
+    QCOMPARE(Edit(*window, "hostEdit")->text(), QString());
+    QCOMPARE(Edit(*window, "portEdit")->text(), QStringLiteral("80"));
+    QCOMPARE(Edit(*window, "accountEdit")->text(), QStringLiteral("root"));
+    QCOMPARE(Edit(*window, "passwordEdit")->text(), QString());
+    QCOMPARE(Counter(*window), QStringLiteral("0 / 64"));
+    QCOMPARE(window->focusWidget(), Edit(*window, "hostEdit"));
+
+    QCOMPARE(Button(*window, "addCameraButton")->text(), QStringLiteral("Add Camera Information"));
+    for (const char* name : {"unmountButton", "mountButton", "acquireButton", "deleteCameraButton"})
+        QVERIFY2(!Button(*window, name)->isEnabled(), name);
+    for (const char* name : {"addCameraButton", "importCameraFileButton", "exitButton"})
+        QVERIFY2(Button(*window, name)->isEnabled(), name);
+    // The backup-file controls exist but nothing shows them.
+    QVERIFY(!Edit(*window, "backupFileEdit")->isVisible());
+    QVERIFY(!Button(*window, "browseButton")->isVisible());
+    QVERIFY(!Find<QLabel>(*window, "backupFileLabel")->isVisible());
+
+    CSpListCtrl* list = CameraList(*window);
+    QCOMPARE(list->columnCount(), 3);
+    QCOMPARE(list->headerItem()->text(0), QStringLiteral("Host Name"));
+    QCOMPARE(list->headerItem()->text(1), QStringLiteral("HTTP Port"));
+    QCOMPARE(list->headerItem()->text(2), QStringLiteral("Administrator Account"));
+    QCOMPARE(list->columnWidth(0), 115);
+    QCOMPARE(list->columnWidth(1), 80);
+    QCOMPARE(list->columnWidth(0) + list->columnWidth(1) + list->columnWidth(2), list->viewport()->width());
+    QVERIFY(!list->header()->sectionsClickable());
+    QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
+}
+
+void MainDlgCamerasTest::fieldsHaveTheirLimits()
+{
+    auto window = OpenMainWindow();
+    QCOMPARE(Edit(*window, "hostEdit")->maxLength(), 63);
+    QCOMPARE(Edit(*window, "portEdit")->maxLength(), 5);
+    QCOMPARE(Edit(*window, "accountEdit")->maxLength(), 8);
+    QCOMPARE(Edit(*window, "passwordEdit")->maxLength(), 8);
+    QCOMPARE(Edit(*window, "passwordEdit")->echoMode(), QLineEdit::Password);
+
+    QLineEdit* port = Edit(*window, "portEdit");
+    port->clear();
+    port->setFocus();
+    QTest::keyClicks(port, QStringLiteral("8a-0 x1234"));
+    QCOMPARE(port->text(), QStringLiteral("80123"));  // digits only, five at most
+}
+
+void MainDlgCamerasTest::addRefusesInvalidInput_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("messageId");
+    QTest::addColumn<int>("displayCode");
+    QTest::addColumn<QString>("focusField");
+
+    QTest::newRow("empty host") << "" << "80" << "root" << "pw" << Ids::kBadHostName << 103 << "hostEdit";
+    QTest::newRow("empty host wins over bad port") << "" << "1" << "" << "" << Ids::kBadHostName << 103 << "hostEdit";
+    for (const char* port : {"1023", "81", "0", "65536", "99999", "080", "", "01024"}) {
+        QTest::newRow(qPrintable(QStringLiteral("port '%1'").arg(QString::fromLatin1(port))))
+            << "cam" << QString::fromLatin1(port) << "root" << "pw" << Ids::kBadPort << 104 << "portEdit";
+    }
+    QTest::newRow("empty account") << "cam" << "80" << "" << "pw" << Ids::kBadAccount << 105 << "accountEdit";
+    QTest::newRow("empty password") << "cam" << "80" << "root" << "" << Ids::kBadPassword << 106 << "passwordEdit";
+}
+
+void MainDlgCamerasTest::addRefusesInvalidInput()
+{
+    QFETCH(QString, host);
+    QFETCH(QString, port);
+    QFETCH(QString, account);
+    QFETCH(QString, password);
+    QFETCH(int, messageId);
+    QFETCH(int, displayCode);
+    QFETCH(QString, focusField);
+
+    auto window = OpenMainWindow();
+    CModalAnswerer answerer;
+    answerer.AnswerMessageBox(QMessageBox::Ok);
+    AddCamera(*window, host, port, account, password);
+
+    QCOMPARE(answerer.Seen().size(), 1);
+    const auto& box = answerer.Seen().first();
+    QCOMPARE(box.text, ErrorText(messageId, displayCode));
+    QCOMPARE(box.title, QStringLiteral("Tesmara Fenrowtool"));
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box.ownerObjectName, window->objectName());
+    QCOMPARE(CameraList(*window)->GetItemCount(), 0);
+    QCOMPARE(window->focusWidget()->objectName(), focusField);
+    // The fields keep what was typed.
+    QCOMPARE(Edit(*window, "portEdit")->text(), port);
+    QCOMPARE(Edit(*window, "accountEdit")->text(), account);
+}
+
+void MainDlgCamerasTest::addAcceptsValidPorts_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::newRow("80") << "80";
+    QTest::newRow("1024") << "1024";
+    QTest::newRow("8080") << "8080";
+    QTest::newRow("65535") << "65535";
+}
+
+void MainDlgCamerasTest::addAcceptsValidPorts()
+{
+    QFETCH(QString, port);
+    auto window = OpenMainWindow();
+    CModalAnswerer answerer;
+    AddCamera(*window, QStringLiteral("cam"), port);
+    QCOMPARE(answerer.Seen().size(), 0);
+    QCOMPARE(CameraList(*window)->GetItemCount(), 1);
+    QCOMPARE(CameraList(*window)->GetItemText(0, 1), port);
+}
+
+void MainDlgCamerasTest::addAppendsRowsKeepsFieldsAndHidesPassword()
+{
+    auto window = OpenMainWindow();
+    CModalAnswerer answerer;
+    AddCamera(*window, QStringLiteral("cam-a"), QStringLiteral("8080"), QStringLiteral("admin"), QStringLiteral("s3cret"));
+    AddCamera(*window, QStringLiteral("cam-a"), QStringLiteral("8080"), QStringLiteral("admin"), QStringLiteral("s3cret"));
+    Edit(*window, "hostEdit")->setText(QStringLiteral("cam-b"));
+    QTest::mouseClick(Button(*window, "addCameraButton"), Qt::LeftButton);
+    QCOMPARE(answerer.Seen().size(), 0);
+
+    CSpListCtrl* list = CameraList(*window);
+    QCOMPARE(list->GetItemCount(), 3);  // duplicates are kept
+    QCOMPARE(Counter(*window), QStringLiteral("3 / 64"));
+    QCOMPARE(list->GetItemText(2, 0), QStringLiteral("cam-b"));
+    QCOMPARE(list->GetItemText(2, 1), QStringLiteral("8080"));
+    QCOMPARE(list->GetItemText(2, 2), QStringLiteral("admin"));
+    QCOMPARE(list->GetRowPassword(2), QStringLiteral("s3cret"));
+    for (int row = 0; row < list->GetItemCount(); ++row) {
+        for (int column = 0; column < list->columnCount(); ++column)
+            QVERIFY(!list->GetItemText(row, column).contains(QStringLiteral("s3cret")));
+    }
+    // The fields keep their texts for the next camera.
+    QCOMPARE(Edit(*window, "hostEdit")->text(), QStringLiteral("cam-b"));
+    QCOMPARE(Edit(*window, "passwordEdit")->text(), QStringLiteral("s3cret"));
+    for (const char* name : {"unmountButton", "mountButton", "acquireButton"})
+        QVERIFY2(Button(*window, name)->isEnabled(), name);
+    QVERIFY(!Button(*window, "deleteCameraButton")->isEnabled());
+}
+
+void MainDlgCamerasTest::fullListRefusesAddBeforeCheckingFields()
+{
+    auto window = OpenMainWindow();
+    CModalAnswerer answerer;
+    for (int i = 0; i < 64; ++i)
+        AddCamera(*window, QStringLiteral("cam-%1").arg(i));
+    QCOMPARE(answerer.Seen().size(), 0);
+    QCOMPARE(Counter(*window), QStringLiteral("64 / 64"));
+    // The last row was scrolled into view.
+    CSpListCtrl* list = CameraList(*window);
+    QVERIFY(list->visualItemRect(list->topLevelItem(63)).intersects(list->viewport()->rect()));
+
+    answerer.AnswerMessageBox(QMessageBox::Ok);
+    AddCamera(*window, QString());  // empty host: the full list is reported first
+    QCOMPARE(answerer.Seen().size(), 1);
+    QCOMPARE(answerer.Seen().first().text, ErrorText(Ids::kTooManyCameras, 120));
+    QCOMPARE(list->GetItemCount(), 64);
+}
+
+void MainDlgCamerasTest::deleteOfNonAdjacentRowsKeepsTheOthersInOrder()
+{
+    auto window = OpenMainWindow();
+    for (int i = 0; i < 5; ++i)
+        AddCamera(*window, QStringLiteral("cam-%1").arg(i), QStringLiteral("80"), QStringLiteral("root"),
+                  QStringLiteral("pw%1").arg(i));
+    CSpListCtrl* list = CameraList(*window);
+    QPushButton* deleteButton = Button(*window, "deleteCameraButton");
+
+    list->SelectRow(4, true);
+    list->SelectRow(0, true);
+    list->SelectRow(2, true);
+    QVERIFY(deleteButton->isEnabled());
+    QTest::mouseClick(deleteButton, Qt::LeftButton);
+
+    QCOMPARE(list->GetItemCount(), 2);
+    QCOMPARE(list->GetItemText(0, 0), QStringLiteral("cam-1"));
+    QCOMPARE(list->GetRowPassword(0), QStringLiteral("pw1"));
+    QCOMPARE(list->GetItemText(1, 0), QStringLiteral("cam-3"));
+    QCOMPARE(list->GetRowPassword(1), QStringLiteral("pw3"));
+    QCOMPARE(Counter(*window), QStringLiteral("2 / 64"));
+    QVERIFY(!deleteButton->isEnabled());
+    QCOMPARE(window->focusWidget(), list);
+    QVERIFY(Button(*window, "mountButton")->isEnabled());
+
+    list->SelectRow(0, true);
+    list->SelectRow(1, true);
+    QTest::mouseClick(deleteButton, Qt::LeftButton);
+    QCOMPARE(list->GetItemCount(), 0);
+    QCOMPARE(Counter(*window), QStringLiteral("0 / 64"));
+    for (const char* name : {"unmountButton", "mountButton", "acquireButton", "deleteCameraButton"})
+        QVERIFY2(!Button(*window, name)->isEnabled(), name);
+}
+
+void MainDlgCamerasTest::ctrlAOnlySelectsRowsWhenTheListHasFocus()
+{
+    auto window = OpenMainWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    for (int i = 0; i < 3; ++i)
+        AddCamera(*window, QStringLiteral("cam-%1").arg(i));
+    CSpListCtrl* list = CameraList(*window);
+    QLineEdit* host = Edit(*window, "hostEdit");
+
+    host->setFocus();
+    QTest::keyClick(host, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(list->GetSelectedRows().size(), std::size_t(0));
+    QCOMPARE(host->selectedText(), QString());  // the field does not select its text either
+    QVERIFY(!Button(*window, "deleteCameraButton")->isEnabled());
+
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(list->GetSelectedRows(), (std::vector<int>{0, 1, 2}));
+    QVERIFY(Button(*window, "deleteCameraButton")->isEnabled());
+}
+
+void MainDlgCamerasTest::escapeDoesNotCloseTheWindow()
+{
+    auto window = OpenMainWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    CModalAnswerer answerer;
+    QTest::keyClick(Edit(*window, "hostEdit"), Qt::Key_Escape);
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    QTest::qWait(50);
+    QVERIFY(window->isVisible());
+    QCOMPARE(answerer.Seen().size(), 0);
+}
+
+void MainDlgCamerasTest::importAddsEveryRowOfAGoodFile()
+{
+    CSandbox sandbox;
+    const std::string path = sandbox.File("cameras.csv");
+    CSandbox::WriteFile(path,
+                        "# cameras of the east wing\r\n"
+                        ",,Fenrowtool,anything here\r\n"
+                        "cam-1,admin,pw1,8080\r\n"
+                        "# a comment between data lines\r\n"
+                        "\"cam,2\",,pw2\r\n"
+                        "cam-3,op,pw3,\r\n");
+    auto window = OpenMainWindow();
+    AddCamera(*window, QStringLiteral("typed"));
+    CModalAnswerer answerer;
+    answerer.AnswerFileDialog(FromBytes(path));
+    QTest::mouseClick(Button(*window, "importCameraFileButton"), Qt::LeftButton);
+
+    QCOMPARE(answerer.Seen().size(), 1);  // the file dialog and no message
+    QCOMPARE(answerer.Seen().first().title, QStringLiteral("Tesmara Fenrowtool"));
+    CSpListCtrl* list = CameraList(*window);
+    QCOMPARE(list->GetItemCount(), 4);
+    QCOMPARE(Counter(*window), QStringLiteral("4 / 64"));
+    const QStringList expected[] = {
+        {"typed", "80", "root", "pass"},
+        {"cam-1", "8080", "admin", "pw1"},
+        {"cam,2", "80", "root", "pw2"},
+        {"cam-3", "80", "op", "pw3"},
+    };
+    for (int row = 0; row < 4; ++row) {
+        QCOMPARE(list->GetItemText(row, 0), expected[row][0]);
+        QCOMPARE(list->GetItemText(row, 1), expected[row][1]);
+        QCOMPARE(list->GetItemText(row, 2), expected[row][2]);
+        QCOMPARE(list->GetRowPassword(row), expected[row][3]);
+    }
+    QVERIFY(Button(*window, "acquireButton")->isEnabled());
+}
+
+void MainDlgCamerasTest::importRefusals_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("messageId");
+    QTest::addColumn<int>("displayCode");
+
+    QTest::newRow("empty file") << QByteArray() << Ids::kCameraFileUnreadable << 408;
+    QTest::newRow("comments only") << QByteArray("# a\n# b\n") << Ids::kCameraFileUnreadable << 408;
+    QTest::newRow("marker only") << QByteArray("Fenrowtool\n# none\n") << Ids::kCameraFileUnreadable << 408;
+    QTest::newRow("marker in another case") << QByteArray("fenrowtool\ncam,root,pw\n") << Ids::kCameraFileUnreadable << 408;
+    QTest::newRow("marker with a blank") << QByteArray("Fenrowtool \ncam,root,pw\n") << Ids::kCameraFileUnreadable << 408;
+    QTest::newRow("empty data line") << QByteArray("Fenrowtool\ncam,root,pw\n\ncam2,root,pw\n")
+                                     << Ids::kCameraFileUnreadable << 408;
+    QTest::newRow("two fields") << QByteArray("Fenrowtool\ncam,root\n") << Ids::kCameraFileUnreadable << 408;
+    QTest::newRow("empty host") << QByteArray("Fenrowtool\n,root,pw\n") << Ids::kBadHostName << 103;
+    QTest::newRow("nine-byte account") << QByteArray("Fenrowtool\ncam,administr,pw\n") << Ids::kBadAccount << 105;
+    QTest::newRow("second line without password") << QByteArray("Fenrowtool\ncam1,root,pw\ncam2,root,,80\n")
+                                                  << Ids::kBadPassword << 106;
+    QTest::newRow("port 08080") << QByteArray("Fenrowtool\ncam,root,pw,08080\n") << Ids::kBadPort << 104;
+    QTest::newRow("port ' 80'") << QByteArray("Fenrowtool\ncam,root,pw, 80\n") << Ids::kBadPort << 104;
+    QTest::newRow("port 1000") << QByteArray("Fenrowtool\ncam,root,pw,1000\n") << Ids::kBadPort << 104;
+    QTest::newRow("4 MiB") << QByteArray(4194304, '#') << Ids::kCameraFileUnreadable << 408;
+}
+
+void MainDlgCamerasTest::importRefusals()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, messageId);
+    QFETCH(int, displayCode);
+
+    CSandbox sandbox;
+    const std::string path = sandbox.File("cameras.csv");
+    CSandbox::WriteFile(path, std::string_view(content.constData(), static_cast<std::size_t>(content.size())));
+    auto window = OpenMainWindow();
+    AddCamera(*window, QStringLiteral("kept"));
+
+    CModalAnswerer answerer;
+    answerer.AnswerFileDialog(FromBytes(path));
+    answerer.AnswerMessageBox(QMessageBox::Ok);
+    QTest::mouseClick(Button(*window, "importCameraFileButton"), Qt::LeftButton);
+
+    QCOMPARE(answerer.Seen().size(), 2);
+    QCOMPARE(answerer.Seen().at(1).text, ErrorText(messageId, displayCode));
+    QCOMPARE(answerer.Seen().at(1).icon, QMessageBox::Warning);
+    // All or nothing: the list is as it was.
+    QCOMPARE(CameraList(*window)->GetItemCount(), 1);
+    QCOMPARE(CameraList(*window)->GetItemText(0, 0), QStringLiteral("kept"));
+    QCOMPARE(Counter(*window), QStringLiteral("1 / 64"));
+}
+
+void MainDlgCamerasTest::importLeavesRoomCheckToTheFreePlaces()
+{
+    CSandbox sandbox;
+    const std::string three = sandbox.File("three.csv");
+    const std::string two = sandbox.File("two.csv");
+    CSandbox::WriteFile(three, "Fenrowtool\na,root,pw\nb,root,pw\nc,root,pw\n");
+    CSandbox::WriteFile(two, "Fenrowtool\na,root,pw\nb,root,pw");
+    auto window = OpenMainWindow();
+    for (int i = 0; i < 62; ++i)
+        AddCamera(*window, QStringLiteral("cam-%1").arg(i));
+
+    CModalAnswerer answerer;
+    answerer.AnswerFileDialog(FromBytes(three));
+    answerer.AnswerMessageBox(QMessageBox::Ok);
+    QTest::mouseClick(Button(*window, "importCameraFileButton"), Qt::LeftButton);
+    QCOMPARE(answerer.Seen().size(), 2);
+    QCOMPARE(answerer.Seen().at(1).text, ErrorText(Ids::kTooManyCameras, 120));
+    QCOMPARE(CameraList(*window)->GetItemCount(), 62);
+
+    answerer.Clear();
+    answerer.AnswerFileDialog(FromBytes(two));
+    QTest::mouseClick(Button(*window, "importCameraFileButton"), Qt::LeftButton);
+    QCOMPARE(answerer.Seen().size(), 1);
+    QCOMPARE(CameraList(*window)->GetItemCount(), 64);
+    QCOMPARE(Counter(*window), QStringLiteral("64 / 64"));
+}
+
+namespace {
+
+// The file dialog offers only existing files; the file can still be gone, or
+// be no file at all, by the time it is opened.
+class CImportingDlg : public CQNCMUDlg
+{
+public:
+    using CQNCMainDlg::ImportCameraFile;
+};
+
+}  // namespace
+
+void MainDlgCamerasTest::importOfMissingFileReports147()
+{
+    CSandbox sandbox;
+    CImportingDlg window;
+    window.show();
+    CModalAnswerer answerer;
+    answerer.AnswerMessageBox(QMessageBox::Ok);
+    answerer.AnswerMessageBox(QMessageBox::Ok);
+    window.ImportCameraFile(FromBytes(sandbox.File("gone.csv")));
+    window.ImportCameraFile(FromBytes(sandbox.Path()));
+    QCOMPARE(answerer.Seen().size(), 2);
+    QCOMPARE(answerer.Seen().at(0).text, ErrorText(Ids::kCameraFileNotFound, 412));
+    QCOMPARE(answerer.Seen().at(1).text, ErrorText(Ids::kCameraFileUnreadable, 412));
+    QCOMPARE(CameraList(window)->GetItemCount(), 0);
+}
+
+void MainDlgCamerasTest::exitAsksOnlyWhileLogTextIsUnwritten()
+{
+    auto window = OpenMainWindow();
+    AddCamera(*window, QStringLiteral("cam"));
+    CModalAnswerer answerer;
+
+    window->SetLogSaved(false);
+    answerer.AnswerMessageBox(QMessageBox::No);
+    QTest::mouseClick(Button(*window, "exitButton"), Qt::LeftButton);
+    QCOMPARE(answerer.Seen().size(), 1);
+    const auto& question = answerer.Seen().first();
+    QCOMPARE(question.text, Tr(Ids::kAskExitUnsaved));
+    QVERIFY(question.text.startsWith(QStringLiteral("The log file is not saved yet.\nAre you sure you want to close")));
+    QCOMPARE(question.icon, QMessageBox::Warning);
+    QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(question.defaultButton, QMessageBox::No);
+    QCOMPARE(question.title, QStringLiteral("Tesmara Fenrowtool"));
+    QVERIFY(window->isVisible());
+    QCOMPARE(CameraList(*window)->GetItemCount(), 1);
+
+    answerer.AnswerMessageBox(QMessageBox::Yes);
+    QTest::mouseClick(Button(*window, "exitButton"), Qt::LeftButton);
+    QCOMPARE(answerer.Seen().size(), 2);
+    QVERIFY(!window->isVisible());
+    QCOMPARE(window->result(), int(QDialog::Rejected));
+    QCOMPARE(CameraList(*window)->GetItemCount(), 0);  // rows and their passwords are gone
+
+    auto saved = OpenMainWindow();
+    QTest::mouseClick(Button(*saved, "exitButton"), Qt::LeftButton);
+    QCOMPARE(answerer.Seen().size(), 2);  // no question while the log is written
+    QVERIFY(!saved->isVisible());
+}
+
+void MainDlgCamerasTest::aboutItemOpensTheAboutBox()
+{
+    auto window = OpenMainWindow();
+    QAction* about = window->AboutAction();
+    QVERIFY(about);
+    QCOMPARE(about->text(), QStringLiteral("About Tesmara Fenrowtool"));
+    QCOMPARE(about->shortcut(), QKeySequence(Qt::Key_F1));
+    QMenu* menu = window->findChild<QMenu*>(QStringLiteral("systemMenu"));
+    QVERIFY(menu);
+    QVERIFY(menu->actions().contains(about));
+    QVERIFY(menu->actions().at(menu->actions().size() - 2)->isSeparator());
+
+    CModalAnswerer answerer;
+    answerer.Answer([](QWidget* widget) { qobject_cast<QDialog*>(widget)->accept(); });
+    about->trigger();
+    QCOMPARE(answerer.Seen().size(), 1);
+    QCOMPARE(answerer.Seen().first().className, QStringLiteral("CAboutDlg"));
+}
+
+QTEST_MAIN(MainDlgCamerasTest)
+#include "MainDlgCamerasTest.moc"

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ui/MUDlg.h"
+#include "ui/SpListCtrl.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+
+#include <memory>
+
+// Small helpers for driving the main window the way a user does.
+namespace gui_test {
+
+template <typename T>
+T* Find(QWidget& window, const char* name)
+{
+    return window.findChild<T*>(QString::fromLatin1(name));
+}
+
+inline QPushButton* Button(QWidget& window, const char* name)
+{
+    return Find<QPushButton>(window, name);
+}
+
+inline QLineEdit* Edit(QWidget& window, const char* name)
+{
+    return Find<QLineEdit>(window, name);
+}
+
+inline CSpListCtrl* CameraList(QWidget& window)
+{
+    return Find<CSpListCtrl>(window, "cameraList");
+}
+
+inline QString Counter(QWidget& window)
+{
+    return Find<QLabel>(window, "cameraCounterLabel")->text();
+}
+
+// Types the four fields (replacing their texts) and clicks Add.
+void TypeCamera(QWidget& window, const QString& host, const QString& port, const QString& account,
+                const QString& password);
+void AddCamera(QWidget& window, const QString& host, const QString& port = QStringLiteral("80"),
+               const QString& account = QStringLiteral("root"), const QString& password = QStringLiteral("pass"));
+
+// A shown, initialised main window.
+std::unique_ptr<CQNCMUDlg> OpenMainWindow();
+
+// "%s (%03d)" as the window shows it, for the interface language.
+QString ErrorText(int messageId, int displayCode);
+
+}  // namespace gui_test

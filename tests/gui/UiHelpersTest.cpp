@@ -1,0 +1,103 @@
+// The small pieces under the main window: file filters, Qt's own
+// translations and the camera list's row data.
+#include "platform/Platform.h"
+#include "ui/FileFilter.h"
+#include "ui/QtTranslations.h"
+#include "ui/SpListCtrl.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QTest>
+
+class UiHelpersTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tableFiltersBecomeQtFilters_data();
+    void tableFiltersBecomeQtFilters();
+    void qtTranslationsFollowTheInterfaceLanguage();
+    void listRowsOwnTheirPasswordUntilDeleted();
+    void listIsAReportViewThatSortsNothing();
+};
+
+void UiHelpersTest::tableFiltersBecomeQtFilters_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("qt");
+    QTest::newRow("bare description") << "Text|*.csv||" << "Text (*.csv)";
+    QTest::newRow("description with patterns") << "CSV Files (*.csv)|*.csv||" << "CSV Files (*.csv)";
+    QTest::newRow("all files") << "All Files (*.*)|*.*||" << "All Files (*.*)";
+    QTest::newRow("two filters, several patterns") << "Logs|*.log;*.txt|All|*.*||" << "Logs (*.log *.txt);;All (*.*)";
+    QTest::newRow("translated description") << "CSV-Dateien (*.csv)|*.csv||" << "CSV-Dateien (*.csv)";
+    QTest::newRow("empty") << "" << "";
+}
+
+void UiHelpersTest::tableFiltersBecomeQtFilters()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, qt);
+    QCOMPARE(ToQtFileFilter(table), qt);
+}
+
+void UiHelpersTest::qtTranslationsFollowTheInterfaceLanguage()
+{
+    namespace fp = fenrow::platform;
+    QCOMPARE(QtCatalogueSuffix(fp::kLangChinese), QStringLiteral("zh_CN"));
+    QCOMPARE(QtCatalogueSuffix(fp::kLangSpanish), QStringLiteral("es"));
+    QCOMPARE(QtCatalogueSuffix(1049), QString());
+    QVERIFY(!InstallQtTranslations(1049));
+
+    QVERIFY(InstallQtTranslations(fp::kLangGerman));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Ja"));
+    QVERIFY(InstallQtTranslations(fp::kLangFrench));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Oui"));
+    // A language without a catalogue puts Qt's English back.
+    QVERIFY(!InstallQtTranslations(1049));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
+}
+
+void UiHelpersTest::listRowsOwnTheirPasswordUntilDeleted()
+{
+    CSpListCtrl list;
+    list.setColumnCount(3);
+    for (int i = 0; i < 4; ++i) {
+        const int row = list.AppendRow(QStringLiteral("cam-%1").arg(i), QStringLiteral("80"), QStringLiteral("root"));
+        QCOMPARE(row, i);
+        list.SetRowPassword(row, QStringLiteral("pw%1").arg(i));
+    }
+    QTreeWidgetItem* doomed = list.topLevelItem(1);
+    QVERIFY(doomed->data(0, Qt::DisplayRole).toString() != QStringLiteral("pw1"));
+    list.DeleteItemWithData(1);
+    QCOMPARE(list.GetItemCount(), 3);
+    QCOMPARE(list.GetRowPassword(1), QStringLiteral("pw2"));
+    QVERIFY(list.HasRowPassword(0));
+
+    list.DeleteItemWithData(7);  // no such row: nothing happens
+    QCOMPARE(list.GetItemCount(), 3);
+
+    list.DeleteAllItemsWithData();
+    QCOMPARE(list.GetItemCount(), 0);
+    QCOMPARE(list.GetRowPassword(0), QString());
+}
+
+void UiHelpersTest::listIsAReportViewThatSortsNothing()
+{
+    CSpListCtrl list;
+    list.setColumnCount(3);
+    list.AppendRow(QStringLiteral("b"), QStringLiteral("80"), QStringLiteral("root"));
+    list.AppendRow(QStringLiteral("a"), QStringLiteral("80"), QStringLiteral("root"));
+    list.show();
+    QTest::mouseClick(list.header()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QCOMPARE(list.GetItemText(0, 0), QStringLiteral("b"));
+    QVERIFY(!list.isSortingEnabled());
+    QVERIFY(!list.rootIsDecorated());
+    QVERIFY(list.allColumnsShowFocus());
+
+    list.SelectRow(1, true);
+    list.SelectRow(0, true);
+    QCOMPARE(list.GetSelectedRows(), (std::vector<int>{0, 1}));
+}
+
+QTEST_MAIN(UiHelpersTest)
+#include "UiHelpersTest.moc"
