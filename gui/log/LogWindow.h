@@ -100,6 +100,7 @@ private:
     void SetUpColumns();
     void RecordOpeningLayout();
     void ApplyLayout();
+    void EnsureSelectionVisible();
     void DestroyWindow();
     // Runs task on the window thread and returns when it has run.
     void OnWindowThread(const std::function<void()>& task);
@@ -119,6 +120,7 @@ private:
     bool m_bLayoutReady = false;
     bool m_bRunInProgress = false;
     bool m_bClosing = false;
+    bool m_bOwnerNotified = false;
     bool m_bLastSizeMaximized = false;
     QRect m_initialWindow;
     QRect m_initialList;

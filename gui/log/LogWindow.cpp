@@ -1,0 +1,396 @@
+#include "log/LogWindow.h"
+
+#include "app/ProgramIcon.h"
+#include "common/DialogUnits.h"
+#include "common/UiStrings.h"
+#include "log/LogIcons.h"
+#include "log/LogListCtrl.h"
+#include "res/ListWidths.h"
+#include "res/StringIds.h"
+#include "res/StringTable.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <QWindowStateChangeEvent>
+
+#include <vector>
+
+namespace {
+
+// Process-wide busy flags of the three commands (window thread only), so a
+// second press while the first is still being handled does nothing.
+bool g_bStopBusy = false;
+bool g_bSaveBusy = false;
+bool g_bCloseBusy = false;
+
+class CCommandGuard
+{
+public:
+    explicit CCommandGuard(bool& flag)
+        : m_flag(flag)
+        , m_bEntered(!flag)
+    {
+        m_flag = true;
+    }
+    ~CCommandGuard()
+    {
+        if (m_bEntered)
+            m_flag = false;
+    }
+    CCommandGuard(const CCommandGuard&) = delete;
+    CCommandGuard& operator=(const CCommandGuard&) = delete;
+    bool Entered() const { return m_bEntered; }
+
+private:
+    bool& m_flag;
+    bool m_bEntered;
+};
+
+// Column widths of the English table, for a table that is missing or too
+// short: a column of width 0 could not even be seen.
+constexpr int kDefaultWidths[3] = {55, 155, 115};
+
+}  // namespace
+
+CQNCLogDlg::CQNCLogDlg(ILogWindowOwner& owner, const QString& instanceSuffix, const StringTable* strings)
+    : QDialog(nullptr,
+              Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                  | Qt::WindowCloseButtonHint)
+    , m_owner(owner)
+    , m_strings(strings ? *strings : UiStrings())
+    , m_log(m_strings, owner.ResultMessages(), *this)
+{
+    setObjectName(QStringLiteral("logWindow"));
+    setModal(false);
+    setWindowTitle(FromBytes(m_strings.Get(Ids::kLogWindowTitle)) + instanceSuffix);
+    // The window manager shows this icon for the minimised window too, so
+    // nothing needs painting while minimised.
+    const QIcon icon = ProgramIcon();
+    if (!icon.isNull())
+        setWindowIcon(icon);
+
+    CreateControls();
+    SetUpColumns();
+    m_log.Pending().Clear();
+
+    const DialogUnits units(font());
+    resize(units.x(526), units.y(290));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().topLeft());
+    RecordOpeningLayout();
+}
+
+CQNCLogDlg::~CQNCLogDlg()
+{
+    if (!m_bOwnerNotified) {
+        m_bOwnerNotified = true;
+        m_owner.OnLogWindowDestroyed();
+    }
+}
+
+void CQNCLogDlg::CreateControls()
+{
+    const DialogUnits units(font());
+    auto key = [this](std::string_view name) { return FromBytes(m_strings.Get(name)); };
+
+    // Created in the tab order of the window: list, Save, Stop, Close.
+    m_pList = new CSpLogListCtrl(this);
+    m_pList->setGeometry(units.rect(7, 22, 510, 217));
+
+    m_pSaveButton = new QPushButton(key("log.button_save"), this);
+    m_pSaveButton->setObjectName(QStringLiteral("saveButton"));
+    m_pSaveButton->setGeometry(units.rect(453, 245, 64, 14));
+    m_pSaveButton->setEnabled(false);
+    m_pSaveButton->setVisible(false);
+
+    m_pStopButton = new QPushButton(key("log.button_stop"), this);
+    m_pStopButton->setObjectName(QStringLiteral("stopButton"));
+    m_pStopButton->setGeometry(units.rect(360, 270, 64, 13));
+
+    m_pCloseButton = new QPushButton(key("log.button_close"), this);
+    m_pCloseButton->setObjectName(QStringLiteral("closeButton"));
+    m_pCloseButton->setGeometry(units.rect(453, 270, 64, 13));
+
+    m_pCounter = new QLabel(key("log.counter_initial"), this);
+    m_pCounter->setObjectName(QStringLiteral("counterLabel"));
+    m_pCounter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_pCounter->setGeometry(units.rect(450, 11, 67, 9));
+
+    m_pSeparator = new QFrame(this);
+    m_pSeparator->setObjectName(QStringLiteral("separatorLine"));
+    m_pSeparator->setFrameShape(QFrame::HLine);
+    m_pSeparator->setFrameShadow(QFrame::Sunken);
+    m_pSeparator->setGeometry(units.rect(7, 264, 510, 1));
+
+    // A hidden, disabled default button takes Enter, so Enter does nothing
+    // unless a button has the focus.
+    m_pOkButton = new QPushButton(key("common.button_ok"), this);
+    m_pOkButton->setObjectName(QStringLiteral("okButton"));
+    m_pOkButton->setGeometry(units.rect(0, 0, 50, 14));
+    m_pOkButton->setDefault(true);
+    m_pOkButton->setEnabled(false);
+    m_pOkButton->setVisible(false);
+
+    connect(m_pStopButton, &QPushButton::clicked, this, &CQNCLogDlg::OnStop);
+    connect(m_pSaveButton, &QPushButton::clicked, this, &CQNCLogDlg::OnSave);
+    connect(m_pCloseButton, &QPushButton::clicked, this, &CQNCLogDlg::reject);
+}
+
+void CQNCLogDlg::SetUpColumns()
+{
+    std::vector<int> widths;
+    LoadListWidths(widths, 10, 16, m_strings.Language());
+    int w[3] = {kDefaultWidths[0], kDefaultWidths[1], kDefaultWidths[2]};
+    if (widths.size() >= 3 && widths[0] > 0 && widths[1] > 0 && widths[2] > 0) {
+        w[0] = widths[0];
+        w[1] = widths[1];
+        w[2] = widths[2];
+    }
+
+    struct Column
+    {
+        int header;
+        int width;
+    };
+    const Column columns[CSpLogListCtrl::kColumnCount] = {
+        {Ids::kHeaderCode, w[0]},
+        {Ids::kHeaderDateTime, w[2]},
+        {Ids::kHeaderHostName, w[2]},
+        {Ids::kHeaderMessage, w[1]},
+        {Ids::kHeaderCapacity, w[1]},
+        {Ids::kHeaderStream, w[2]},
+        {Ids::kHeaderUpload, w[2]},
+        {Ids::kHeaderEvent, w[2]},
+        {Ids::kHeaderTimer, w[2]},
+        {Ids::kHeaderManual, w[2]},
+    };
+    QStringList headers;
+    for (const Column& column : columns)
+        headers << FromBytes(m_strings.Get(column.header));
+    m_pList->setHeaderLabels(headers);
+    for (int i = 0; i < CSpLogListCtrl::kColumnCount; ++i)
+        m_pList->setColumnWidth(i, columns[i].width);
+}
+
+void CQNCLogDlg::RecordOpeningLayout()
+{
+    m_initialWindow = QRect(QPoint(0, 0), size());
+    m_initialList = m_pList->geometry();
+    m_initialCounter = m_pCounter->geometry();
+    m_initialSave = m_pSaveButton->geometry();
+    m_initialSeparator = m_pSeparator->geometry();
+    m_initialStop = m_pStopButton->geometry();
+    m_initialClose = m_pCloseButton->geometry();
+    m_bLayoutReady = true;
+    // Larger than it opened, never smaller.
+    setMinimumSize(m_initialWindow.size());
+}
+
+void CQNCLogDlg::ApplyLayout()
+{
+    // Every position comes from the opening layout, so moving the window
+    // changes nothing and repeated resizing cannot drift. In client
+    // coordinates the left and top edges never move.
+    const int dx = width() - m_initialWindow.width();
+    const int dy = height() - m_initialWindow.height();
+    m_pList->setGeometry(m_initialList.adjusted(0, 0, dx, dy));
+    m_pCounter->setGeometry(m_initialCounter.translated(dx, 0));
+    m_pSaveButton->setGeometry(m_initialSave.translated(dx, dy));
+    m_pSeparator->setGeometry(m_initialSeparator.adjusted(0, dy, dx, dy));
+    m_pStopButton->setGeometry(m_initialStop.translated(dx, dy));
+    m_pCloseButton->setGeometry(m_initialClose.translated(dx, dy));
+}
+
+void CQNCLogDlg::resizeEvent(QResizeEvent* event)
+{
+    const bool maximized = isMaximized();
+    if (m_bLayoutReady) {
+        ApplyLayout();
+        if (m_bLastSizeMaximized && !maximized)
+            EnsureSelectionVisible();
+    }
+    m_bLastSizeMaximized = maximized;
+    QDialog::resizeEvent(event);
+}
+
+void CQNCLogDlg::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::WindowStateChange) {
+        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        // Some window managers report the new state after the new size; look
+        // again once both have arrived.
+        if ((change->oldState() & Qt::WindowMaximized) && !isMaximized())
+            QTimer::singleShot(0, this, &CQNCLogDlg::EnsureSelectionVisible);
+    }
+    QDialog::changeEvent(event);
+}
+
+void CQNCLogDlg::EnsureSelectionVisible()
+{
+    const int row = m_pList->GetSelectedRow();
+    if (row >= 0)
+        m_pList->EnsureRowVisible(row);
+}
+
+void CQNCLogDlg::OnStop()
+{
+    const CCommandGuard guard(g_bStopBusy);
+    if (!guard.Entered())
+        return;
+    m_pStopButton->setEnabled(false);
+    m_log.RequestStop();
+}
+
+void CQNCLogDlg::OnSave()
+{
+    const CCommandGuard guard(g_bSaveBusy);
+    if (!guard.Entered())
+        return;
+    m_owner.SaveLogAs();
+}
+
+void CQNCLogDlg::accept()
+{
+    // Enter never closes the log window.
+}
+
+void CQNCLogDlg::reject()
+{
+    // While a run is in progress the window stays: its worker still writes
+    // into the list and the pending text.
+    if (m_bClosing || m_bRunInProgress)
+        return;
+    const CCommandGuard guard(g_bCloseBusy);
+    if (!guard.Entered())
+        return;
+
+    if (m_owner.IsLogSaved()) {
+        DestroyWindow();
+        return;
+    }
+
+    const QPointer<CQNCLogDlg> self(this);
+    m_owner.SetMainWindowEnabled(false);
+    QMessageBox box(QMessageBox::Warning, FromBytes(m_strings.Get(Ids::kAppTitle)),
+                    FromBytes(m_strings.Get(Ids::kAskCloseLogUnsaved)), QMessageBox::Yes | QMessageBox::No, this);
+    box.setObjectName(QStringLiteral("closeLogQuestion"));
+    box.setDefaultButton(QMessageBox::No);
+    const int answer = box.exec();
+    if (!self)
+        return;
+    if (answer == QMessageBox::Yes) {
+        m_owner.SetLogSaved(true);
+        m_owner.SetMainWindowEnabled(true);
+        DestroyWindow();
+    } else {
+        m_owner.SetMainWindowEnabled(true);
+    }
+}
+
+void CQNCLogDlg::DestroyWindow()
+{
+    m_bClosing = true;
+    hide();
+    // The owner forgets the window at once, so a run started before the
+    // deferred delete makes a new one; the list and pending text go with it.
+    if (!m_bOwnerNotified) {
+        m_bOwnerNotified = true;
+        m_owner.OnLogWindowDestroyed();
+    }
+    deleteLater();
+}
+
+void CQNCLogDlg::PrepareForRun()
+{
+    OnWindowThread([this] {
+        m_bRunInProgress = true;
+        m_pSaveButton->setEnabled(true);
+        m_pStopButton->setEnabled(true);
+        m_pCloseButton->setEnabled(false);
+    });
+}
+
+void CQNCLogDlg::FinishRunState()
+{
+    OnWindowThread([this] {
+        m_bRunInProgress = false;
+        m_pSaveButton->setEnabled(true);
+        m_pStopButton->setEnabled(false);
+        m_pCloseButton->setEnabled(true);
+        m_pCloseButton->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void CQNCLogDlg::ShowSaveButton(bool shown)
+{
+    OnWindowThread([this, shown] {
+        m_pSaveButton->setEnabled(shown);
+        m_pSaveButton->setVisible(shown);
+    });
+}
+
+void CQNCLogDlg::RestoreAndRaise()
+{
+    OnWindowThread([this] {
+        if (isMinimized())
+            setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        show();
+        raise();
+        activateWindow();
+    });
+}
+
+void CQNCLogDlg::ResetForRun()
+{
+    OnWindowThread([this] {
+        m_pList->DeleteAllItems();
+        m_pList->SetIcons(LoadLogIcons());
+    });
+}
+
+void CQNCLogDlg::AddRow(const LogRow& row)
+{
+    OnWindowThread([this, &row] {
+        const int n = m_pList->AppendRow(FromBytes(row.codeText), row.icon);
+        const QString texts[] = {
+            FromBytes(row.timeText),
+            FromBytes(row.host),
+            FromBytes(row.message),
+            FromBytes(row.details[0]),
+            FromBytes(row.details[1]),
+            FromBytes(row.details[2]),
+            FromBytes(row.details[3]),
+            FromBytes(row.details[4]),
+            FromBytes(row.details[5]),
+        };
+        for (int column = 1; column < CSpLogListCtrl::kColumnCount; ++column)
+            m_pList->SetItemText(n, column, texts[column - 1]);
+        m_pList->EnsureRowVisible(n);
+    });
+}
+
+void CQNCLogDlg::SetCounter(const std::string& text)
+{
+    OnWindowThread([this, &text] { m_pCounter->setText(FromBytes(text)); });
+}
+
+void CQNCLogDlg::OnWindowThread(const std::function<void()>& task)
+{
+    // A blocking queued call from the window thread to itself would wait
+    // for itself forever.
+    if (QThread::currentThread() == thread()) {
+        task();
+        return;
+    }
+    QMetaObject::invokeMethod(this, [&task] { task(); }, Qt::BlockingQueuedConnection);
+}

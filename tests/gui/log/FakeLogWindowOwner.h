@@ -1,0 +1,44 @@
+#pragma once
+
+#include "log/LogWindow.h"
+
+#include <string>
+#include <vector>
+
+// Texts for the error codes the tests use.
+class CFakeResultMessages : public IResultMessageSource
+{
+public:
+    void GetResultMessage(int code, std::string& text) const override
+    {
+        if (code == 301)
+            text = "Failed to connect to the camera.";
+        else if (code == 201)
+            text = "This camera model is not supported.";
+    }
+};
+
+// Records what the log window asks of its main window.
+class CFakeLogWindowOwner : public ILogWindowOwner
+{
+public:
+    bool IsLogSaved() const override { return m_bLogSaved; }
+    void SetLogSaved(bool saved) override
+    {
+        m_bLogSaved = saved;
+        m_setLogSavedCalls.push_back(saved);
+    }
+    void SaveLogAs() override { ++m_nSaveLogAsCalls; }
+    void OnLogWindowDestroyed() override { ++m_nDestroyedCalls; }
+    void SetMainWindowEnabled(bool enabled) override { m_mainWindowEnabled.push_back(enabled); }
+    const IResultMessageSource& ResultMessages() const override { return m_messages; }
+
+    bool m_bLogSaved = true;
+    std::vector<bool> m_setLogSavedCalls;
+    int m_nSaveLogAsCalls = 0;
+    int m_nDestroyedCalls = 0;
+    std::vector<bool> m_mainWindowEnabled;
+
+private:
+    CFakeResultMessages m_messages;
+};

@@ -1,0 +1,686 @@
+#include "FakeLogWindowOwner.h"
+
+#include "app/ProgramIcon.h"
+#include "log/LogListCtrl.h"
+#include "log/LogWindow.h"
+#include "platform/Platform.h"
+#include "res/StringTable.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QtTest>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace {
+
+fenrow::platform::LocalTime FixedClock()
+{
+    return {2026, 3, 4, 5, 6, 7};
+}
+
+const StringTable& English()
+{
+    return StringTable::ForLanguage(fenrow::platform::kLangEnglish);
+}
+
+// Runs work on a thread of its own, as the run's worker does, and keeps the
+// window thread's events flowing until it has finished.
+void RunOnWorker(const std::function<void()>& work)
+{
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        work();
+        done.store(true);
+    });
+    while (!done.load())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    worker.join();
+}
+
+// Answers every message box that becomes the active modal widget with one
+// button and records what the first box showed. A modal widget that is no
+// message box is rejected, so a test cannot hang on it.
+class CBoxAnswerer : public QObject
+{
+public:
+    explicit CBoxAnswerer(QMessageBox::StandardButton answer, QMessageBox* ignored = nullptr)
+        : m_answer(answer)
+        , m_ignored(ignored)
+    {
+        connect(&m_timer, &QTimer::timeout, this, &CBoxAnswerer::Poll);
+        m_timer.start(20);
+    }
+
+    std::function<void(QMessageBox*)> m_onFirstBox;
+    int m_nBoxes = 0;
+    QString m_title;
+    QString m_text;
+    QMessageBox::Icon m_icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButton m_defaultButton = QMessageBox::NoButton;
+    QMessageBox::StandardButtons m_buttons;
+    QWidget* m_parent = nullptr;
+
+private:
+    void Poll()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == m_ignored || modal == m_lastBox)
+            return;
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) {
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            return;
+        }
+        m_lastBox = box;
+        if (++m_nBoxes == 1) {
+            m_title = box->windowTitle();
+            m_text = box->text();
+            m_icon = box->icon();
+            m_buttons = box->standardButtons();
+            m_defaultButton = box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton;
+            m_parent = box->parentWidget();
+            if (m_onFirstBox)
+                m_onFirstBox(box);
+        }
+        if (QAbstractButton* button = box->button(m_answer))
+            button->click();
+        else
+            box->reject();
+    }
+
+    QTimer m_timer;
+    QMessageBox::StandardButton m_answer;
+    QMessageBox* m_ignored;
+    QPointer<QMessageBox> m_lastBox;
+};
+
+struct LayoutSnapshot
+{
+    QSize window;
+    QRect list;
+    QRect counter;
+    QRect save;
+    QRect separator;
+    QRect stop;
+    QRect close;
+};
+
+}  // namespace
+
+class LogWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void captionCarriesInstanceSuffix_data();
+    void captionCarriesInstanceSuffix();
+    void opensWithTemplateLayout();
+    void columnsHaveHeadersAndWidths();
+    void workerRowsAppearInOrder();
+    void secondRunEmptiesListButKeepsPendingText();
+    void windowThreadCallsApplyDirectly();
+    void stopSetsRequestOnceAndDisablesItself();
+    void runStateControlsButtonsAndClosing();
+    void saveButtonShownOnlyOnRequest();
+    void enterDoesNothing();
+    void closeWithSavedLogClosesAtOnce();
+    void closeWithUnsavedLogAnswerNoStays();
+    void closeWithUnsavedLogAnswerYesCloses();
+    void closeIgnoredWhileQuestionOpen();
+    void deletingWindowTellsOwner();
+    void resizeKeepsControlsAnchored_data();
+    void resizeKeepsControlsAnchored();
+    void cannotShrinkBelowOpeningSize();
+    void repeatedResizingDoesNotDrift();
+    void restoreFromMaximizedKeepsSelectionVisible();
+
+private:
+    CQNCLogDlg* MakeWindow(const QString& suffix = QString());
+    LayoutSnapshot Snapshot() const;
+    template <typename T>
+    T* Child(const char* name) const
+    {
+        return m_pWindow ? m_pWindow->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    }
+
+    std::unique_ptr<CFakeLogWindowOwner> m_pOwner;
+    QPointer<CQNCLogDlg> m_pWindow;
+};
+
+void LogWindowTest::initTestCase()
+{
+    fenrow::platform::SetClockForTesting(&FixedClock);
+}
+
+void LogWindowTest::cleanupTestCase()
+{
+    fenrow::platform::SetClockForTesting(nullptr);
+}
+
+void LogWindowTest::init()
+{
+    m_pOwner = std::make_unique<CFakeLogWindowOwner>();
+}
+
+void LogWindowTest::cleanup()
+{
+    delete m_pWindow.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_pOwner.reset();
+}
+
+CQNCLogDlg* LogWindowTest::MakeWindow(const QString& suffix)
+{
+    m_pWindow = new CQNCLogDlg(*m_pOwner, suffix, &English());
+    m_pWindow->show();
+    if (!QTest::qWaitForWindowExposed(m_pWindow))
+        qWarning("log window was not exposed");
+    return m_pWindow;
+}
+
+LayoutSnapshot LogWindowTest::Snapshot() const
+{
+    return {
+        m_pWindow->size(),
+        Child<CSpLogListCtrl>("logList")->geometry(),
+        Child<QLabel>("counterLabel")->geometry(),
+        Child<QPushButton>("saveButton")->geometry(),
+        Child<QFrame>("separatorLine")->geometry(),
+        Child<QPushButton>("stopButton")->geometry(),
+        Child<QPushButton>("closeButton")->geometry(),
+    };
+}
+
+void LogWindowTest::captionCarriesInstanceSuffix_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("first copy") << QString() << QStringLiteral("Log List - Tesmara Fenrowtool");
+    QTest::newRow("second copy") << QStringLiteral(" (2)") << QStringLiteral("Log List - Tesmara Fenrowtool (2)");
+    QTest::newRow("tenth copy") << QStringLiteral(" (10)") << QStringLiteral("Log List - Tesmara Fenrowtool (10)");
+}
+
+void LogWindowTest::captionCarriesInstanceSuffix()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QString, caption);
+    MakeWindow(suffix);
+    QCOMPARE(m_pWindow->windowTitle(), caption);
+}
+
+void LogWindowTest::opensWithTemplateLayout()
+{
+    MakeWindow();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    QVERIFY(screen);
+    QCOMPARE(m_pWindow->frameGeometry().topLeft(), screen->availableGeometry().topLeft());
+    QCOMPARE(m_pWindow->minimumSize(), m_pWindow->OpeningSize());
+
+    auto* counter = Child<QLabel>("counterLabel");
+    auto* save = Child<QPushButton>("saveButton");
+    auto* stop = Child<QPushButton>("stopButton");
+    auto* close = Child<QPushButton>("closeButton");
+    auto* ok = Child<QPushButton>("okButton");
+    QVERIFY(counter && save && stop && close && ok);
+    QCOMPARE(counter->text(), QStringLiteral("0 / 30"));
+    QVERIFY(counter->alignment() & Qt::AlignRight);
+    QCOMPARE(save->text(), QStringLiteral("Save"));
+    QCOMPARE(stop->text(), QStringLiteral("Stop"));
+    QCOMPARE(close->text(), QStringLiteral("Close"));
+    QVERIFY(!save->isVisible());
+    QVERIFY(!save->isEnabled());
+    QVERIFY(stop->isVisible());
+    QVERIFY(close->isVisible());
+    QVERIFY(!ok->isVisible());
+    QVERIFY(!ok->isEnabled());
+    QVERIFY(ok->isDefault());
+    QVERIFY(!ProgramIcon().isNull());
+    QCOMPARE(m_pWindow->windowIcon().cacheKey(), ProgramIcon().cacheKey());
+
+    // The template's proportions: the list 510 of 526 units wide, the
+    // buttons in the right margin and below the list.
+    const LayoutSnapshot layout = Snapshot();
+    QVERIFY(layout.list.left() > 0);
+    QCOMPARE(layout.separator.left(), layout.list.left());
+    QCOMPARE(layout.separator.width(), layout.list.width());
+    QCOMPARE(layout.close.right(), layout.save.right());
+    QCOMPARE(layout.close.top(), layout.stop.top());
+    QVERIFY(layout.stop.right() < layout.close.left());
+    QVERIFY(layout.save.top() > layout.list.bottom());
+    QVERIFY(layout.separator.top() > layout.save.bottom());
+    QVERIFY(layout.close.top() > layout.separator.bottom());
+    QVERIFY(layout.counter.bottom() < layout.list.top());
+    QVERIFY(layout.close.bottom() < layout.window.height());
+    QVERIFY(layout.list.right() < layout.window.width());
+}
+
+void LogWindowTest::columnsHaveHeadersAndWidths()
+{
+    MakeWindow();
+    CSpLogListCtrl& list = m_pWindow->List();
+    const QStringList headers = {
+        "Code",
+        "Date and Time",
+        "Host Name",
+        "Message",
+        "Memory Card Used/Total Capacity (MB)",
+        "Recording-Mode Stream",
+        "Upload",
+        "Event",
+        "Timer",
+        "Manual",
+    };
+    const int widths[] = {55, 115, 115, 155, 155, 115, 115, 115, 115, 115};
+    QCOMPARE(list.columnCount(), 10);
+    for (int i = 0; i < 10; ++i) {
+        QCOMPARE(list.headerItem()->text(i), headers[i]);
+        QCOMPARE(list.columnWidth(i), widths[i]);
+    }
+    QVERIFY(!list.header()->sectionsClickable());
+    QVERIFY(!list.isSortingEnabled());
+    QCOMPARE(list.selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(list.selectionBehavior(), QAbstractItemView::SelectRows);
+}
+
+void LogWindowTest::workerRowsAppearInOrder()
+{
+    MakeWindow();
+    COperationLog& log = m_pWindow->Log();
+    constexpr int kCameras = 40;
+    RunOnWorker([&] {
+        log.ResetForRun();
+        log.AddRunEntry(1, "");
+        log.SetCounter(1, kCameras);
+        log.AddCardSuccessEntry("cam-a", 1);
+        log.SetCounter(2, kCameras);
+        log.AddCardInfoEntry("cam-b", 2, 7634944, 1048576, 10110);
+        log.SetCounter(3, kCameras);
+        log.AddCardInfoEntry("cam-c", 1, 0, 0, 0);
+        for (int i = 4; i <= kCameras; ++i) {
+            log.SetCounter(i, kCameras);
+            log.AddErrorEntry(301, "cam-" + std::to_string(i));
+        }
+        log.AddRunEntry(2, "");
+    });
+
+    CSpLogListCtrl& list = m_pWindow->List();
+    QCOMPARE(list.GetItemCount(), kCameras + 2);
+    QCOMPARE(Child<QLabel>("counterLabel")->text(), QStringLiteral("40 / 40"));
+
+    struct Expected
+    {
+        int row;
+        const char* cells[10];
+    };
+    const Expected expected[] = {
+        {0, {"001", "2026/03/04 05:06:07", "", "Processing started.", "", "", "", "", "", ""}},
+        {1, {"009", "2026/03/04 05:06:07", "cam-a", "Mounting completed successfully.", "", "", "", "", "", ""}},
+        {2,
+         {"005", "2026/03/04 05:06:07", "cam-b", "Mounted.", "1024 / 7456", "Cannot Save", "Can Save", "Cannot Save",
+          "Cannot Save", "Can Save"}},
+        {3, {"006", "2026/03/04 05:06:07", "cam-c", "Not Mounted.", "-", "-", "-", "-", "-", "-"}},
+        {4, {"301", "2026/03/04 05:06:07", "cam-4", "Failed to connect to the camera.", "", "", "", "", "", ""}},
+        {kCameras + 1, {"002", "2026/03/04 05:06:07", "", "Processing completed.", "", "", "", "", "", ""}},
+    };
+    for (const Expected& e : expected) {
+        for (int column = 0; column < 10; ++column)
+            QCOMPARE(list.GetItemText(e.row, column), QString::fromUtf8(e.cells[column]));
+    }
+    // The log icons of the resources, attached at the start of the run:
+    // information for the run and card rows, error for the failures.
+    for (const QIcon& icon : list.Icons())
+        QVERIFY(!icon.isNull());
+    QCOMPARE(list.topLevelItem(0)->icon(0).cacheKey(), list.Icons()[0].cacheKey());
+    QCOMPARE(list.topLevelItem(2)->icon(0).cacheKey(), list.Icons()[0].cacheKey());
+    QCOMPARE(list.topLevelItem(4)->icon(0).cacheKey(), list.Icons()[2].cacheKey());
+
+    // Every camera row in the order the entries were made.
+    for (int i = 4; i <= kCameras; ++i)
+        QCOMPARE(list.GetItemText(i, 2), QStringLiteral("cam-%1").arg(i));
+
+    // The newest row is scrolled into view.
+    QVERIFY(list.IsRowVisible(kCameras + 1));
+    QVERIFY(!list.IsRowVisible(0));
+
+    const std::string pending = log.Pending().Snapshot();
+    QVERIFY(pending.rfind("2026/03/04 05:06:07\t\t\tProcessing started.(001)\r\n", 0) == 0);
+    QVERIFY(pending.find("cam-b\tMounted.(005)\t1024 / 7456\t") != std::string::npos);
+}
+
+void LogWindowTest::secondRunEmptiesListButKeepsPendingText()
+{
+    MakeWindow();
+    COperationLog& log = m_pWindow->Log();
+    RunOnWorker([&] {
+        log.ResetForRun();
+        log.AddRunEntry(1, "");
+        log.AddErrorEntry(301, "first-run");
+        log.AddRunEntry(2, "");
+    });
+    const std::string firstRun = log.Pending().Snapshot();
+    QVERIFY(!firstRun.empty());
+
+    RunOnWorker([&] {
+        log.ResetForRun();
+        log.AddRunEntry(1, "");
+        log.AddErrorEntry(201, "second-run");
+    });
+    CSpLogListCtrl& list = m_pWindow->List();
+    QCOMPARE(list.GetItemCount(), 2);
+    QCOMPARE(list.GetItemText(1, 2), QStringLiteral("second-run"));
+    QCOMPARE(list.GetItemText(1, 3), QStringLiteral("This camera model is not supported."));
+    const std::string both = log.Pending().Snapshot();
+    QCOMPARE(both.substr(0, firstRun.size()), firstRun);
+    QVERIFY(both.find("second-run", firstRun.size()) != std::string::npos);
+}
+
+void LogWindowTest::windowThreadCallsApplyDirectly()
+{
+    // Calls from the window thread itself must not wait for the window
+    // thread (that would never return).
+    MakeWindow();
+    COperationLog& log = m_pWindow->Log();
+    log.ResetForRun();
+    log.AddRunEntry(1, "");
+    log.SetCounter(3, 7);
+    m_pWindow->PrepareForRun();
+    QCOMPARE(m_pWindow->List().GetItemCount(), 1);
+    QCOMPARE(Child<QLabel>("counterLabel")->text(), QStringLiteral("3 / 7"));
+    QVERIFY(m_pWindow->IsRunInProgress());
+}
+
+void LogWindowTest::stopSetsRequestOnceAndDisablesItself()
+{
+    MakeWindow();
+    m_pWindow->PrepareForRun();
+    auto* stop = Child<QPushButton>("stopButton");
+    QVERIFY(stop->isEnabled());
+    QVERIFY(!m_pWindow->Log().StopRequested());
+
+    QTest::mouseClick(stop, Qt::LeftButton);
+    QVERIFY(m_pWindow->Log().StopRequested());
+    QVERIFY(!stop->isEnabled());
+
+    // The worker takes the request; a second press must not set it again.
+    m_pWindow->Log().ClearStop();
+    QTest::mouseClick(stop, Qt::LeftButton);
+    QVERIFY(!m_pWindow->Log().StopRequested());
+
+    // Stop stays disabled after the run until the next one enables it.
+    RunOnWorker([&] { m_pWindow->FinishRunState(); });
+    QVERIFY(!stop->isEnabled());
+    m_pWindow->PrepareForRun();
+    QVERIFY(stop->isEnabled());
+}
+
+void LogWindowTest::runStateControlsButtonsAndClosing()
+{
+    MakeWindow();
+    auto* save = Child<QPushButton>("saveButton");
+    auto* stop = Child<QPushButton>("stopButton");
+    auto* close = Child<QPushButton>("closeButton");
+
+    m_pWindow->PrepareForRun();
+    QVERIFY(save->isEnabled());
+    QVERIFY(!save->isVisible());
+    QVERIFY(stop->isEnabled());
+    QVERIFY(!close->isEnabled());
+
+    // No way to close the window while the run writes into it.
+    m_pWindow->reject();
+    QTest::keyClick(m_pWindow, Qt::Key_Escape);
+    m_pWindow->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(m_pWindow);
+    QVERIFY(m_pWindow->isVisible());
+    QCOMPARE(m_pOwner->m_nDestroyedCalls, 0);
+
+    // The end of the run is handled on the worker.
+    RunOnWorker([&] { m_pWindow->FinishRunState(); });
+    QVERIFY(!m_pWindow->IsRunInProgress());
+    QVERIFY(save->isEnabled());
+    QVERIFY(!stop->isEnabled());
+    QVERIFY(close->isEnabled());
+    QCOMPARE(m_pWindow->focusWidget(), static_cast<QWidget*>(close));
+
+    QTest::keyClick(m_pWindow, Qt::Key_Escape);
+    QVERIFY(!m_pWindow->isVisible());
+    QCOMPARE(m_pOwner->m_nDestroyedCalls, 1);
+}
+
+void LogWindowTest::saveButtonShownOnlyOnRequest()
+{
+    MakeWindow();
+    auto* save = Child<QPushButton>("saveButton");
+    RunOnWorker([&] { m_pWindow->ShowSaveButton(true); });
+    QVERIFY(save->isVisible());
+    QVERIFY(save->isEnabled());
+
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(m_pOwner->m_nSaveLogAsCalls, 1);
+
+    m_pWindow->ShowSaveButton(false);
+    QVERIFY(!save->isVisible());
+    QVERIFY(!save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(m_pOwner->m_nSaveLogAsCalls, 1);
+}
+
+void LogWindowTest::enterDoesNothing()
+{
+    MakeWindow();
+    m_pWindow->PrepareForRun();
+    RunOnWorker([&] { m_pWindow->FinishRunState(); });
+    m_pWindow->List().setFocus();
+    QTest::keyClick(m_pWindow, Qt::Key_Return);
+    QTest::keyClick(m_pWindow, Qt::Key_Enter);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(m_pWindow);
+    QVERIFY(m_pWindow->isVisible());
+    QCOMPARE(m_pOwner->m_nDestroyedCalls, 0);
+    QVERIFY(!m_pWindow->Log().StopRequested());
+}
+
+void LogWindowTest::closeWithSavedLogClosesAtOnce()
+{
+    MakeWindow();
+    m_pOwner->m_bLogSaved = true;
+    CBoxAnswerer answerer(QMessageBox::No);
+    QTest::mouseClick(Child<QPushButton>("closeButton"), Qt::LeftButton);
+    QCOMPARE(answerer.m_nBoxes, 0);
+    QCOMPARE(m_pOwner->m_nDestroyedCalls, 1);
+    QVERIFY(m_pOwner->m_mainWindowEnabled.empty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!m_pWindow);
+    QCOMPARE(m_pOwner->m_nDestroyedCalls, 1);
+}
+
+void LogWindowTest::closeWithUnsavedLogAnswerNoStays()
+{
+    MakeWindow();
+    m_pOwner->m_bLogSaved = false;
+    CBoxAnswerer answerer(QMessageBox::No);
+    QTest::mouseClick(Child<QPushButton>("closeButton"), Qt::LeftButton);
+
+    QCOMPARE(answerer.m_nBoxes, 1);
+    QCOMPARE(answerer.m_title, QStringLiteral("Tesmara Fenrowtool"));
+    QCOMPARE(answerer.m_text,
+             QStringLiteral("The log file is not saved yet.\nAre you sure you want to close the log window?"));
+    QCOMPARE(answerer.m_icon, QMessageBox::Warning);
+    QCOMPARE(answerer.m_buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
+    QCOMPARE(answerer.m_defaultButton, QMessageBox::No);
+    QCOMPARE(answerer.m_parent, static_cast<QWidget*>(m_pWindow.data()));
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(m_pWindow);
+    QVERIFY(m_pWindow->isVisible());
+    QCOMPARE(m_pOwner->m_nDestroyedCalls, 0);
+    QVERIFY(m_pOwner->m_setLogSavedCalls.empty());
+    QCOMPARE(m_pOwner->m_mainWindowEnabled, (std::vector<bool>{false, true}));
+}
+
+void LogWindowTest::closeWithUnsavedLogAnswerYesCloses()
+{
+    MakeWindow();
+    m_pOwner->m_bLogSaved = false;
+    CBoxAnswerer answerer(QMessageBox::Yes);
+    QTest::keyClick(m_pWindow, Qt::Key_Escape);
+
+    QCOMPARE(answerer.m_nBoxes, 1);
+    QCOMPARE(m_pOwner->m_setLogSavedCalls, (std::vector<bool>{true}));
+    QCOMPARE(m_pOwner->m_mainWindowEnabled, (std::vector<bool>{false, true}));
+    QCOMPARE(m_pOwner->m_nDestroyedCalls, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!m_pWindow);
+    QCOMPARE(m_pOwner->m_nDestroyedCalls, 1);
+}
+
+void LogWindowTest::closeIgnoredWhileQuestionOpen()
+{
+    MakeWindow();
+    m_pOwner->m_bLogSaved = false;
+    CBoxAnswerer answerer(QMessageBox::No);
+    int nestedBoxes = -1;
+    answerer.m_onFirstBox = [&](QMessageBox* box) {
+        // A second close while the question is up must not ask again; should
+        // it ask, this answers the second box so the test ends either way.
+        CBoxAnswerer nested(QMessageBox::No, box);
+        m_pWindow->reject();
+        nestedBoxes = nested.m_nBoxes;
+    };
+    m_pWindow->close();
+    QCOMPARE(answerer.m_nBoxes, 1);
+    QCOMPARE(nestedBoxes, 0);
+    QVERIFY(m_pWindow);
+    QVERIFY(m_pWindow->isVisible());
+}
+
+void LogWindowTest::deletingWindowTellsOwner()
+{
+    MakeWindow();
+    QCOMPARE(m_pOwner->m_nDestroyedCalls, 0);
+    delete m_pWindow.data();
+    QCOMPARE(m_pOwner->m_nDestroyedCalls, 1);
+}
+
+void LogWindowTest::resizeKeepsControlsAnchored_data()
+{
+    QTest::addColumn<int>("dx");
+    QTest::addColumn<int>("dy");
+    QTest::newRow("both") << 40 << 30;
+    QTest::newRow("wider") << 120 << 0;
+    QTest::newRow("taller") << 0 << 90;
+}
+
+void LogWindowTest::resizeKeepsControlsAnchored()
+{
+    QFETCH(int, dx);
+    QFETCH(int, dy);
+    MakeWindow();
+    const LayoutSnapshot before = Snapshot();
+    m_pWindow->resize(before.window + QSize(dx, dy));
+    QTRY_COMPARE(m_pWindow->size(), before.window + QSize(dx, dy));
+    const LayoutSnapshot after = Snapshot();
+
+    QCOMPARE(after.list.topLeft(), before.list.topLeft());
+    QCOMPARE(after.list.size(), before.list.size() + QSize(dx, dy));
+    QCOMPARE(after.counter, before.counter.translated(dx, 0));
+    QCOMPARE(after.save, before.save.translated(dx, dy));
+    QCOMPARE(after.stop, before.stop.translated(dx, dy));
+    QCOMPARE(after.close, before.close.translated(dx, dy));
+    QCOMPARE(after.separator.left(), before.separator.left());
+    QCOMPARE(after.window.width() - after.separator.right(), before.window.width() - before.separator.right());
+    QCOMPARE(after.separator.top(), before.separator.top() + dy);
+    QCOMPARE(after.separator.height(), before.separator.height());
+}
+
+void LogWindowTest::cannotShrinkBelowOpeningSize()
+{
+    MakeWindow();
+    const QSize opening = m_pWindow->size();
+    QCOMPARE(opening, m_pWindow->OpeningSize());
+    const LayoutSnapshot before = Snapshot();
+    m_pWindow->resize(opening - QSize(100, 80));
+    QCoreApplication::processEvents();
+    QCOMPARE(m_pWindow->size(), opening);
+    const LayoutSnapshot after = Snapshot();
+    QCOMPARE(after.list, before.list);
+    QCOMPARE(after.close, before.close);
+}
+
+void LogWindowTest::repeatedResizingDoesNotDrift()
+{
+    MakeWindow();
+    const LayoutSnapshot opening = Snapshot();
+    const QSize steps[] = {{17, 3}, {251, 133}, {1, 1}, {90, 7}, {333, 0}, {0, 0}};
+    for (const QSize& step : steps) {
+        m_pWindow->resize(opening.window + step);
+        QTRY_COMPARE(m_pWindow->size(), opening.window + step);
+    }
+    const LayoutSnapshot back = Snapshot();
+    QCOMPARE(back.list, opening.list);
+    QCOMPARE(back.counter, opening.counter);
+    QCOMPARE(back.save, opening.save);
+    QCOMPARE(back.separator, opening.separator);
+    QCOMPARE(back.stop, opening.stop);
+    QCOMPARE(back.close, opening.close);
+
+    // Moving the window changes nothing inside it.
+    m_pWindow->move(m_pWindow->pos() + QPoint(37, 21));
+    QCoreApplication::processEvents();
+    const LayoutSnapshot moved = Snapshot();
+    QCOMPARE(moved.list, opening.list);
+    QCOMPARE(moved.close, opening.close);
+}
+
+void LogWindowTest::restoreFromMaximizedKeepsSelectionVisible()
+{
+    MakeWindow();
+    const QSize opening = m_pWindow->size();
+    COperationLog& log = m_pWindow->Log();
+    log.ResetForRun();
+    for (int i = 0; i < 200; ++i)
+        log.AddErrorEntry(301, "cam-" + std::to_string(i));
+    CSpLogListCtrl& list = m_pWindow->List();
+
+    m_pWindow->showMaximized();
+    QTRY_VERIFY(m_pWindow->isMaximized());
+    QTRY_VERIFY(m_pWindow->height() > opening.height() + 40);
+
+    // Select the lowest row that the maximised list shows: after the restore
+    // the list is shorter and, left alone, would no longer show it.
+    list.scrollToTop();
+    QCoreApplication::processEvents();
+    const QModelIndex lowest = list.indexAt(QPoint(5, list.viewport()->height() - 3));
+    QVERIFY(lowest.isValid());
+    const int row = lowest.row();
+    list.SelectRow(row);
+    list.scrollToTop();
+    QVERIFY(list.IsRowVisible(row));
+
+    m_pWindow->showNormal();
+    QTRY_COMPARE(m_pWindow->size(), opening);
+    QTRY_VERIFY(list.IsRowVisible(row));
+    QCOMPARE(list.GetSelectedRow(), row);
+}
+
+QTEST_MAIN(LogWindowTest)
+#include "LogWindowTest.moc"
