@@ -9,8 +9,8 @@
 //                       refused copy asks it to come forward.
 //   app_probe language [satellite folder]
 //                       applies the interface language of the environment
-//                       and prints "language <id> satellite <0|1>" and
-//                       "title <program title>".
+//                       and prints "language <id> satellite <0|1>",
+//                       "title <program title>" and "message109 <text>".
 #include "app/FirstCopy.h"
 #include "app/MainWindowName.h"
 #include "app/QNCMUApp.h"
@@ -74,6 +74,7 @@ int RunLanguage(const char* satelliteFolder)
     app.ApplyInterfaceLanguage(SystemUiLanguage());
     Print(QStringLiteral("language %1 satellite %2").arg(app.InterfaceLanguage()).arg(app.UsesSatellite() ? 1 : 0));
     Print(QStringLiteral("title ") + Tr(Ids::kAppTitle));
+    Print(QStringLiteral("message109 ") + Tr(Ids::kTooManyCopies));
     return 0;
 }
 
