@@ -13,16 +13,17 @@
 
 namespace {
 
-// Reads are handed out in blocks of this size, as the camera CGIs expect.
+// ReadBody hands the body out in blocks of this size; kMaxBodyBytes is 99 of
+// them.
 constexpr uint32_t kReadBlockBytes = 1024;
 
-// The three header lines every camera request carries. The blank at the end
-// of the user agent is part of what the cameras have always received.
+// The three header lines the cameras have always received, the blank at the
+// end of the user agent included, and the removal of the Accept line that
+// curl would add on its own: the cameras never got one.
 constexpr const char* kFixedHeaders[] = {
     "User-Agent: http client for qn ",
     "Connection: close",
     "Cache-control: no-cache, no-store",
-    // curl adds "Accept: */*" on its own; the cameras never got one.
     "Accept:",
 };
 
@@ -293,7 +294,7 @@ int CHttpClient::OpenRequest(const std::string& pathWithQuery)
     for (const char* header : kFixedHeaders) {
         curl_slist* list = curl_slist_append(request->headers, header);
         if (!list)
-            return HttpCode::kConnectionFailed;
+            return HttpCode::kConnectionFailed;  // out of memory: no request
         request->headers = list;
     }
     m_pRequest = std::move(request);
