@@ -1,0 +1,462 @@
+// Runs from the main window against simulated cameras on loopback: the three
+// operations end to end, the state of every command during and after a run,
+// Stop, the keep-awake timer, the automatic log write and the Save command,
+// and the questions about unwritten log text.
+#include "MainDlgTestKit.h"
+#include "ModalAnswerer.h"
+
+#include "Simulator.h"
+#include "common/UiStrings.h"
+#include "log/LogListCtrl.h"
+#include "log/LogWindow.h"
+#include "platform/KeepAwake.h"
+#include "res/StringIds.h"
+#include "support/Sandbox.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+
+#include <atomic>
+#include <map>
+
+using namespace gui_test;
+using CodeMap = QMap<QString, QString>;
+using StateMap = QMap<QString, int>;
+using fenrow::test::CSandbox;
+
+namespace {
+
+constexpr int kRunTimeoutMs = 60000;
+
+class CFakeKeepAwake : public IKeepAwake
+{
+public:
+    explicit CFakeKeepAwake(std::shared_ptr<std::atomic<int>> pokes) : m_pokes(std::move(pokes)) {}
+    void Poke() override { ++*m_pokes; }
+
+private:
+    std::shared_ptr<std::atomic<int>> m_pokes;
+};
+
+camsim::CameraConfig Camera(const char* name, int cardState)
+{
+    camsim::CameraConfig camera;
+    camera.name = name;
+    camera.cardState = cardState;
+    return camera;
+}
+
+// Six cameras, one for every kind of outcome a run can log.
+std::vector<camsim::CameraConfig> OutcomeFleet()
+{
+    std::vector<camsim::CameraConfig> fleet;
+    fleet.push_back(Camera("mounted", 2));
+    fleet.push_back(Camera("idle", 1));
+    fleet.back().auth = camsim::Auth::Basic;
+    fleet.push_back(Camera("no-card", 0));
+    fleet.push_back(Camera("bad-password", 2));
+    fleet.back().password = "secret";
+    fleet.back().cameraFilePassword = "wrong";
+    fleet.push_back(Camera("unsupported", 2));
+    fleet.back().model = "OCL-X999";
+    fleet.push_back(Camera("refused", 2));
+    fleet.back().fault = camsim::Fault::Refuse;
+    return fleet;
+}
+
+std::vector<camsim::CameraConfig> SlowFleet(int count, int delayMs)
+{
+    std::vector<camsim::CameraConfig> fleet;
+    for (int i = 0; i < count; ++i) {
+        fleet.push_back(Camera("", 2));
+        fleet.back().name = "slow-" + std::to_string(i);
+        fleet.back().delayMs = delayMs;
+    }
+    return fleet;
+}
+
+QStringList CodesOf(const CQNCLogDlg& logWindow)
+{
+    QStringList codes;
+    auto& list = const_cast<CQNCLogDlg&>(logWindow).List();
+    for (int row = 0; row < list.GetItemCount(); ++row)
+        codes << list.GetItemText(row, 0);
+    return codes;
+}
+
+int CountLines(const std::string& text)
+{
+    int lines = 0;
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
+        ++lines;
+    return lines;
+}
+
+}  // namespace
+
+class MainDlgRunTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void operationRunsOverEveryCameraAndWritesTheLog_data();
+    void operationRunsOverEveryCameraAndWritesTheLog();
+    void everyCommandIsHeldDuringARunAndGivenBackAfterIt();
+    void stopEndsTheRunAfterTheCameraInProgress();
+    void laterRunsReuseTheLogWindowAndAppendToTheFile();
+    void failedAutomaticWriteOffersSaveAndTheQuestions();
+    void closingTheLogWindowWithUnwrittenTextAsks131();
+
+private:
+    // A started simulator and a main window with the fleet imported.
+    void OpenWithFleet(std::vector<camsim::CameraConfig> fleet);
+    void Click(const char* buttonName);
+    void WaitForRunEnd();
+
+    std::unique_ptr<CSandbox> m_sandbox;
+    std::unique_ptr<camsim::Simulator> m_simulator;
+    std::unique_ptr<CQNCMUDlg> m_window;
+    std::unique_ptr<CModalAnswerer> m_answerer;
+    std::shared_ptr<std::atomic<int>> m_pokes;
+    QString m_previousFolder;
+};
+
+void MainDlgRunTest::init()
+{
+    m_sandbox = std::make_unique<CSandbox>();
+    m_previousFolder = QDir::currentPath();
+    // The log file lies in the folder that is current when the window opens.
+    QDir::setCurrent(FromBytes(m_sandbox->Path()));
+    m_answerer = std::make_unique<CModalAnswerer>();
+    m_pokes = std::make_shared<std::atomic<int>>(0);
+}
+
+void MainDlgRunTest::cleanup()
+{
+    m_window.reset();
+    m_simulator.reset();
+    m_answerer.reset();
+    QDir::setCurrent(m_previousFolder);
+    m_sandbox.reset();
+}
+
+void MainDlgRunTest::OpenWithFleet(std::vector<camsim::CameraConfig> fleet)
+{
+    m_simulator = std::make_unique<camsim::Simulator>(std::move(fleet));
+    std::string error;
+    QVERIFY2(m_simulator->Start(&error), error.c_str());
+    const std::string cameraFile = m_sandbox->File("fleet.csv");
+    QVERIFY(camsim::WriteCameraFile(m_simulator->Cameras(), cameraFile, &error));
+
+    m_window = OpenMainWindow();
+    m_window->SetKeepAwake(std::make_unique<CFakeKeepAwake>(m_pokes));
+    m_window->SetKeepAwakePeriod(20);
+    m_answerer->AnswerFileDialog(FromBytes(cameraFile));
+    Click("importCameraFileButton");
+    QCOMPARE(m_answerer->Seen().size(), 1);
+    QCOMPARE(CameraList(*m_window)->GetItemCount(), static_cast<int>(m_simulator->Cameras().size()));
+    m_answerer->Clear();
+}
+
+void MainDlgRunTest::Click(const char* buttonName)
+{
+    QPushButton* button = Button(*m_window, buttonName);
+    QVERIFY2(button, buttonName);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void MainDlgRunTest::WaitForRunEnd()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->IsBusy() && Button(*m_window, "exitButton")->isEnabled(), kRunTimeoutMs);
+}
+
+void MainDlgRunTest::operationRunsOverEveryCameraAndWritesTheLog_data()
+{
+    QTest::addColumn<QString>("button");
+    // Expected code per camera; cameras left out may log what the card allows.
+    QTest::addColumn<CodeMap>("codes");
+    QTest::addColumn<StateMap>("cardStates");
+
+    QTest::newRow("acquire") << "acquireButton"
+                             << CodeMap{{"mounted", "005"}, {"idle", "006"}, {"no-card", "007"},
+                                                       {"bad-password", "302"}, {"unsupported", "201"},
+                                                       {"refused", "301"}}
+                             << StateMap{{"mounted", 2}, {"idle", 1}};
+    QTest::newRow("mount") << "mountButton"
+                           << CodeMap{{"idle", "009"}, {"bad-password", "302"},
+                                                     {"unsupported", "201"}, {"refused", "301"}}
+                           << StateMap{{"idle", 2}, {"bad-password", 2}};
+    QTest::newRow("unmount") << "unmountButton"
+                             << CodeMap{{"mounted", "008"}, {"bad-password", "302"},
+                                                       {"unsupported", "201"}, {"refused", "301"}}
+                             << StateMap{{"mounted", 1}, {"bad-password", 2}};
+}
+
+void MainDlgRunTest::operationRunsOverEveryCameraAndWritesTheLog()
+{
+    QFETCH(QString, button);
+    QFETCH(CodeMap, codes);
+    QFETCH(StateMap, cardStates);
+
+    OpenWithFleet(OutcomeFleet());
+    const auto cameras = m_simulator->Cameras();
+    const int n = static_cast<int>(cameras.size());
+    QCOMPARE(m_window->LogPath(), FromBytes(m_sandbox->File("Fenrowtool.log")));
+
+    Click(qPrintable(button));
+    WaitForRunEnd();
+
+    QCOMPARE(m_answerer->Seen().size(), 0);
+    CQNCLogDlg* logWindow = m_window->LogWindow();
+    QVERIFY(logWindow);
+    QVERIFY(logWindow->isVisible());
+    const QStringList logged = CodesOf(*logWindow);
+    QCOMPARE(logged.size(), n + 2);
+    QCOMPARE(logged.first(), QStringLiteral("001"));
+    QCOMPARE(logged.last(), QStringLiteral("002"));
+    for (int i = 0; i < n; ++i) {
+        const QString name = QString::fromStdString(cameras[static_cast<std::size_t>(i)].name);
+        if (codes.contains(name))
+            QCOMPARE(name + QStringLiteral(": ") + logged.at(i + 1), name + QStringLiteral(": ") + codes.value(name));
+    }
+    for (auto it = cardStates.cbegin(); it != cardStates.cend(); ++it)
+        QCOMPARE(m_simulator->CardStateOf(it.key().toStdString()), it.value());
+
+    // The log file holds every row as one line, and nothing waits any more.
+    const std::string file = CSandbox::ReadFile(m_sandbox->File("Fenrowtool.log"));
+    QCOMPARE(CountLines(file), n + 2);
+    for (const QString& code : codes)
+        QVERIFY2(file.find("(" + code.toStdString() + ")") != std::string::npos, qPrintable(code));
+    QVERIFY(m_window->IsLogSaved());
+    QVERIFY(logWindow->Log().Pending().Empty());
+
+    // The focus goes back to the button of the operation that ran.
+    QCOMPARE(m_window->focusWidget(), Button(*m_window, qPrintable(button)));
+}
+
+void MainDlgRunTest::everyCommandIsHeldDuringARunAndGivenBackAfterIt()
+{
+    OpenWithFleet(SlowFleet(2, 700));
+    CSpListCtrl* list = CameraList(*m_window);
+
+    Click("acquireButton");
+    QVERIFY(m_window->IsBusy());
+    for (const char* name : {"acquireButton", "mountButton", "unmountButton", "exitButton", "browseButton",
+                             "addCameraButton", "importCameraFileButton", "deleteCameraButton"})
+        QVERIFY2(!Button(*m_window, name)->isEnabled(), name);
+    QVERIFY(!m_window->AboutAction()->isEnabled());
+    QVERIFY(!m_window->findChild<QAction*>(QStringLiteral("closeAction"))->isEnabled());
+    // The fields and the list stay usable.
+    QVERIFY(Edit(*m_window, "hostEdit")->isEnabled());
+    QVERIFY(list->isEnabled());
+
+    CQNCLogDlg* logWindow = m_window->LogWindow();
+    QVERIFY(logWindow);
+    QVERIFY(logWindow->isVisible());
+    QVERIFY(Button(*logWindow, "stopButton")->isEnabled());
+    QVERIFY(!Button(*logWindow, "closeButton")->isEnabled());
+
+    // Selecting rows, or Ctrl+A in the list, does not bring Delete back.
+    list->setFocus();
+    list->SelectRow(0, true);
+    QVERIFY(!Button(*m_window, "deleteCameraButton")->isEnabled());
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(list->GetSelectedRows(), (std::vector<int>{0, 1}));
+    QVERIFY(!Button(*m_window, "deleteCameraButton")->isEnabled());
+
+    // The window cannot be closed, and a second run cannot start.
+    QVERIFY(!m_window->close());
+    QVERIFY(m_window->isVisible());
+    m_window->BeginRun();
+    QCOMPARE(m_answerer->Seen().size(), 0);
+
+    // The keep-awake service is poked while the run lasts.
+    QVERIFY(m_window->IsKeepAwakeTimerRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(m_pokes->load() >= 3, 5000);
+
+    WaitForRunEnd();
+    QCOMPARE(CodesOf(*logWindow).size(), 4);  // exactly one run
+    QVERIFY(!m_window->IsKeepAwakeTimerRunning());
+    const int pokesAtEnd = m_pokes->load();
+    QTest::qWait(150);
+    QCOMPARE(m_pokes->load(), pokesAtEnd);
+
+    for (const char* name : {"acquireButton", "mountButton", "unmountButton", "exitButton", "addCameraButton",
+                             "importCameraFileButton"})
+        QVERIFY2(Button(*m_window, name)->isEnabled(), name);
+    // The Delete rule applies again: rows are selected.
+    QVERIFY(Button(*m_window, "deleteCameraButton")->isEnabled());
+    QVERIFY(m_window->AboutAction()->isEnabled());
+    QVERIFY(m_window->findChild<QAction*>(QStringLiteral("closeAction"))->isEnabled());
+    QVERIFY(!Button(*logWindow, "stopButton")->isEnabled());
+    QVERIFY(Button(*logWindow, "closeButton")->isEnabled());
+    QCOMPARE(logWindow->focusWidget(), Button(*logWindow, "closeButton"));
+    QCOMPARE(m_window->focusWidget(), Button(*m_window, "acquireButton"));
+}
+
+void MainDlgRunTest::stopEndsTheRunAfterTheCameraInProgress()
+{
+    OpenWithFleet(SlowFleet(4, 400));
+    Click("mountButton");
+    CQNCLogDlg* logWindow = m_window->LogWindow();
+    QVERIFY(logWindow);
+    QLabel* counter = logWindow->findChild<QLabel*>(QStringLiteral("counterLabel"));
+    QTRY_COMPARE_WITH_TIMEOUT(counter->text(), QStringLiteral("2 / 4"), 10000);
+    QTest::mouseClick(Button(*logWindow, "stopButton"), Qt::LeftButton);
+    WaitForRunEnd();
+
+    // Camera 2 was finished and logged, then the run ended with 003.
+    const QStringList codes = CodesOf(*logWindow);
+    QCOMPARE(codes.size(), 4);
+    QCOMPARE(codes.first(), QStringLiteral("001"));
+    QCOMPARE(codes.last(), QStringLiteral("003"));
+    QCOMPARE(counter->text(), QStringLiteral("2 / 4"));
+    QVERIFY(!logWindow->Log().StopRequested());
+    QCOMPARE(CountLines(CSandbox::ReadFile(m_sandbox->File("Fenrowtool.log"))), 4);
+    QCOMPARE(m_window->focusWidget(), Button(*m_window, "mountButton"));
+}
+
+void MainDlgRunTest::laterRunsReuseTheLogWindowAndAppendToTheFile()
+{
+    OpenWithFleet({Camera("one", 2), Camera("two", 1)});
+    Click("acquireButton");
+    WaitForRunEnd();
+    QPointer<CQNCLogDlg> first = m_window->LogWindow();
+    QVERIFY(first);
+
+    first->showMinimized();
+    Click("unmountButton");
+    QCOMPARE(m_window->LogWindow(), first.data());
+    QVERIFY(!first->isMinimized());
+    WaitForRunEnd();
+    QCOMPARE(CodesOf(*first).size(), 4);  // the list shows the last run only
+    QCOMPARE(CountLines(CSandbox::ReadFile(m_sandbox->File("Fenrowtool.log"))), 8);
+
+    // A log window the user closed is made anew by the next run.
+    QTest::mouseClick(Button(*first, "closeButton"), Qt::LeftButton);
+    QCOMPARE(m_window->LogWindow(), nullptr);
+    QTRY_VERIFY(first.isNull());
+    Click("mountButton");
+    QVERIFY(m_window->LogWindow());
+    WaitForRunEnd();
+    QCOMPARE(CountLines(CSandbox::ReadFile(m_sandbox->File("Fenrowtool.log"))), 12);
+    QCOMPARE(m_answerer->Seen().size(), 0);
+}
+
+void MainDlgRunTest::failedAutomaticWriteOffersSaveAndTheQuestions()
+{
+    OpenWithFleet({Camera("one", 2)});
+    // A folder that is a regular file cannot hold the log, even for root.
+    const std::string notAFolder = m_sandbox->File("not-a-folder");
+    CSandbox::WriteFile(notAFolder, "x");
+    const QString badPath = FromBytes(notAFolder + "/Fenrowtool.log");
+    m_window->SetLogPath(badPath);
+
+    m_answerer->AnswerMessageBox(QMessageBox::Ok);
+    Click("acquireButton");
+    WaitForRunEnd();
+    QCOMPARE(m_answerer->Seen().size(), 1);
+    QCOMPARE(m_answerer->Seen().at(0).text, Tr(Ids::kAutoSaveLogFailed));
+    QCOMPARE(m_answerer->Seen().at(0).icon, QMessageBox::Warning);
+    QCOMPARE(m_answerer->Seen().at(0).ownerObjectName, QStringLiteral("logWindow"));
+    QVERIFY(m_window->isEnabled());
+    QVERIFY(!m_window->IsLogSaved());
+    CQNCLogDlg* logWindow = m_window->LogWindow();
+    QPushButton* save = Button(*logWindow, "saveButton");
+    QVERIFY(save->isVisible());
+    QVERIFY(save->isEnabled());
+    QVERIFY(!logWindow->Log().Pending().Empty());
+
+    // An operation asks 130; No starts nothing.
+    m_answerer->AnswerMessageBox(QMessageBox::No);
+    Click("mountButton");
+    QCOMPARE(m_answerer->Seen().size(), 2);
+    QCOMPARE(m_answerer->Seen().at(1).text, Tr(Ids::kAskStartUnsaved));
+    QCOMPARE(m_answerer->Seen().at(1).defaultButton, QMessageBox::No);
+    QVERIFY(!m_window->IsBusy());
+    QCOMPARE(m_simulator->CardStateOf("one"), 2);
+    QVERIFY(logWindow->isEnabled());
+
+    // Exit asks 129; No keeps the window.
+    m_answerer->AnswerMessageBox(QMessageBox::No);
+    Click("exitButton");
+    QCOMPARE(m_answerer->Seen().size(), 3);
+    QCOMPARE(m_answerer->Seen().at(2).text, Tr(Ids::kAskExitUnsaved));
+    QVERIFY(m_window->isVisible());
+
+    // The first Save proposes the bare file name; cancelling it keeps the
+    // automatic path.
+    QString proposed;
+    m_answerer->Answer([&proposed](QWidget* widget) {
+        auto* dialog = qobject_cast<QFileDialog*>(widget);
+        proposed = widget->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        QCOMPARE(dialog->defaultSuffix(), QStringLiteral("log"));
+        QCOMPARE(dialog->nameFilters(), QStringList{QStringLiteral("Log Files (*.log)")});
+        dialog->reject();
+    });
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(m_answerer->Seen().size(), 4);
+    QCOMPARE(m_answerer->Seen().at(3).title, QStringLiteral("Tesmara Fenrowtool"));
+    QCOMPARE(m_answerer->Seen().at(3).ownerObjectName, QStringLiteral("logWindow"));
+    QCOMPARE(proposed, QStringLiteral("Fenrowtool.log"));
+    QCOMPARE(m_window->LogPath(), badPath);
+    QVERIFY(save->isVisible());
+
+    // Saving onto an existing file asks before, then appends to it.
+    const std::string chosen = m_sandbox->File("kept.log");
+    CSandbox::WriteFile(chosen, "earlier line\r\n");
+    m_answerer->AnswerFileDialog(FromBytes(chosen));
+    m_answerer->AnswerMessageBox(QMessageBox::Yes);
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(m_answerer->Seen().size(), 6);
+    QCOMPARE(m_answerer->Seen().at(5).className, QStringLiteral("QMessageBox"));
+    const std::string saved = CSandbox::ReadFile(chosen);
+    QCOMPARE(saved.rfind("earlier line\r\n", 0), std::size_t(0));
+    QCOMPARE(CountLines(saved), 1 + 3);
+    QVERIFY(m_window->IsLogSaved());
+    QVERIFY(!save->isVisible());
+    QCOMPARE(m_window->LogPath(), FromBytes(chosen));
+
+    // Later runs go to the chosen file without a message; Exit asks nothing.
+    Click("acquireButton");
+    WaitForRunEnd();
+    QCOMPARE(m_answerer->Seen().size(), 6);
+    QCOMPARE(CountLines(CSandbox::ReadFile(chosen)), 1 + 3 + 3);
+    Click("exitButton");
+    QCOMPARE(m_answerer->Seen().size(), 6);
+    QVERIFY(!m_window->isVisible());
+}
+
+void MainDlgRunTest::closingTheLogWindowWithUnwrittenTextAsks131()
+{
+    OpenWithFleet({Camera("one", 2)});
+    const std::string notAFolder = m_sandbox->File("not-a-folder");
+    CSandbox::WriteFile(notAFolder, "x");
+    m_window->SetLogPath(FromBytes(notAFolder + "/Fenrowtool.log"));
+    m_answerer->AnswerMessageBox(QMessageBox::Ok);
+    Click("acquireButton");
+    WaitForRunEnd();
+    QPointer<CQNCLogDlg> logWindow = m_window->LogWindow();
+
+    m_answerer->AnswerMessageBox(QMessageBox::Yes);
+    QTest::mouseClick(Button(*logWindow, "closeButton"), Qt::LeftButton);
+    QCOMPARE(m_answerer->Seen().size(), 2);
+    QCOMPARE(m_answerer->Seen().at(1).text, Tr(Ids::kAskCloseLogUnsaved));
+    QCOMPARE(m_window->LogWindow(), nullptr);
+    QVERIFY(m_window->IsLogSaved());
+    QVERIFY(m_window->isEnabled());
+
+    Click("exitButton");
+    QCOMPARE(m_answerer->Seen().size(), 2);
+    QVERIFY(!m_window->isVisible());
+}
+
+QTEST_MAIN(MainDlgRunTest)
+#include "MainDlgRunTest.moc"
