@@ -43,6 +43,7 @@ CQNCEULADlg::CQNCEULADlg(int languageId, QWidget* parent)
     m_pTextEdit->setReadOnly(true);
     m_pTextEdit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_pTextEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_pTextEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pTextEdit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_pTextEdit->setPlainText(FromBytes(m_strText));
 

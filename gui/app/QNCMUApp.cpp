@@ -10,6 +10,8 @@
 #include "common/UiStrings.h"
 #include "res/StringIds.h"
 #include "res/StringTable.h"
+#include "ui/MUDlg.h"
+#include "ui/QtTranslations.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -31,6 +33,7 @@ int GetInstanceNumber()
 }
 
 CQNCMUApp::CQNCMUApp()
+    : m_mainWindowFactory([] { return std::make_unique<CQNCMUDlg>(); })
 {
     g_pApp = this;
 }
@@ -98,6 +101,8 @@ void CQNCMUApp::ApplyInterfaceLanguage(int languageId)
         m_satellite.reset();
     }
     QApplication::setWindowIcon(ProgramIcon());
+    // Standard buttons of message boxes and file dialogs in the same language.
+    InstallQtTranslations(languageId);
 }
 
 bool CQNCMUApp::ClaimInstanceSlot()

@@ -61,6 +61,8 @@ private slots:
     void languageComesFromTheEnvironment_data();
     void languageComesFromTheEnvironment();
 
+    void startUpRunsTheMemoryCardMainWindow_data();
+    void startUpRunsTheMemoryCardMainWindow();
     void executableStartsAndHoldsTheFirstSlot();
 
 private:
@@ -456,6 +458,46 @@ void StartupTest::languageComesFromTheEnvironment()
     // The satellite here carries the English texts; our own tables their own.
     const StringTable& texts = satellite ? StringTable::ForLanguage(fp::kLangEnglish) : own;
     QCOMPARE(lines[2], QStringLiteral("message109 ") + FromBytes(texts.Get(Ids::kTooManyCopies)));
+}
+
+void StartupTest::startUpRunsTheMemoryCardMainWindow_data()
+{
+    QTest::addColumn<int>("copiesBefore");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("first copy") << 0 << QStringLiteral("Tesmara Fenrowtool");
+    QTest::newRow("third copy") << 2 << QStringLiteral("Tesmara Fenrowtool (3)");
+}
+
+void StartupTest::startUpRunsTheMemoryCardMainWindow()
+{
+    QFETCH(int, copiesBefore);
+    QFETCH(QString, caption);
+    fenrow::app::CInstanceSlotLock others[2];
+    for (int i = 0; i < copiesBefore; ++i) {
+        QCOMPARE(fenrow::app::CInstanceSlotLock::Claim(fenrow::app::InstanceSlotDirectory(), others[i]),
+                 fenrow::app::SlotClaimResult::Claimed);
+    }
+    QVERIFY(WriteStoredVersion(QStringLiteral("2.0.0.17")));
+
+    QString className;
+    QString title;
+    bool modal = false;
+    ModalAnswerer answerer([&](QWidget* shown) {
+        className = QString::fromLatin1(shown->metaObject()->className());
+        title = shown->windowTitle();
+        modal = shown->isModal();
+        if (auto dialog = qobject_cast<QDialog*>(shown))
+            dialog->reject();
+        else
+            shown->close();
+    });
+    CQNCMUApp app;
+    app.SetSatelliteDirectory(SatelliteFolder());
+    QVERIFY(!app.InitInstance());
+    QCOMPARE(answerer.Seen(), QStringList({QLatin1String(kMainWindowObjectName)}));
+    QCOMPARE(className, QStringLiteral("CQNCMUDlg"));
+    QCOMPARE(title, caption);
+    QVERIFY(modal);
 }
 
 void StartupTest::executableStartsAndHoldsTheFirstSlot()
