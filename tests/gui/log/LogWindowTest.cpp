@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -22,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -133,6 +135,7 @@ private slots:
     void captionCarriesInstanceSuffix_data();
     void captionCarriesInstanceSuffix();
     void opensWithTemplateLayout();
+    void columnsHaveHeadersAndWidths_data();
     void columnsHaveHeadersAndWidths();
     void workerRowsAppearInOrder();
     void secondRunEmptiesListButKeepsPendingText();
@@ -272,27 +275,37 @@ void LogWindowTest::opensWithTemplateLayout()
     QVERIFY(layout.list.right() < layout.window.width());
 }
 
+void LogWindowTest::columnsHaveHeadersAndWidths_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QList<int>>("widths");
+    const QList<int> latin = {55, 115, 115, 155, 155, 115, 115, 115, 115, 115};
+    const QList<int> cjk = {55, 120, 120, 155, 155, 120, 120, 120, 120, 120};
+    QTest::newRow("English") << fenrow::platform::kLangEnglish << latin;
+    QTest::newRow("German") << fenrow::platform::kLangGerman << latin;
+    QTest::newRow("Japanese") << fenrow::platform::kLangJapanese << cjk;
+    QTest::newRow("Chinese") << fenrow::platform::kLangChinese << cjk;
+}
+
 void LogWindowTest::columnsHaveHeadersAndWidths()
 {
-    MakeWindow();
+    QFETCH(int, language);
+    QFETCH(QList<int>, widths);
+    const StringTable& strings = StringTable::ForLanguage(language);
+    m_pWindow = new CQNCLogDlg(*m_pOwner, QString(), &strings);
     CSpLogListCtrl& list = m_pWindow->List();
-    const QStringList headers = {
-        "Code",
-        "Date and Time",
-        "Host Name",
-        "Message",
-        "Memory Card Used/Total Capacity (MB)",
-        "Recording-Mode Stream",
-        "Upload",
-        "Event",
-        "Timer",
-        "Manual",
-    };
-    const int widths[] = {55, 115, 115, 155, 155, 115, 115, 115, 115, 115};
+    const int headerIds[] = {104, 105, 106, 107, 153, 158, 155, 157, 156, 154};
     QCOMPARE(list.columnCount(), 10);
     for (int i = 0; i < 10; ++i) {
-        QCOMPARE(list.headerItem()->text(i), headers[i]);
+        const QString header = QString::fromStdString(strings.Get(headerIds[i]));
+        QVERIFY(!header.isEmpty());
+        QCOMPARE(list.headerItem()->text(i), header);
         QCOMPARE(list.columnWidth(i), widths[i]);
+    }
+    if (language == fenrow::platform::kLangEnglish) {
+        QCOMPARE(list.headerItem()->text(0), QStringLiteral("Code"));
+        QCOMPARE(list.headerItem()->text(4), QStringLiteral("Memory Card Used/Total Capacity (MB)"));
+        QCOMPARE(list.headerItem()->text(9), QStringLiteral("Manual"));
     }
     QVERIFY(!list.header()->sectionsClickable());
     QVERIFY(!list.isSortingEnabled());
@@ -305,6 +318,11 @@ void LogWindowTest::workerRowsAppearInOrder()
     MakeWindow();
     COperationLog& log = m_pWindow->Log();
     constexpr int kCameras = 40;
+    // Which thread inserts each row: it must be the window thread.
+    std::vector<QThread*> insertingThreads;
+    connect(
+        m_pWindow->List().model(), &QAbstractItemModel::rowsInserted, m_pWindow,
+        [&] { insertingThreads.push_back(QThread::currentThread()); }, Qt::DirectConnection);
     RunOnWorker([&] {
         log.ResetForRun();
         log.AddRunEntry(1, "");
@@ -323,6 +341,9 @@ void LogWindowTest::workerRowsAppearInOrder()
 
     CSpLogListCtrl& list = m_pWindow->List();
     QCOMPARE(list.GetItemCount(), kCameras + 2);
+    QCOMPARE(insertingThreads.size(), static_cast<std::size_t>(kCameras + 2));
+    for (QThread* thread : insertingThreads)
+        QCOMPARE(thread, m_pWindow->thread());
     QCOMPARE(Child<QLabel>("counterLabel")->text(), QStringLiteral("40 / 40"));
 
     struct Expected
