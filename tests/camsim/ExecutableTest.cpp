@@ -1,0 +1,122 @@
+// The standalone server: starts the demo fleet, writes the camera file and
+// the ready file, serves, and ends cleanly on SIGTERM.
+
+#include "TestClient.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace camsim::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+pid_t Spawn(std::vector<std::string> args, const fs::path& output)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+int WaitExit(pid_t pid)
+{
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+class Executable : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("camsim-exe-" + std::to_string(::getpid()));
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    fs::path m_dir;
+};
+
+TEST_F(Executable, ServesTheDemoFleetUntilSigterm)
+{
+    const fs::path ready = m_dir / "ready";
+    const fs::path cameras = m_dir / "cameras.csv";
+    const fs::path output = m_dir / "out.txt";
+    pid_t pid = Spawn({FENROW_CAMSIM_EXE, "--demo", "--base-port", "0", "--write-camera-file", cameras.string(),
+                       "--ready-file", ready.string()},
+                      output);
+    ASSERT_GT(pid, 0);
+    const bool started = Eventually([&] { return fs::exists(ready); });
+    if (!started) {
+        ::kill(pid, SIGKILL);
+        WaitExit(pid);
+        FAIL() << ReadAll(output);
+    }
+    EXPECT_EQ(ReadAll(ready), "ready\n");
+    const std::string listing = ReadAll(output);
+    EXPECT_NE(listing.find("mounted "), std::string::npos) << listing;
+    EXPECT_NE(listing.find("OCL-X999"), std::string::npos) << listing;
+    EXPECT_EQ(listing.substr(listing.size() - 6), "ready\n");
+
+    // The first camera of the file is the mounted Digest camera.
+    std::istringstream lines(ReadAll(cameras));
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "Fenrowtool\r");
+    std::getline(lines, line);  // comment
+    std::getline(lines, line);
+    const uint16_t port = static_cast<uint16_t>(std::stoi(line.substr(line.rfind(',') + 1)));
+    CurlReply reply = CurlGet(port, "/cgi-bin/cardctrl?i=1", "root", "pass");
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body.substr(0, 6), "sdst=2");
+
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_EQ(WaitExit(pid), 0);
+    EXPECT_FALSE(RawExchange(port, GetRequest("/")).connected);
+}
+
+TEST_F(Executable, RefusesBadArgumentsAndBadFleets)
+{
+    const fs::path output = m_dir / "out.txt";
+    EXPECT_EQ(WaitExit(Spawn({FENROW_CAMSIM_EXE, "--no-such-option"}, output)), 2);
+    EXPECT_NE(ReadAll(output).find("Usage: fenrow-camsim"), std::string::npos);
+    EXPECT_EQ(WaitExit(Spawn({FENROW_CAMSIM_EXE, "--base-port", "70000"}, output)), 2);
+
+    const fs::path fleet = m_dir / "fleet.ini";
+    std::ofstream(fleet) << "[camera a]\naddress = 192.0.2.1\n";
+    EXPECT_EQ(WaitExit(Spawn({FENROW_CAMSIM_EXE, "--fleet", fleet.string()}, output)), 1);
+    EXPECT_NE(ReadAll(output).find("not a loopback address"), std::string::npos) << ReadAll(output);
+
+    EXPECT_EQ(WaitExit(Spawn({FENROW_CAMSIM_EXE, "--help"}, output)), 0);
+    EXPECT_NE(ReadAll(output).find("--write-camera-file PATH"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace camsim::test
