@@ -65,6 +65,9 @@ median_of() {
   printf '%s %s %s\n' "$label" "$median" "$rss"
 }
 
+# Figures swing with whatever else the machine is doing; say how busy it was.
+echo "== Machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
 echo "== 64 cameras (digest, card mounted), median of $reps runs"
 cli_line=$(median_of cli "$cli" info --cameras "$work/cameras.csv" --log "$work/bench.log" --lang 1033)
 curl_line=$(median_of curl "$work/curl-loop.sh" "$work/cameras.csv")

@@ -1,6 +1,7 @@
 #include "CliApp.h"
 #include "InterruptPipe.h"
 
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <unistd.h>
@@ -9,6 +10,10 @@
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
+
+    // A reader that goes away (a pager quit early, "| head") must not end
+    // the run before the log file is written; the lost output is all it costs.
+    std::signal(SIGPIPE, SIG_IGN);
 
     CInterruptPipe interrupts;
     interrupts.Install();

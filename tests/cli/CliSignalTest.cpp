@@ -55,6 +55,13 @@ public:
     }
 
     bool Started() const { return m_pid > 0 && m_nOut >= 0; }
+
+    // The reader goes away: further writes of the child fail.
+    void CloseOutput()
+    {
+        close(m_nOut);
+        m_nOut = -1;
+    }
     pid_t Pid() const { return m_pid; }
 
     // Reads standard output to its end and waits for the exit; -1 when that
@@ -63,7 +70,7 @@ public:
     {
         const auto deadline = Clock::now() + limit;
         char buffer[4096];
-        for (;;) {
+        while (m_nOut >= 0) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0)
                 return -1;
@@ -128,6 +135,24 @@ TEST_F(CliFixture, InterruptFinishesTheCameraInProgressThenCancels)
     ASSERT_EQ(log.size(), 3u);
     EXPECT_NE(log[1].find("Mounted.(005)"), std::string::npos) << log[1];
     EXPECT_NE(log[2].find("\t\tProcessing canceled.(003)\r"), std::string::npos) << log[2];
+}
+
+TEST_F(CliFixture, AReaderThatGoesAwayDoesNotCostTheLog)
+{
+    auto slow = Camera("slow", camsim::Auth::None, 2);
+    slow.delayMs = 300;
+    StartFleet({slow, Camera("second", camsim::Auth::None, 1)});
+
+    CChild child({FENROW_CLI_PATH, "info", "--cameras", m_strCamerasPath, "--log", LogPath(), "--lang", "1033"});
+    ASSERT_TRUE(child.Started());
+    child.CloseOutput();
+
+    std::string out;
+    EXPECT_EQ(child.Finish(out, std::chrono::seconds(60)), CliExit::kOk);
+    const auto log = SplitLines(ReadLog());
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_NE(log[2].find("Not Mounted.(006)"), std::string::npos) << log[2];
+    EXPECT_NE(log[3].find("Processing completed.(002)"), std::string::npos) << log[3];
 }
 
 }  // namespace
