@@ -65,6 +65,11 @@ struct CurlCase {
     long status;
 };
 
+void PrintTo(const CurlCase& k, std::ostream* os)
+{
+    *os << AuthName(k.auth) << " " << k.user << ":" << k.password << " -> " << k.status;
+}
+
 class AuthWithLibcurl : public ::testing::TestWithParam<CurlCase> {};
 
 TEST_P(AuthWithLibcurl, AnyAuthGetsTheExpectedStatus)

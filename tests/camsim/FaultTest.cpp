@@ -36,6 +36,11 @@ struct LibcurlCase {
     long status;
 };
 
+void PrintTo(const LibcurlCase& k, std::ostream* os)
+{
+    *os << FaultName(k.fault);
+}
+
 class FaultWithLibcurl : public ::testing::TestWithParam<LibcurlCase> {};
 
 TEST_P(FaultWithLibcurl, GivesTheTransferOutcome)
@@ -114,6 +119,17 @@ TEST(Faults, ResetDuringBodySendsTheHeadAndPartOfTheBody)
     EXPECT_EQ(reply.Body().substr(0, 7), "Status=");
 }
 
+TEST(Faults, BrokenRepliesStillCarryOutTheMount)
+{
+    for (Fault fault : {Fault::ResetDuringBody, Fault::ShortBody, Fault::NoContentLength, Fault::MalformedStatusLine,
+                        Fault::EmptyBody}) {
+        Simulator sim({Faulty(fault)});
+        ASSERT_TRUE(sim.Start());
+        RawExchange(sim.PortOf("cam"), GetRequest("/cgi-bin/cardctrl?m=1"));
+        EXPECT_EQ(sim.CardStateOf("cam"), 2) << FaultName(fault);
+    }
+}
+
 TEST(Faults, ResetDuringBodyWorksForOneByteBodies)
 {
     CameraConfig c = Faulty(Fault::ResetDuringBody);
@@ -130,6 +146,11 @@ struct StatusCase {
     Fault fault;
     const char* statusLine;
 };
+
+void PrintTo(const StatusCase& k, std::ostream* os)
+{
+    *os << FaultName(k.fault);
+}
 
 class StatusFaults : public ::testing::TestWithParam<StatusCase> {};
 
@@ -216,6 +237,9 @@ TEST(Faults, OversizedBodyIsDeliveredWholeWhenSmall)
     EXPECT_EQ(reply.code, CURLE_OK);
     EXPECT_EQ(reply.body.size(), 200000u);
     EXPECT_EQ(reply.body.substr(0, 9), "Status=0\r");
+    // The count is raised after each write returns, which may be after the
+    // client already holds the bytes.
+    ASSERT_TRUE(Eventually([&] { return sim.ActiveConnections() == 0; }));
     EXPECT_EQ(sim.BodyBytesSent("cam"), 200000u);
 }
 
@@ -225,6 +249,11 @@ struct ScopeCase {
     bool cardHit;
     bool otherHit;
 };
+
+void PrintTo(const ScopeCase& k, std::ostream* os)
+{
+    *os << "scope " << static_cast<int>(k.scope);
+}
 
 class FaultScopes : public ::testing::TestWithParam<ScopeCase> {};
 

@@ -101,6 +101,11 @@ struct BadFleet {
     const char* error;
 };
 
+void PrintTo(const BadFleet& k, std::ostream* os)
+{
+    *os << k.label;
+}
+
 class FleetFileErrors : public ::testing::TestWithParam<BadFleet> {};
 
 TEST_P(FleetFileErrors, NameTheLine)

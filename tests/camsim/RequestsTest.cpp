@@ -107,6 +107,11 @@ struct ControlCase {
     int finalState;
 };
 
+void PrintTo(const ControlCase& k, std::ostream* os)
+{
+    *os << k.label;
+}
+
 class CardControl : public ::testing::TestWithParam<ControlCase> {};
 
 TEST_P(CardControl, AnswersAndChangesTheState)
