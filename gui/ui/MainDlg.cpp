@@ -79,6 +79,7 @@ CQNCMainDlg::CQNCMainDlg(int templateId, QWidget* parent)
                    | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setSizeGripEnabled(false);
     setContextMenuPolicy(Qt::DefaultContextMenu);
+    m_pKeepAwake = CreateSystemKeepAwake();
     CreateControls();
     PlaceControls();
 }

@@ -37,9 +37,8 @@ void CModalAnswerer::AnswerFileDialog(const QString& path)
             widget->close();
             return;
         }
-        nameEdit->setFocus();
         nameEdit->setText(path);
-        QTest::keyClick(nameEdit, Qt::Key_Return);
+        static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, as Return would
     });
 }
 
