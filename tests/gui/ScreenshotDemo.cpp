@@ -1,0 +1,98 @@
+// Renders the main window and the log window after a run over the
+// simulator's demo fleet, for the documentation. Not a test: it checks
+// nothing and writes two PNG files.
+//
+// Usage: fenrow_screenshot_demo <output folder> <language tag>
+// The interface language comes from the environment (LANGUAGE=ja, ...).
+#include "Simulator.h"
+#include "common/UiStrings.h"
+#include "log/LogWindow.h"
+#include "res/StringTable.h"
+#include "ui/MUDlg.h"
+#include "ui/QtTranslations.h"
+#include "ui/SpListCtrl.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+class CDemoDlg : public CQNCMUDlg
+{
+public:
+    using CQNCMainDlg::ImportCameraFile;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s <output folder> <language tag>\n", argv[0]);
+        return 2;
+    }
+    const QString outputFolder = QString::fromLocal8Bit(argv[1]);
+    const QString tag = QString::fromLocal8Bit(argv[2]);
+    InstallQtTranslations(UiStrings().Language());
+
+    camsim::Simulator simulator(camsim::DefaultDemoFleet(0));
+    std::string error;
+    if (!simulator.Start(&error)) {
+        std::fprintf(stderr, "simulator: %s\n", error.c_str());
+        return 1;
+    }
+    QTemporaryDir folder;
+    const std::string cameraFile = ToBytes(folder.filePath(QStringLiteral("demo.csv")));
+    if (!camsim::WriteCameraFile(simulator.Cameras(), cameraFile, &error)) {
+        std::fprintf(stderr, "camera file: %s\n", error.c_str());
+        return 1;
+    }
+
+    CDemoDlg window;
+    window.show();
+    window.SetLogPath(folder.filePath(QStringLiteral("Fenrowtool.log")));
+    if (window.ImportCameraFile(FromBytes(cameraFile)) != 0) {
+        std::fprintf(stderr, "the demo camera file was refused\n");
+        return 1;
+    }
+    window.findChild<QLineEdit*>(QStringLiteral("hostEdit"))->setText(QStringLiteral("192.0.2.10"));
+    window.findChild<QPushButton*>(QStringLiteral("acquireButton"))->click();
+
+    QElapsedTimer waited;
+    waited.start();
+    while (window.IsBusy() || !window.findChild<QPushButton*>(QStringLiteral("exitButton"))->isEnabled()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (waited.elapsed() > 120000) {
+            std::fprintf(stderr, "the demo run did not end\n");
+            return 1;
+        }
+    }
+    window.findChild<CSpListCtrl*>(QStringLiteral("cameraList"))->SelectRow(1, true);
+    CQNCLogDlg* logWindow = window.LogWindow();
+    if (!logWindow) {
+        std::fprintf(stderr, "no log window\n");
+        return 1;
+    }
+    logWindow->resize(logWindow->width() * 13 / 10, logWindow->height());
+    QCoreApplication::processEvents();
+
+    QDir().mkpath(outputFolder);
+    const QString mainPath = QDir(outputFolder).filePath(QStringLiteral("main-window-") + tag + QStringLiteral(".png"));
+    const QString logPath = QDir(outputFolder).filePath(QStringLiteral("log-window-") + tag + QStringLiteral(".png"));
+    if (!window.grab().save(mainPath) || !logWindow->grab().save(logPath)) {
+        std::fprintf(stderr, "cannot write the images\n");
+        return 1;
+    }
+    std::printf("%s\n%s\n", qPrintable(mainPath), qPrintable(logPath));
+    return 0;
+}
