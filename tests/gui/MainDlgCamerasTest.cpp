@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QValidator>
 
+#include <functional>
+
 using namespace gui_test;
 using fenrow::test::CSandbox;
 
@@ -37,6 +39,7 @@ private slots:
     void importRefusals();
     void importLeavesRoomCheckToTheFreePlaces();
     void importOfMissingFileReports147();
+    void commandsAreNotEnteredTwiceWhileTheirBoxIsOpen();
     void exitAsksOnlyWhileLogTextIsUnwritten();
     void aboutItemOpensTheAboutBox();
 };
@@ -416,6 +419,40 @@ void MainDlgCamerasTest::importOfMissingFileReports147()
     QCOMPARE(answerer.Seen().at(0).text, ErrorText(Ids::kCameraFileNotFound, 412));
     QCOMPARE(answerer.Seen().at(1).text, ErrorText(Ids::kCameraFileUnreadable, 412));
     QCOMPARE(CameraList(window)->GetItemCount(), 0);
+}
+
+void MainDlgCamerasTest::commandsAreNotEnteredTwiceWhileTheirBoxIsOpen()
+{
+    auto window = OpenMainWindow();
+    CModalAnswerer answerer;
+    // While the first box is open the same command is given again; it must
+    // return at once instead of opening a second box.
+    const auto clickAgainThen = [&window](const char* button, std::function<void(QWidget*)> answer) {
+        return [&window, button, answer](QWidget* box) {
+            Button(*window, button)->click();
+            answer(box);
+        };
+    };
+    answerer.Answer(clickAgainThen("addCameraButton", [](QWidget* box) { qobject_cast<QDialog*>(box)->accept(); }));
+    AddCamera(*window, QString());
+    answerer.Answer(clickAgainThen("importCameraFileButton", [](QWidget* box) { qobject_cast<QDialog*>(box)->reject(); }));
+    QTest::mouseClick(Button(*window, "importCameraFileButton"), Qt::LeftButton);
+    answerer.Answer(clickAgainThen("exitButton", [](QWidget* box) {
+        auto* question = qobject_cast<QMessageBox*>(box);
+        question->button(QMessageBox::No)->click();
+    }));
+    window->SetLogSaved(false);
+    QTest::mouseClick(Button(*window, "exitButton"), Qt::LeftButton);
+
+    QCOMPARE(answerer.Seen().size(), 3);
+    QCOMPARE(answerer.UnexpectedCount(), 0);
+    QVERIFY(window->isVisible());
+    // Each command works again once its box has closed.
+    answerer.AnswerMessageBox(QMessageBox::Ok);
+    AddCamera(*window, QString());
+    QCOMPARE(answerer.Seen().size(), 4);
+    QCOMPARE(answerer.Seen().at(3).text, ErrorText(Ids::kBadHostName, 103));
+    window->SetLogSaved(true);
 }
 
 void MainDlgCamerasTest::exitAsksOnlyWhileLogTextIsUnwritten()

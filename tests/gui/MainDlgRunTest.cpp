@@ -14,6 +14,7 @@
 #include "support/Sandbox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QMenu>
@@ -348,6 +349,21 @@ void MainDlgRunTest::laterRunsReuseTheLogWindowAndAppendToTheFile()
     WaitForRunEnd();
     QCOMPARE(CountLines(CSandbox::ReadFile(m_sandbox->File("Fenrowtool.log"))), 12);
     QCOMPARE(m_answerer->Seen().size(), 0);
+
+    // While the main window is disabled (as under the log window's save
+    // dialog), activating it activates the log window instead.
+    CQNCLogDlg* logWindow = m_window->LogWindow();
+    m_window->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(m_window.get()));
+    m_window->setEnabled(false);
+    logWindow->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(logWindow));
+    m_window->activateWindow();
+    QTest::qWait(50);
+    QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(logWindow));
+    m_window->setEnabled(true);
+    m_window->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(m_window.get()));
 }
 
 void MainDlgRunTest::failedAutomaticWriteOffersSaveAndTheQuestions()
