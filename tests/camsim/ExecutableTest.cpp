@@ -92,8 +92,9 @@ TEST_F(Executable, ServesTheDemoFleetUntilSigterm)
     EXPECT_EQ(line, "Fenrowtool\r");
     std::getline(lines, line);  // comment
     std::getline(lines, line);
+    const std::string host = line.substr(0, line.find(','));
     const uint16_t port = static_cast<uint16_t>(std::stoi(line.substr(line.rfind(',') + 1)));
-    CurlReply reply = CurlGet(port, "/cgi-bin/cardctrl?i=1", "root", "pass");
+    CurlReply reply = CurlGet(port, "/cgi-bin/cardctrl?i=1", "root", "pass", 5000, host);
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.body.substr(0, 6), "sdst=2");
 

@@ -166,13 +166,13 @@ TEST(FleetFile, LoadReportsMissingFileAndPrefixesThePath)
     std::filesystem::remove(path);
 }
 
-TEST(DemoFleet, CoversEveryOutcomeOnConsecutivePorts)
+TEST(DemoFleet, CoversEveryOutcomeOnItsOwnAddressAndConsecutivePorts)
 {
     const auto fleet = DefaultDemoFleet();
     std::set<std::string> names;
     for (size_t i = 0; i < fleet.size(); ++i) {
         EXPECT_EQ(fleet[i].port, 47101 + i) << fleet[i].name;
-        EXPECT_EQ(fleet[i].address, "127.0.0.1");
+        EXPECT_EQ(fleet[i].address, "127.0.0." + std::to_string(11 + i));
         names.insert(fleet[i].name);
     }
     EXPECT_EQ(names.size(), fleet.size());
@@ -214,16 +214,16 @@ TEST(DemoFleet, ServesAndItsCameraFileMatchesThePorts)
         ASSERT_LT(index, cameras.size());
         const CameraConfig& c = cameras[index++];
         const std::string password = c.name == "wrong-password" ? c.cameraFilePassword : c.password;
-        EXPECT_EQ(line, "127.0.0.1," + c.account + "," + password + "," + std::to_string(sim.PortOf(c.name)) + "\r");
+        EXPECT_EQ(line, c.address + "," + c.account + "," + password + "," + std::to_string(sim.PortOf(c.name)) + "\r");
     }
     EXPECT_EQ(index, cameras.size());
 
     // What the file promises holds: the written password of the wrong-password
     // camera is refused, every other listed camera's is accepted.
     const CameraConfig& wrong = sim.Camera("wrong-password");
-    EXPECT_EQ(CurlGet(wrong.port, "/admin/-set-?el=*", wrong.account, wrong.cameraFilePassword).status, 401);
+    EXPECT_EQ(CurlGet(wrong.port, "/admin/-set-?el=*", wrong.account, wrong.cameraFilePassword, 5000, wrong.address).status, 401);
     const CameraConfig& mounted = sim.Camera("mounted");
-    CurlReply ok = CurlGet(mounted.port, "/cgi-bin/cardctrl?i=1", mounted.account, mounted.password);
+    CurlReply ok = CurlGet(mounted.port, "/cgi-bin/cardctrl?i=1", mounted.account, mounted.password, 5000, mounted.address);
     EXPECT_EQ(ok.status, 200);
     EXPECT_EQ(ok.body.substr(0, 6), "sdst=2");
 

@@ -111,11 +111,12 @@ std::string GetRequest(const std::string& target, const std::string& extraHeader
 }
 
 CurlReply CurlGet(uint16_t port, const std::string& target, const std::string& user, const std::string& password,
-                  long timeoutMs)
+                  long timeoutMs,
+                  const std::string& host)
 {
     CurlReply reply;
     CURL* curl = curl_easy_init();
-    const std::string url = "http://127.0.0.1:" + std::to_string(port) + target;
+    const std::string url = "http://" + host + ":" + std::to_string(port) + target;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);

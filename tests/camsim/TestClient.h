@@ -39,7 +39,8 @@ struct CurlReply {
 // One GET with libcurl, answering any challenge with user/password
 // (CURLAUTH_ANY) when user is not empty.
 CurlReply CurlGet(uint16_t port, const std::string& target, const std::string& user = {},
-                  const std::string& password = {}, long timeoutMs = 5000);
+                  const std::string& password = {}, long timeoutMs = 5000,
+                  const std::string& host = "127.0.0.1");
 
 // Builds the Authorization value of a Digest answer to nonce.
 std::string DigestAuthorization(const std::string& user, const std::string& realm, const std::string& password,

@@ -246,12 +246,20 @@ const char* AuthName(Auth auth)
     return "?";
 }
 
+namespace {
+// The demo fleet's cameras live on 127.0.0.11, 127.0.0.12, ...
+constexpr int kDemoFirstAddress = 11;
+}  // namespace
+
 std::vector<CameraConfig> DefaultDemoFleet(uint16_t basePort)
 {
     std::vector<CameraConfig> fleet;
     auto add = [&](const char* name) -> CameraConfig& {
         CameraConfig c;
         c.name = name;
+        // One loopback address per camera, so that the rows of a run's log
+        // can be told apart by their host name.
+        c.address = "127.0.0." + std::to_string(kDemoFirstAddress + fleet.size());
         c.port = basePort == 0 ? 0 : static_cast<uint16_t>(basePort + fleet.size());
         fleet.push_back(c);
         return fleet.back();
