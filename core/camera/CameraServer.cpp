@@ -25,11 +25,39 @@ int32_t SendCardRequest(CHttpClient& client, const CameraEntry& entry, const cha
     return ExecuteCode::kAnswered;
 }
 
-// The reply body for a 200, or false when it is unusable (read failed, too
-// long for the buffer, no Content-Length, or empty).
-bool ReadCardReply(CHttpClient& client, char* buffer, uint32_t& length)
+// One card request from connect to close: sends path and, for a 200 reply
+// with a usable body (read without error, fitting BufferBytes, non-empty),
+// hands the body to parse. 0, 301 or 302 as Execute reports them.
+template <uint32_t BufferBytes, typename Parse>
+int32_t RunCardRequest(const CameraEntry& entry, const char* path, Parse parse)
 {
-    return client.ReadBodyBounded(buffer, length) == HttpCode::kOk && length > 0;
+    CHttpClient client;
+    int32_t result = SendCardRequest(client, entry, path);
+    if (result == ExecuteCode::kAnswered) {
+        switch (client.GetStatusCode()) {
+        case 200: {
+            char buffer[BufferBytes];
+            uint32_t length = sizeof buffer;
+            if (client.ReadBodyBounded(buffer, length) == HttpCode::kOk && length > 0)
+                parse(std::string_view(buffer, length));
+            else
+                result = ExecuteCode::kNoUsableAnswer;
+            break;
+        }
+        case 401:
+            result = ExecuteCode::kCredentialsRefused;
+            break;
+        case 500:
+            // The camera's CGI failed on its own side; it answered, and there
+            // is nothing to read from it.
+            break;
+        default:
+            result = ExecuteCode::kNoUsableAnswer;
+            break;
+        }
+    }
+    client.Close();
+    return result;
 }
 
 }  // namespace
@@ -85,71 +113,24 @@ int32_t CameraMUBase::RequestCardControl()
 {
     if (!m_pEntry)
         return ExecuteCode::kNoUsableAnswer;
-    CHttpClient client;
     const char* path = m_nOperation == Operation::kUnmount ? kUnmountPath : kMountPath;
-    int32_t result = SendCardRequest(client, *m_pEntry, path);
-    if (result == ExecuteCode::kAnswered) {
-        switch (client.GetStatusCode()) {
-        case 200: {
-            char buffer[kControlReplyBytes];
-            uint32_t length = sizeof buffer;
-            if (ReadCardReply(client, buffer, length))
-                m_nResult = ParseCardControlReply(std::string_view(buffer, length));
-            else
-                result = ExecuteCode::kNoUsableAnswer;
-            break;
-        }
-        case 401:
-            result = ExecuteCode::kCredentialsRefused;
-            break;
-        case 500:
-            // The camera's CGI failed on its own side; it answered, and there
-            // is nothing to read from it.
-            break;
-        default:
-            result = ExecuteCode::kNoUsableAnswer;
-            break;
-        }
-    }
-    client.Close();
-    return result;
+    return RunCardRequest<kControlReplyBytes>(*m_pEntry, path, [this](std::string_view body) {
+        m_nResult = ParseCardControlReply(body);
+    });
 }
 
 int32_t CameraMUBase::RequestCardInformation()
 {
     if (!m_pEntry)
         return ExecuteCode::kNoUsableAnswer;
-    CHttpClient client;
-    int32_t result = SendCardRequest(client, *m_pEntry, kInformationPath);
-    if (result == ExecuteCode::kAnswered) {
-        switch (client.GetStatusCode()) {
-        case 200: {
-            char buffer[kInformationReplyBytes];
-            uint32_t length = sizeof buffer;
-            if (ReadCardReply(client, buffer, length)) {
-                const CardInformation info = ParseCardInformationReply(std::string_view(buffer, length));
-                m_nResult = info.result;
-                m_nCardCapacity = info.capacity;
-                m_nCardUsed = info.used;
-                m_nRecordingModes = info.recordingModes;
-                m_nCardAccess = info.cardAccess;
-            } else {
-                result = ExecuteCode::kNoUsableAnswer;
-            }
-            break;
-        }
-        case 401:
-            result = ExecuteCode::kCredentialsRefused;
-            break;
-        case 500:
-            break;
-        default:
-            result = ExecuteCode::kNoUsableAnswer;
-            break;
-        }
-    }
-    client.Close();
-    return result;
+    return RunCardRequest<kInformationReplyBytes>(*m_pEntry, kInformationPath, [this](std::string_view body) {
+        const CardInformation info = ParseCardInformationReply(body);
+        m_nResult = info.result;
+        m_nCardCapacity = info.capacity;
+        m_nCardUsed = info.used;
+        m_nRecordingModes = info.recordingModes;
+        m_nCardAccess = info.cardAccess;
+    });
 }
 
 CQNCameraMU::~CQNCameraMU() = default;
