@@ -304,7 +304,7 @@ void MainDlgRunTest::everyCommandIsHeldDuringARunAndGivenBackAfterIt()
 
 void MainDlgRunTest::stopEndsTheRunAfterTheCameraInProgress()
 {
-    OpenWithFleet(SlowFleet(4, 400));
+    OpenWithFleet(SlowFleet(4, 600));
     Click("mountButton");
     CQNCLogDlg* logWindow = m_window->LogWindow();
     QVERIFY(logWindow);
