@@ -1,59 +1,19 @@
 #include "log/LogListCtrl.h"
 
+#include "common/ReportList.h"
+
 #include <QHeaderView>
-#include <QPainter>
-#include <QStyledItemDelegate>
-
-namespace {
-
-// Qt's item views draw no grid; a report list shows a line under every row
-// and one to the right of every cell.
-class CLogGridDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::paint(painter, option, index);
-        painter->save();
-        painter->setPen(option.palette.color(QPalette::Mid));
-        const QRect r = option.rect;
-        painter->drawLine(r.bottomLeft(), r.bottomRight());
-        painter->drawLine(r.topRight(), r.bottomRight());
-        painter->restore();
-    }
-};
-
-}  // namespace
 
 CSpLogListCtrl::CSpLogListCtrl(QWidget* parent)
     : QTreeWidget(parent)
 {
     setObjectName(QStringLiteral("logList"));
     setColumnCount(kColumnCount);
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
-    setAllColumnsShowFocus(true);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSortingEnabled(false);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ApplyReportListStyle(*this, QAbstractItemView::SingleSelection);
     setIconSize(QSize(16, 16));
     setTextElideMode(Qt::ElideRight);
-    setItemDelegate(new CLogGridDelegate(this));
-    header()->setSectionsClickable(false);
-    header()->setSortIndicatorShown(false);
-    header()->setSectionsMovable(false);
-    header()->setStretchLastSection(false);
     header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header()->setSectionResizeMode(QHeaderView::Interactive);
-    // The selection stays visible while the list does not have the focus.
-    QPalette pal = palette();
-    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
-    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::HighlightedText));
-    setPalette(pal);
 }
 
 void CSpLogListCtrl::SetIcons(const std::array<QIcon, 4>& icons)

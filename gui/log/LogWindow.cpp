@@ -1,6 +1,7 @@
 #include "log/LogWindow.h"
 
 #include "app/ProgramIcon.h"
+#include "common/BusyFlag.h"
 #include "common/DialogUnits.h"
 #include "common/UiStrings.h"
 #include "log/LogIcons.h"
@@ -32,29 +33,6 @@ namespace {
 bool g_bStopBusy = false;
 bool g_bSaveBusy = false;
 bool g_bCloseBusy = false;
-
-class CCommandGuard
-{
-public:
-    explicit CCommandGuard(bool& flag)
-        : m_flag(flag)
-        , m_bEntered(!flag)
-    {
-        m_flag = true;
-    }
-    ~CCommandGuard()
-    {
-        if (m_bEntered)
-            m_flag = false;
-    }
-    CCommandGuard(const CCommandGuard&) = delete;
-    CCommandGuard& operator=(const CCommandGuard&) = delete;
-    bool Entered() const { return m_bEntered; }
-
-private:
-    bool& m_flag;
-    bool m_bEntered;
-};
 
 // Column widths of the English table, for a table that is missing or too
 // short: a column of width 0 could not even be seen.
@@ -244,7 +222,7 @@ void CQNCLogDlg::EnsureSelectionVisible()
 
 void CQNCLogDlg::OnStop()
 {
-    const CCommandGuard guard(g_bStopBusy);
+    const CBusyGuard guard(g_bStopBusy);
     if (!guard.Entered())
         return;
     m_pStopButton->setEnabled(false);
@@ -253,7 +231,7 @@ void CQNCLogDlg::OnStop()
 
 void CQNCLogDlg::OnSave()
 {
-    const CCommandGuard guard(g_bSaveBusy);
+    const CBusyGuard guard(g_bSaveBusy);
     if (!guard.Entered())
         return;
     m_owner.SaveLogAs();
@@ -270,7 +248,7 @@ void CQNCLogDlg::reject()
     // into the list and the pending text.
     if (m_bClosing || m_bRunInProgress)
         return;
-    const CCommandGuard guard(g_bCloseBusy);
+    const CBusyGuard guard(g_bCloseBusy);
     if (!guard.Entered())
         return;
 

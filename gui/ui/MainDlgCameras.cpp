@@ -7,7 +7,7 @@
 #include "res/StringIds.h"
 #include "ui/CameraFile.h"
 #include "ui/CameraInput.h"
-#include "ui/BusyFlag.h"
+#include "common/BusyFlag.h"
 #include "ui/FileFilter.h"
 #include "ui/SpListCtrl.h"
 

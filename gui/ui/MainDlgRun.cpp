@@ -5,7 +5,7 @@
 #include "common/UiStrings.h"
 #include "platform/KeepAwake.h"
 #include "res/StringIds.h"
-#include "ui/BusyFlag.h"
+#include "common/BusyFlag.h"
 #include "app/InstanceSuffix.h"
 #include "ui/SpListCtrl.h"
 

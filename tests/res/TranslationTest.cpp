@@ -108,8 +108,9 @@ TEST_P(Translation, ProductNameStaysUntranslated)
 {
     EXPECT_EQ(Table().Get(Ids::kAppTitle), "Tesmara Fenrowtool");
     for (const auto& [key, english] : English().Entries()) {
-        if (english.find("Tesmara Fenrowtool") != std::string::npos)
+        if (english.find("Tesmara Fenrowtool") != std::string::npos) {
             EXPECT_NE(Table().Get(key).find("Tesmara Fenrowtool"), std::string::npos) << key;
+        }
     }
     EXPECT_NE(Table().Get("about.version").find("2.0.0.17"), std::string::npos);
 }
@@ -119,10 +120,11 @@ TEST_P(Translation, EveryOtherTextIsTranslated)
     const std::set<std::string>& allowed = kMayEqualEnglish.at(GetParam());
     for (const auto& [key, english] : English().Entries()) {
         const bool same = Table().Get(key) == english;
-        if (kNeverTranslated.count(key))
+        if (kNeverTranslated.count(key)) {
             EXPECT_TRUE(same) << key;
-        else if (!allowed.count(key))
+        } else if (!allowed.count(key)) {
             EXPECT_FALSE(same) << key << " still reads \"" << english << "\"";
+        }
     }
 }
 

@@ -1,0 +1,52 @@
+#include "common/ReportList.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTreeWidget>
+
+namespace {
+
+// Qt's item views draw no grid; a report list shows a line under every row
+// and one to the right of every cell.
+class CGridDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::Mid));
+        const QRect r = option.rect;
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        painter->drawLine(r.topRight(), r.bottomRight());
+        painter->restore();
+    }
+};
+
+}  // namespace
+
+void ApplyReportListStyle(QTreeWidget& list, QAbstractItemView::SelectionMode selectionMode)
+{
+    list.setRootIsDecorated(false);
+    list.setItemsExpandable(false);
+    list.setUniformRowHeights(true);
+    list.setAllColumnsShowFocus(true);
+    list.setSelectionMode(selectionMode);
+    list.setSelectionBehavior(QAbstractItemView::SelectRows);
+    list.setSortingEnabled(false);
+    list.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list.setItemDelegate(new CGridDelegate(&list));
+    QHeaderView* header = list.header();
+    header->setSectionsClickable(false);
+    header->setSortIndicatorShown(false);
+    header->setSectionsMovable(false);
+    header->setStretchLastSection(false);
+    QPalette palette = list.palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.color(QPalette::Active, QPalette::HighlightedText));
+    list.setPalette(palette);
+}
