@@ -1,5 +1,5 @@
-// Fleets: the built-in demo fleet, fleet files, and the camera specification
-// file that matches a fleet.
+// Fleets: the built-in demo fleet, fleet files, and the matching
+// camera specification file of a fleet.
 
 #include "Simulator.h"
 
