@@ -1,6 +1,5 @@
 #include "platform/Platform.h"
 
-#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <ctime>
@@ -8,46 +7,6 @@
 #include <unistd.h>
 
 namespace fenrow::platform {
-
-namespace {
-
-std::atomic<ClockFunction> g_clock{nullptr};
-
-LocalTime SystemNow()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    localtime_r(&now, &parts);
-    return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
-                     parts.tm_hour, parts.tm_min, parts.tm_sec};
-}
-
-}  // namespace
-
-int LanguageFromLocaleName(const std::string& localeName)
-{
-    std::string language;
-    for (char c : localeName) {
-        if (!std::isalpha(static_cast<unsigned char>(c)))
-            break;
-        language += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    if (language == "de")
-        return kLangGerman;
-    if (language == "en")
-        return kLangEnglish;
-    if (language == "fr")
-        return kLangFrench;
-    if (language == "it")
-        return kLangItalian;
-    if (language == "ja")
-        return kLangJapanese;
-    if (language == "zh")
-        return kLangChinese;
-    if (language == "es")
-        return kLangSpanish;
-    return 0;
-}
 
 int UserUiLanguage()
 {
@@ -87,16 +46,13 @@ std::string CurrentDirectory()
     return buffer;
 }
 
-LocalTime Now()
+LocalTime SystemNow()
 {
-    if (const ClockFunction clock = g_clock.load())
-        return clock();
-    return SystemNow();
-}
-
-void SetClockForTesting(ClockFunction clock)
-{
-    g_clock.store(clock);
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    localtime_r(&now, &parts);
+    return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                     parts.tm_hour, parts.tm_min, parts.tm_sec};
 }
 
 }  // namespace fenrow::platform

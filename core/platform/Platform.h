@@ -3,8 +3,9 @@
 #include <string>
 
 // What the core takes from the operating system: the user's interface
-// language, the current folder and the local time. One header; the sources
-// are picked per system by CMake (Platform-posix.cpp, Platform-win32.cpp).
+// language, the current folder and the local time. One header; Platform.cpp
+// holds what every system shares, and CMake picks Platform-posix.cpp or
+// Platform-win32.cpp for the rest.
 namespace fenrow::platform {
 
 // Language identifiers of the seven languages the program carries.
@@ -50,6 +51,8 @@ struct LocalTime
 // The local wall-clock time. Tests may replace the clock; nullptr restores
 // the system's.
 LocalTime Now();
+// The system's own clock, behind Now(); one per system source.
+LocalTime SystemNow();
 using ClockFunction = LocalTime (*)();
 void SetClockForTesting(ClockFunction clock);
 
