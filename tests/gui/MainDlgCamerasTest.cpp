@@ -38,6 +38,8 @@ private slots:
     void importRefusals_data();
     void importRefusals();
     void importLeavesRoomCheckToTheFreePlaces();
+    void importIntoAFullList();
+    void importReadsTheFileFormatsEdgeCases();
     void importOfMissingFileReports147();
     void commandsAreNotEnteredTwiceWhileTheirBoxIsOpen();
     void exitAsksOnlyWhileLogTextIsUnwritten();
@@ -338,6 +340,15 @@ void MainDlgCamerasTest::importRefusals_data()
     QTest::newRow("port ' 80'") << QByteArray("Fenrowtool\ncam,root,pw, 80\n") << Ids::kBadPort << 104;
     QTest::newRow("port 1000") << QByteArray("Fenrowtool\ncam,root,pw,1000\n") << Ids::kBadPort << 104;
     QTest::newRow("4 MiB") << QByteArray(4194304, '#') << Ids::kCameraFileUnreadable << 408;
+    QTest::newRow("empty last line") << QByteArray("Fenrowtool\r\ncam,root,pw\r\n\r\n") << Ids::kCameraFileUnreadable
+                                     << 408;
+    QTest::newRow("marker in quotes") << QByteArray("\"Fenrowtool\"\ncam,root,pw\n") << Ids::kCameraFileUnreadable
+                                      << 408;
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF" "Fenrowtool\ncam,root,pw\n")
+                                     << Ids::kCameraFileUnreadable << 408;
+    QTest::newRow("nine-byte password") << QByteArray("Fenrowtool\ncam,root,123456789\n") << Ids::kBadPassword << 106;
+    QTest::newRow("64-byte host") << QByteArray("Fenrowtool\n" + QByteArray(64, 'h') + ",root,pw\n")
+                                  << Ids::kBadHostName << 103;
 }
 
 void MainDlgCamerasTest::importRefusals()
@@ -391,6 +402,67 @@ void MainDlgCamerasTest::importLeavesRoomCheckToTheFreePlaces()
     QCOMPARE(answerer.Seen().size(), 1);
     QCOMPARE(CameraList(*window)->GetItemCount(), 64);
     QCOMPARE(Counter(*window), QStringLiteral("64 / 64"));
+}
+
+void MainDlgCamerasTest::importIntoAFullList()
+{
+    CSandbox sandbox;
+    const std::string one = sandbox.File("one.csv");
+    const std::string none = sandbox.File("none.csv");
+    CSandbox::WriteFile(one, "Fenrowtool\na,root,pw\n");
+    CSandbox::WriteFile(none, "# nothing but the marker\nFenrowtool\n");
+    auto window = OpenMainWindow();
+    for (int i = 0; i < 64; ++i)
+        AddCamera(*window, QStringLiteral("cam-%1").arg(i));
+
+    CModalAnswerer answerer;
+    answerer.AnswerFileDialog(FromBytes(one));
+    answerer.AnswerMessageBox(QMessageBox::Ok);
+    QTest::mouseClick(Button(*window, "importCameraFileButton"), Qt::LeftButton);
+    answerer.AnswerFileDialog(FromBytes(none));
+    answerer.AnswerMessageBox(QMessageBox::Ok);
+    QTest::mouseClick(Button(*window, "importCameraFileButton"), Qt::LeftButton);
+    QCOMPARE(answerer.Seen().size(), 4);
+    QCOMPARE(answerer.Seen().at(1).text, ErrorText(Ids::kTooManyCameras, 120));
+    QCOMPARE(answerer.Seen().at(3).text, ErrorText(Ids::kCameraFileUnreadable, 408));
+    QCOMPARE(CameraList(*window)->GetItemCount(), 64);
+}
+
+void MainDlgCamerasTest::importReadsTheFileFormatsEdgeCases()
+{
+    CSandbox sandbox;
+    const std::string path = sandbox.File("cameras.csv");
+    // Just under the size limit, padded with a comment; a blank before "#"
+    // makes a data line, a doubled quote stands for one, a repeated host is
+    // added again, and 0x1A ends the text.
+    std::string content = "Fenrowtool\r\n"
+                          "\"ca\"\"m\",root,pw\r\n"
+                          " #cam,root,pw,1024\r\n"
+                          "cam-x,root,pw\n"
+                          "cam-x,,pw,65535\n";
+    const std::string tail = "\x1A" "this,is,never,read\n";
+    content += "#";
+    content += std::string(4194303 - content.size() - tail.size() - 1, 'c');
+    content += "\n";
+    content += tail;
+    QCOMPARE(content.size(), std::size_t(4194303));
+    CSandbox::WriteFile(path, content);
+
+    auto window = OpenMainWindow();
+    CModalAnswerer answerer;
+    answerer.AnswerFileDialog(FromBytes(path));
+    QTest::mouseClick(Button(*window, "importCameraFileButton"), Qt::LeftButton);
+    QCOMPARE(answerer.Seen().size(), 1);
+    CSpListCtrl* list = CameraList(*window);
+    QCOMPARE(list->GetItemCount(), 4);
+    QCOMPARE(list->GetItemText(0, 0), QStringLiteral("ca\"m"));
+    QCOMPARE(list->GetItemText(1, 0), QStringLiteral(" #cam"));
+    QCOMPARE(list->GetItemText(1, 1), QStringLiteral("1024"));
+    QCOMPARE(list->GetItemText(2, 0), QStringLiteral("cam-x"));
+    QCOMPARE(list->GetItemText(3, 0), QStringLiteral("cam-x"));
+    QCOMPARE(list->GetItemText(3, 1), QStringLiteral("65535"));
+    QCOMPARE(list->GetItemText(3, 2), QStringLiteral("root"));
+    QCOMPARE(Counter(*window), QStringLiteral("4 / 64"));
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QMenu>
 #include <QPointer>
@@ -114,6 +115,7 @@ private slots:
     void laterRunsReuseTheLogWindowAndAppendToTheFile();
     void failedAutomaticWriteOffersSaveAndTheQuestions();
     void closingTheLogWindowWithUnwrittenTextAsks131();
+    void failedSaveCommandReports115AndKeepsTheText();
 
 private:
     // A started simulator and a main window with the fleet imported.
@@ -471,6 +473,79 @@ void MainDlgRunTest::closingTheLogWindowWithUnwrittenTextAsks131()
 
     Click("exitButton");
     QCOMPARE(m_answerer->Seen().size(), 2);
+    QVERIFY(!m_window->isVisible());
+}
+
+void MainDlgRunTest::failedSaveCommandReports115AndKeepsTheText()
+{
+    OpenWithFleet({Camera("one", 2)});
+    const std::string notAFolder = m_sandbox->File("not-a-folder");
+    CSandbox::WriteFile(notAFolder, "x");
+    const QString badPath = FromBytes(notAFolder + "/Fenrowtool.log");
+    m_window->SetLogPath(badPath);
+    m_answerer->AnswerMessageBox(QMessageBox::Ok);
+    Click("acquireButton");
+    WaitForRunEnd();
+    CQNCLogDlg* logWindow = m_window->LogWindow();
+    QPushButton* save = Button(*logWindow, "saveButton");
+    QVERIFY(save->isVisible());
+
+    // A name for a device that takes no byte: the write fails after the file
+    // was chosen.
+    const QString full = FromBytes(m_sandbox->File("full.log"));
+    QVERIFY(QFile::link(QStringLiteral("/dev/full"), full));
+    m_answerer->AnswerFileDialog(full);
+    m_answerer->AnswerMessageBox(QMessageBox::Yes);  // replace the existing file?
+    m_answerer->AnswerMessageBox(QMessageBox::Ok);
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(m_answerer->Seen().size(), 4);
+    const auto& failure = m_answerer->Seen().at(3);
+    QCOMPARE(failure.text, Tr(Ids::kSaveLogFailed));
+    QCOMPARE(failure.icon, QMessageBox::Warning);
+    QCOMPARE(failure.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(failure.title, QStringLiteral("Tesmara Fenrowtool"));
+    QCOMPARE(failure.ownerObjectName, QStringLiteral("logWindow"));
+    QVERIFY(m_window->isEnabled());
+    QVERIFY(!m_window->IsLogSaved());
+    QCOMPARE(m_window->LogPath(), badPath);
+    QVERIFY(save->isVisible());
+    QVERIFY(!logWindow->Log().Pending().Empty());
+
+    // The log window is disabled while a box of the main window is up, and
+    // enabled again after it.
+    std::vector<bool> logEnabledUnderBox;
+    const auto answerAndNote = [&](QMessageBox::StandardButton button) {
+        m_answerer->Answer([&logEnabledUnderBox, logWindow, button](QWidget* widget) {
+            logEnabledUnderBox.push_back(logWindow->isEnabled());
+            qobject_cast<QMessageBox*>(widget)->button(button)->click();
+        });
+    };
+    answerAndNote(QMessageBox::Ok);
+    AddCamera(*m_window, QString());
+    answerAndNote(QMessageBox::No);
+    Click("exitButton");
+    QCOMPARE(m_answerer->Seen().size(), 6);
+    QCOMPARE(m_answerer->Seen().at(4).text, ErrorText(Ids::kBadHostName, 103));
+    QCOMPARE(m_answerer->Seen().at(5).text, Tr(Ids::kAskExitUnsaved));
+    QCOMPARE(logEnabledUnderBox, (std::vector<bool>{false, false}));
+    QVERIFY(logWindow->isEnabled());
+    QVERIFY(m_window->isVisible());
+
+    // Yes to 130 starts the run; the unwritten lines go to the file ahead of
+    // the new run's lines.
+    const std::string goodPath = m_sandbox->File("after.log");
+    m_window->SetLogPath(FromBytes(goodPath));
+    answerAndNote(QMessageBox::Yes);
+    Click("mountButton");
+    WaitForRunEnd();
+    QCOMPARE(m_answerer->Seen().size(), 7);
+    QCOMPARE(m_answerer->Seen().at(6).text, Tr(Ids::kAskStartUnsaved));
+    QCOMPARE(logEnabledUnderBox.back(), false);
+    const std::string written = CSandbox::ReadFile(goodPath);
+    QCOMPARE(CountLines(written), 3 + 3);
+    QVERIFY(m_window->IsLogSaved());
+    Click("exitButton");
+    QCOMPARE(m_answerer->Seen().size(), 7);
     QVERIFY(!m_window->isVisible());
 }
 
