@@ -8,6 +8,7 @@
 #include "support/Sandbox.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTest>
@@ -79,6 +80,18 @@ void MainDlgCamerasTest::opensWithTheStartTextsAndEveryCommandInItsStartState()
     QVERIFY(!list->header()->sectionsClickable());
     QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
     QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
+
+    // Tab follows the layout's order and skips what is disabled or hidden.
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    Edit(*window, "hostEdit")->setFocus();
+    QStringList visited;
+    for (int i = 0; i < 8; ++i) {
+        visited << window->focusWidget()->objectName();
+        QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(visited, (QStringList{"hostEdit", "portEdit", "accountEdit", "passwordEdit", "addCameraButton",
+                                   "importCameraFileButton", "cameraList", "exitButton"}));
+    QCOMPARE(window->focusWidget()->objectName(), QStringLiteral("hostEdit"));
 }
 
 void MainDlgCamerasTest::fieldsHaveTheirLimits()
@@ -295,8 +308,25 @@ void MainDlgCamerasTest::importAddsEveryRowOfAGoodFile()
     auto window = OpenMainWindow();
     AddCamera(*window, QStringLiteral("typed"));
     CModalAnswerer answerer;
-    answerer.AnswerFileDialog(FromBytes(path));
+    // An open dialog for existing files, filtered to CSV files, with no name
+    // filled in.
+    QStringList filters;
+    QString presetName;
+    int fileMode = -1;
+    answerer.Answer([&](QWidget* widget) {
+        auto* dialog = qobject_cast<QFileDialog*>(widget);
+        QVERIFY(dialog);
+        filters = dialog->nameFilters();
+        fileMode = dialog->fileMode();
+        auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        presetName = nameEdit->text();
+        nameEdit->setText(FromBytes(path));
+        static_cast<QDialog*>(dialog)->accept();
+    });
     QTest::mouseClick(Button(*window, "importCameraFileButton"), Qt::LeftButton);
+    QCOMPARE(filters, QStringList{QStringLiteral("CSV Files (*.csv)")});
+    QCOMPARE(fileMode, int(QFileDialog::ExistingFile));
+    QCOMPARE(presetName, QString());
 
     QCOMPARE(answerer.Seen().size(), 1);  // the file dialog and no message
     QCOMPARE(answerer.Seen().first().title, QStringLiteral("Tesmara Fenrowtool"));
