@@ -252,8 +252,28 @@ void MainDlgCamerasTest::deleteOfNonAdjacentRowsKeepsTheOthersInOrder()
     QCOMPARE(window->focusWidget(), list);
     QVERIFY(Button(*window, "mountButton")->isEnabled());
 
-    list->SelectRow(0, true);
-    list->SelectRow(1, true);
+    // Rows picked with the mouse: the focused row is among those deleted,
+    // and the row that takes its place is not deleted with it.
+    for (int i = 5; i < 9; ++i)
+        AddCamera(*window, QStringLiteral("cam-%1").arg(i));
+    const auto clickRow = [list](int row, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,
+                          list->visualItemRect(list->topLevelItem(row)).center());
+    };
+    clickRow(1, {});
+    clickRow(3, Qt::ControlModifier);
+    QCOMPARE(list->GetSelectedRows(), (std::vector<int>{1, 3}));
+    QTest::mouseClick(deleteButton, Qt::LeftButton);
+    QCOMPARE(list->GetItemCount(), 4);
+    QCOMPARE(list->GetItemText(0, 0), QStringLiteral("cam-1"));
+    QCOMPARE(list->GetItemText(1, 0), QStringLiteral("cam-5"));
+    QCOMPARE(list->GetItemText(2, 0), QStringLiteral("cam-7"));
+    QCOMPARE(list->GetItemText(3, 0), QStringLiteral("cam-8"));
+    QCOMPARE(Counter(*window), QStringLiteral("4 / 64"));
+    QVERIFY(!deleteButton->isEnabled());
+
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
     QTest::mouseClick(deleteButton, Qt::LeftButton);
     QCOMPARE(list->GetItemCount(), 0);
     QCOMPARE(Counter(*window), QStringLiteral("0 / 64"));
