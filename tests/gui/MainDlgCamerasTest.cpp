@@ -597,16 +597,27 @@ void MainDlgCamerasTest::exitAsksOnlyWhileLogTextIsUnwritten()
     QVERIFY(window->isVisible());
     QCOMPARE(CameraList(*window)->GetItemCount(), 1);
 
+    // The window's close button and the menu's Close ask the same question.
+    answerer.AnswerMessageBox(QMessageBox::No);
+    QVERIFY(!window->close());
+    answerer.AnswerMessageBox(QMessageBox::No);
+    window->findChild<QAction*>(QStringLiteral("closeAction"))->trigger();
+    QCOMPARE(answerer.Seen().size(), 3);
+    QCOMPARE(answerer.Seen().at(1).text, Tr(Ids::kAskExitUnsaved));
+    QCOMPARE(answerer.Seen().at(2).text, Tr(Ids::kAskExitUnsaved));
+    QVERIFY(window->isVisible());
+    QCOMPARE(CameraList(*window)->GetItemCount(), 1);
+
     answerer.AnswerMessageBox(QMessageBox::Yes);
     QTest::mouseClick(Button(*window, "exitButton"), Qt::LeftButton);
-    QCOMPARE(answerer.Seen().size(), 2);
+    QCOMPARE(answerer.Seen().size(), 4);
     QVERIFY(!window->isVisible());
     QCOMPARE(window->result(), int(QDialog::Rejected));
     QCOMPARE(CameraList(*window)->GetItemCount(), 0);  // rows and their passwords are gone
 
     auto saved = OpenMainWindow();
     QTest::mouseClick(Button(*saved, "exitButton"), Qt::LeftButton);
-    QCOMPARE(answerer.Seen().size(), 2);  // no question while the log is written
+    QCOMPARE(answerer.Seen().size(), 4);  // no question while the log is written
     QVERIFY(!saved->isVisible());
 }
 
