@@ -45,6 +45,7 @@ private slots:
     void commandsAreNotEnteredTwiceWhileTheirBoxIsOpen();
     void exitAsksOnlyWhileLogTextIsUnwritten();
     void aboutItemOpensTheAboutBox();
+    void refusedRunStartFillsTheEntriesAndChangesNothingElse();
 };
 
 void MainDlgCamerasTest::opensWithTheStartTextsAndEveryCommandInItsStartState()
@@ -638,6 +639,55 @@ void MainDlgCamerasTest::aboutItemOpensTheAboutBox()
     about->trigger();
     QCOMPARE(answerer.Seen().size(), 1);
     QCOMPARE(answerer.Seen().first().className, QStringLiteral("CAboutDlg"));
+}
+
+namespace {
+
+// A tool that refuses every run and notes the rows it was asked to prepare.
+class CRefusingDlg : public CQNCMUDlg
+{
+public:
+    int CanStartRun() override { return 0; }
+    void PrepareCamera(int row) override { prepared.push_back(row); }
+    void StartRun() override { ++started; }
+
+    std::vector<int> prepared;
+    int started = 0;
+};
+
+}  // namespace
+
+void MainDlgCamerasTest::refusedRunStartFillsTheEntriesAndChangesNothingElse()
+{
+    CRefusingDlg window;
+    window.show();
+    AddCamera(window, QStringLiteral("cam-a"), QStringLiteral("8080"), QStringLiteral("admin"), QStringLiteral("pw-a"));
+    AddCamera(window, QStringLiteral("cam-b"), QStringLiteral("65535"), QStringLiteral("op"), QStringLiteral("pw-b"));
+    CModalAnswerer answerer;
+    QTest::mouseClick(Button(window, "mountButton"), Qt::LeftButton);
+
+    QCOMPARE(answerer.Seen().size(), 0);
+    QCOMPARE(window.prepared, (std::vector<int>{0, 1}));
+    QCOMPARE(window.started, 0);
+    QCOMPARE(window.GetCameraCount(), 2);
+    QCOMPARE(window.GetRunOperation(), 1);
+    const CameraEntry* entries = window.GetEntries();
+    QCOMPARE(entries[0].m_strHost, std::string("cam-a"));
+    QCOMPARE(int(entries[0].m_nPort), 8080);
+    QCOMPARE(entries[0].m_strAccount, std::string("admin"));
+    QCOMPARE(entries[0].m_strPassword, std::string("pw-a"));
+    QCOMPARE(int(entries[1].m_nPort), 65535);
+    QCOMPARE(entries[1].m_strPassword, std::string("pw-b"));
+
+    QVERIFY(!window.IsBusy());
+    QVERIFY(window.IsLogSaved());
+    QVERIFY(!window.IsKeepAwakeTimerRunning());
+    QCOMPARE(window.LogWindow(), nullptr);
+    for (const char* name : {"acquireButton", "mountButton", "unmountButton", "exitButton", "addCameraButton",
+                             "importCameraFileButton"})
+        QVERIFY2(Button(window, name)->isEnabled(), name);
+    QVERIFY(window.findChild<QAction*>(QStringLiteral("closeAction"))->isEnabled());
+    QVERIFY(window.AboutAction()->isEnabled());
 }
 
 QTEST_MAIN(MainDlgCamerasTest)
