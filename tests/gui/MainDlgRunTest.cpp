@@ -122,6 +122,9 @@ private:
     void OpenWithFleet(std::vector<camsim::CameraConfig> fleet);
     void Click(const char* buttonName);
     void WaitForRunEnd();
+    // Runs "Acquire Information" over one camera with a log path that cannot
+    // be written, acknowledging message 132; returns that path.
+    QString RunWithUnwritableLog();
 
     std::unique_ptr<CSandbox> m_sandbox;
     std::unique_ptr<camsim::Simulator> m_simulator;
@@ -178,6 +181,20 @@ void MainDlgRunTest::Click(const char* buttonName)
 void MainDlgRunTest::WaitForRunEnd()
 {
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->IsBusy() && Button(*m_window, "exitButton")->isEnabled(), kRunTimeoutMs);
+}
+
+QString MainDlgRunTest::RunWithUnwritableLog()
+{
+    OpenWithFleet({Camera("one", 2)});
+    // A folder that is a regular file cannot hold the log, even for root.
+    const std::string notAFolder = m_sandbox->File("not-a-folder");
+    CSandbox::WriteFile(notAFolder, "x");
+    const QString badPath = FromBytes(notAFolder + "/Fenrowtool.log");
+    m_window->SetLogPath(badPath);
+    m_answerer->AnswerMessageBox(QMessageBox::Ok);
+    Click("acquireButton");
+    WaitForRunEnd();
+    return badPath;
 }
 
 void MainDlgRunTest::operationRunsOverEveryCameraAndWritesTheLog_data()
@@ -370,16 +387,7 @@ void MainDlgRunTest::laterRunsReuseTheLogWindowAndAppendToTheFile()
 
 void MainDlgRunTest::failedAutomaticWriteOffersSaveAndTheQuestions()
 {
-    OpenWithFleet({Camera("one", 2)});
-    // A folder that is a regular file cannot hold the log, even for root.
-    const std::string notAFolder = m_sandbox->File("not-a-folder");
-    CSandbox::WriteFile(notAFolder, "x");
-    const QString badPath = FromBytes(notAFolder + "/Fenrowtool.log");
-    m_window->SetLogPath(badPath);
-
-    m_answerer->AnswerMessageBox(QMessageBox::Ok);
-    Click("acquireButton");
-    WaitForRunEnd();
+    const QString badPath = RunWithUnwritableLog();
     QCOMPARE(m_answerer->Seen().size(), 1);
     QCOMPARE(m_answerer->Seen().at(0).text, Tr(Ids::kAutoSaveLogFailed));
     QCOMPARE(m_answerer->Seen().at(0).icon, QMessageBox::Warning);
@@ -478,14 +486,7 @@ void MainDlgRunTest::closingTheLogWindowWithUnwrittenTextAsks131()
 
 void MainDlgRunTest::failedSaveCommandReports115AndKeepsTheText()
 {
-    OpenWithFleet({Camera("one", 2)});
-    const std::string notAFolder = m_sandbox->File("not-a-folder");
-    CSandbox::WriteFile(notAFolder, "x");
-    const QString badPath = FromBytes(notAFolder + "/Fenrowtool.log");
-    m_window->SetLogPath(badPath);
-    m_answerer->AnswerMessageBox(QMessageBox::Ok);
-    Click("acquireButton");
-    WaitForRunEnd();
+    const QString badPath = RunWithUnwritableLog();
     CQNCLogDlg* logWindow = m_window->LogWindow();
     QPushButton* save = Button(*logWindow, "saveButton");
     QVERIFY(save->isVisible());
