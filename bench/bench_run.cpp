@@ -8,11 +8,11 @@
 // both make the same number of exchanges. Digest cameras are timed too,
 // for the cost of the challenge round.
 
-#include "Simulator.h"
-#include "log/OperationLog.h"
-#include "res/StringTable.h"
-#include "run/LogCodes.h"
-#include "run/OperationRun.h"
+#include "tools/camsim/Simulator.h"
+#include "core/log/OperationLog.h"
+#include "core/res/StringTable.h"
+#include "core/run/LogCodes.h"
+#include "core/run/OperationRun.h"
 
 #include <arpa/inet.h>
 #include <algorithm>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "RowPrinter.h"
-#include "camera/CameraEntry.h"
-#include "log/OperationLog.h"
-#include "run/LogCodes.h"
-#include "run/OperationRun.h"
+#include "cli/RowPrinter.h"
+#include "core/camera/CameraEntry.h"
+#include "core/log/OperationLog.h"
+#include "core/run/LogCodes.h"
+#include "core/run/OperationRun.h"
 
 #include <atomic>
 #include <functional>

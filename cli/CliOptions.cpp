@@ -1,7 +1,7 @@
-#include "CliOptions.h"
+#include "cli/CliOptions.h"
 
-#include "camera/CameraServer.h"
-#include "platform/Platform.h"
+#include "core/camera/CameraServer.h"
+#include "core/platform/Platform.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "InterruptPipe.h"
+#include "cli/InterruptPipe.h"
 
 #include <cerrno>
 #include <csignal>

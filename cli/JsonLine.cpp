@@ -1,6 +1,6 @@
-#include "JsonLine.h"
+#include "cli/JsonLine.h"
 
-#include "log/LogEntry.h"
+#include "core/log/LogEntry.h"
 
 #include <cstdint>
 #include <cstdio>

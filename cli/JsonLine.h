@@ -1,6 +1,6 @@
 #pragma once
 
-#include "log/LogEntry.h"
+#include "core/log/LogEntry.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TableLayout.h"
-#include "log/LogEntry.h"
+#include "cli/TableLayout.h"
+#include "core/log/LogEntry.h"
 
 #include <ostream>
 

@@ -1,8 +1,8 @@
-#include "TableLayout.h"
+#include "cli/TableLayout.h"
 
-#include "camera/CameraServer.h"
-#include "res/StringIds.h"
-#include "res/StringTable.h"
+#include "core/camera/CameraServer.h"
+#include "core/res/StringIds.h"
+#include "core/res/StringTable.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,5 +1,5 @@
-#include "CliApp.h"
-#include "InterruptPipe.h"
+#include "cli/CliApp.h"
+#include "cli/InterruptPipe.h"
 
 #include <csignal>
 #include <iostream>

@@ -14,7 +14,7 @@ foreach(name IN LISTS FILES)
   math(EXPR index "${index} + 1")
 endforeach()
 file(WRITE "${OUTPUT}.tmp" "// Generated from res/ at build time; do not edit.
-#include \"EmbeddedResources.h\"
+#include \"res/EmbeddedResources.h\"
 
 #include <array>
 #include <utility>

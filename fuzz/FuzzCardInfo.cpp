@@ -1,7 +1,7 @@
 // The card-control replies, exactly as long as the camera sent them: the
 // parsers must stay inside the bytes (AddressSanitizer watches the edge of
 // libFuzzer's copy) and never overflow a number (UndefinedBehaviorSanitizer).
-#include "camera/CameraServer.h"
+#include "core/camera/CameraServer.h"
 
 #include <cstddef>
 #include <cstdint>

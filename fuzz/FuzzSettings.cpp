@@ -1,7 +1,7 @@
 // The settings reply as the run meets it: the status-line check, the parse
 // into a map and the factory's model check.
-#include "camera/CameraFactory.h"
-#include "camera/QNadmin.h"
+#include "core/camera/CameraFactory.h"
+#include "core/camera/QNadmin.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,10 +6,10 @@
 //
 // Usage: gui_stall [camera delay in ms, default 20]
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise; loopback only.
-#include "Simulator.h"
-#include "common/UiStrings.h"
-#include "ui/MUDlg.h"
-#include "ui/SpListCtrl.h"
+#include "tools/camsim/Simulator.h"
+#include "gui/common/UiStrings.h"
+#include "gui/ui/MUDlg.h"
+#include "gui/ui/SpListCtrl.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

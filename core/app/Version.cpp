@@ -1,4 +1,4 @@
-#include "app/Version.h"
+#include "core/app/Version.h"
 
 #include <cstdio>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "camera/CameraFactory.h"
+#include "core/camera/CameraFactory.h"
 
-#include "camera/QNadmin.h"
+#include "core/camera/QNadmin.h"
 
 namespace {
 

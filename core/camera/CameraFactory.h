@@ -1,6 +1,6 @@
 #pragma once
 
-#include "camera/CameraServer.h"
+#include "core/camera/CameraServer.h"
 
 #include <memory>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "camera/CameraServer.h"
+#include "core/camera/CameraServer.h"
 
-#include "camera/HttpClient.h"
+#include "core/camera/HttpClient.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "camera/DecimalField.h"
+#include "core/camera/DecimalField.h"
 
 #include <limits>
 

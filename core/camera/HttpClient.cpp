@@ -1,7 +1,7 @@
-#include "camera/HttpClient.h"
+#include "core/camera/HttpClient.h"
 
-#include "camera/HostName.h"
-#include "camera/HttpTimeouts.h"
+#include "core/camera/HostName.h"
+#include "core/camera/HttpTimeouts.h"
 
 #include <curl/curl.h>
 

@@ -1,4 +1,4 @@
-#include "camera/HttpTimeouts.h"
+#include "core/camera/HttpTimeouts.h"
 
 #include <mutex>
 

@@ -1,6 +1,6 @@
-#include "camera/QNadmin.h"
+#include "core/camera/QNadmin.h"
 
-#include "camera/HttpClient.h"
+#include "core/camera/HttpClient.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "camera/CameraEntry.h"
-#include "camera/Settings.h"
+#include "core/camera/CameraEntry.h"
+#include "core/camera/Settings.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "camera/QNadmin.h"
+#include "core/camera/QNadmin.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "log/LogEntry.h"
+#include "core/log/LogEntry.h"
 
-#include "res/StringIds.h"
-#include "res/StringTable.h"
+#include "core/res/StringIds.h"
+#include "core/res/StringTable.h"
 
 #include <cstdio>
 

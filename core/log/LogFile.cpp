@@ -1,4 +1,4 @@
-#include "log/LogFile.h"
+#include "core/log/LogFile.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "log/PendingLog.h"
+#include "core/log/PendingLog.h"
 
 #include <string>
 #include <string_view>

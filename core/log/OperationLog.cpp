@@ -1,8 +1,8 @@
-#include "log/OperationLog.h"
+#include "core/log/OperationLog.h"
 
-#include "platform/Platform.h"
-#include "res/StringIds.h"
-#include "res/StringTable.h"
+#include "core/platform/Platform.h"
+#include "core/res/StringIds.h"
+#include "core/res/StringTable.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "log/LogEntry.h"
-#include "log/PendingLog.h"
+#include "core/log/LogEntry.h"
+#include "core/log/PendingLog.h"
 
 #include <atomic>
 #include <string>

@@ -1,4 +1,4 @@
-#include "log/PendingLog.h"
+#include "core/log/PendingLog.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "res/ListWidths.h"
+#include "core/res/ListWidths.h"
 
-#include "EmbeddedResources.h"
-#include "platform/Platform.h"
+#include "res/EmbeddedResources.h"
+#include "core/platform/Platform.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-#include "res/StringTable.h"
+#include "core/res/StringTable.h"
 
-#include "EmbeddedResources.h"
-#include "platform/Platform.h"
+#include "res/EmbeddedResources.h"
+#include "core/platform/Platform.h"
 
 #include <memory>
 #include <mutex>

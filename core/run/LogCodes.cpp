@@ -1,7 +1,7 @@
-#include "run/LogCodes.h"
+#include "core/run/LogCodes.h"
 
-#include "res/StringIds.h"
-#include "res/StringTable.h"
+#include "core/res/StringIds.h"
+#include "core/res/StringTable.h"
 
 void CardResultMessages::GetResultMessage(int code, std::string& text) const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "log/OperationLog.h"
+#include "core/log/OperationLog.h"
 
 class StringTable;
 

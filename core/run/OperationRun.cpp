@@ -1,10 +1,10 @@
-#include "run/OperationRun.h"
+#include "core/run/OperationRun.h"
 
-#include "camera/CameraFactory.h"
-#include "camera/HttpClient.h"
-#include "camera/QNadmin.h"
-#include "log/OperationLog.h"
-#include "run/LogCodes.h"
+#include "core/camera/CameraFactory.h"
+#include "core/camera/HttpClient.h"
+#include "core/camera/QNadmin.h"
+#include "core/log/OperationLog.h"
+#include "core/run/LogCodes.h"
 
 #include <algorithm>
 #include <exception>

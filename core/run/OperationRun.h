@@ -1,7 +1,7 @@
 #pragma once
 
-#include "camera/CameraEntry.h"
-#include "camera/CameraServer.h"
+#include "core/camera/CameraEntry.h"
+#include "core/camera/CameraServer.h"
 
 #include <atomic>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "ui/CameraFile.h"
+#include "core/ui/CameraFile.h"
 
-#include "res/StringIds.h"
+#include "core/res/StringIds.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/CameraInput.h"
+#include "core/ui/CameraInput.h"
 
 #include <cstddef>
 #include <functional>

@@ -1,7 +1,7 @@
-#include "ui/CameraInput.h"
+#include "core/ui/CameraInput.h"
 
-#include "res/StringIds.h"
-#include "res/StringTable.h"
+#include "core/res/StringIds.h"
+#include "core/res/StringTable.h"
 
 #include <cstdio>
 #include <limits>

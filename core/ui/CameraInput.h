@@ -1,6 +1,6 @@
 #pragma once
 
-#include "camera/CameraEntry.h"
+#include "core/camera/CameraEntry.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,10 +1,10 @@
-#include "app/AboutDlg.h"
+#include "gui/app/AboutDlg.h"
 
-#include "app/ProgramIcon.h"
-#include "app/Version.h"
-#include "common/DialogUnits.h"
-#include "common/UiStrings.h"
-#include "res/StringIds.h"
+#include "gui/app/ProgramIcon.h"
+#include "core/app/Version.h"
+#include "gui/common/DialogUnits.h"
+#include "gui/common/UiStrings.h"
+#include "core/res/StringIds.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,12 +1,12 @@
-#include "app/EulaDlg.h"
+#include "gui/app/EulaDlg.h"
 
-#include "common/DialogUnits.h"
-#include "common/UiStrings.h"
-#include "platform/Platform.h"
-#include "res/StringIds.h"
-#include "res/StringTable.h"
+#include "gui/common/DialogUnits.h"
+#include "gui/common/UiStrings.h"
+#include "core/platform/Platform.h"
+#include "core/res/StringIds.h"
+#include "core/res/StringTable.h"
 
-#include "EmbeddedResources.h"
+#include "res/EmbeddedResources.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

@@ -1,7 +1,7 @@
-#include "app/FirstCopy.h"
+#include "gui/app/FirstCopy.h"
 
-#include "app/InstanceSlots.h"
-#include "app/MainWindowName.h"
+#include "core/app/InstanceSlots.h"
+#include "gui/app/MainWindowName.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "app/ProgramIcon.h"
+#include "gui/app/ProgramIcon.h"
 
-#include "EmbeddedResources.h"
+#include "res/EmbeddedResources.h"
 
 #include <QImage>
 #include <QPixmap>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/InstanceSlots.h"
-#include "app/Satellite.h"
+#include "core/app/InstanceSlots.h"
+#include "gui/app/Satellite.h"
 
 #include <QDialog>
 #include <QString>

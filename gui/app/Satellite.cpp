@@ -1,6 +1,6 @@
-#include "app/Satellite.h"
+#include "gui/app/Satellite.h"
 
-#include "platform/Platform.h"
+#include "core/platform/Platform.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "res/StringTable.h"
+#include "core/res/StringTable.h"
 
 #include <QIcon>
 #include <QString>

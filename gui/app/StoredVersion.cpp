@@ -1,4 +1,4 @@
-#include "app/StoredVersion.h"
+#include "gui/app/StoredVersion.h"
 
 #include <QSettings>
 #include <QVariant>

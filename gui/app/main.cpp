@@ -1,4 +1,4 @@
-#include "app/QNCMUApp.h"
+#include "gui/app/QNCMUApp.h"
 
 #include <QApplication>
 

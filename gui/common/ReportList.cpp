@@ -1,4 +1,4 @@
-#include "common/ReportList.h"
+#include "gui/common/ReportList.h"
 
 #include <QHeaderView>
 #include <QPainter>

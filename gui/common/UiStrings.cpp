@@ -1,7 +1,7 @@
-#include "common/UiStrings.h"
+#include "gui/common/UiStrings.h"
 
-#include "platform/Platform.h"
-#include "res/StringTable.h"
+#include "core/platform/Platform.h"
+#include "core/res/StringTable.h"
 
 #include <QLocale>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "log/LogIcons.h"
+#include "gui/log/LogIcons.h"
 
-#include "EmbeddedResources.h"
+#include "res/EmbeddedResources.h"
 
 #include <QPixmap>
 

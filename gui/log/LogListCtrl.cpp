@@ -1,6 +1,6 @@
-#include "log/LogListCtrl.h"
+#include "gui/log/LogListCtrl.h"
 
-#include "common/ReportList.h"
+#include "gui/common/ReportList.h"
 
 #include <QHeaderView>
 

@@ -1,14 +1,14 @@
-#include "log/LogWindow.h"
+#include "gui/log/LogWindow.h"
 
-#include "app/ProgramIcon.h"
-#include "common/BusyFlag.h"
-#include "common/DialogUnits.h"
-#include "common/UiStrings.h"
-#include "log/LogIcons.h"
-#include "log/LogListCtrl.h"
-#include "res/ListWidths.h"
-#include "res/StringIds.h"
-#include "res/StringTable.h"
+#include "gui/app/ProgramIcon.h"
+#include "gui/common/BusyFlag.h"
+#include "gui/common/DialogUnits.h"
+#include "gui/common/UiStrings.h"
+#include "gui/log/LogIcons.h"
+#include "gui/log/LogListCtrl.h"
+#include "core/res/ListWidths.h"
+#include "core/res/StringIds.h"
+#include "core/res/StringTable.h"
 
 #include <QEvent>
 #include <QFrame>

@@ -1,4 +1,4 @@
-#include "platform/KeepAwake.h"
+#include "gui/platform/KeepAwake.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

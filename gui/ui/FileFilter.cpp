@@ -1,4 +1,4 @@
-#include "ui/FileFilter.h"
+#include "gui/ui/FileFilter.h"
 
 #include <QStringList>
 

@@ -1,10 +1,10 @@
-#include "ui/MUDlg.h"
+#include "gui/ui/MUDlg.h"
 
-#include "app/AboutDlg.h"
-#include "app/ProgramIcon.h"
-#include "common/UiStrings.h"
-#include "res/StringIds.h"
-#include "ui/FileFilter.h"
+#include "gui/app/AboutDlg.h"
+#include "gui/app/ProgramIcon.h"
+#include "gui/common/UiStrings.h"
+#include "core/res/StringIds.h"
+#include "gui/ui/FileFilter.h"
 
 #include <QAction>
 #include <QFileDialog>

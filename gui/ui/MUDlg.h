@@ -1,8 +1,8 @@
 #pragma once
 
-#include "run/LogCodes.h"
-#include "run/OperationRun.h"
-#include "ui/MainDlg.h"
+#include "core/run/LogCodes.h"
+#include "core/run/OperationRun.h"
+#include "gui/ui/MainDlg.h"
 
 class QAction;
 

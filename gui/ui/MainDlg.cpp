@@ -1,16 +1,16 @@
-#include "ui/MainDlg.h"
+#include "gui/ui/MainDlg.h"
 
-#include "common/DialogUnits.h"
-#include "common/UiStrings.h"
-#include "log/LogFile.h"
-#include "platform/KeepAwake.h"
-#include "platform/Platform.h"
-#include "res/ListWidths.h"
-#include "res/StringIds.h"
-#include "res/StringTable.h"
-#include "app/InstanceSuffix.h"
-#include "app/MainWindowName.h"
-#include "ui/SpListCtrl.h"
+#include "gui/common/DialogUnits.h"
+#include "gui/common/UiStrings.h"
+#include "core/log/LogFile.h"
+#include "gui/platform/KeepAwake.h"
+#include "core/platform/Platform.h"
+#include "core/res/ListWidths.h"
+#include "core/res/StringIds.h"
+#include "core/res/StringTable.h"
+#include "gui/app/InstanceSuffix.h"
+#include "gui/app/MainWindowName.h"
+#include "gui/ui/SpListCtrl.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "camera/CameraEntry.h"
-#include "log/LogWindow.h"
-#include "log/OperationLog.h"
-#include "run/OperationRun.h"
+#include "core/camera/CameraEntry.h"
+#include "gui/log/LogWindow.h"
+#include "core/log/OperationLog.h"
+#include "core/run/OperationRun.h"
 
 #include <QDialog>
 #include <QString>

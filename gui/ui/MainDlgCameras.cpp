@@ -1,15 +1,15 @@
 // The camera list of the main window: Add, Delete, select-all, the counter,
 // the enabling rules that follow the list, and the import of a camera
 // specification file.
-#include "ui/MainDlg.h"
+#include "gui/ui/MainDlg.h"
 
-#include "common/UiStrings.h"
-#include "res/StringIds.h"
-#include "ui/CameraFile.h"
-#include "ui/CameraInput.h"
-#include "common/BusyFlag.h"
-#include "ui/FileFilter.h"
-#include "ui/SpListCtrl.h"
+#include "gui/common/UiStrings.h"
+#include "core/res/StringIds.h"
+#include "core/ui/CameraFile.h"
+#include "core/ui/CameraInput.h"
+#include "gui/common/BusyFlag.h"
+#include "gui/ui/FileFilter.h"
+#include "gui/ui/SpListCtrl.h"
 
 #include <QFileDialog>
 #include <QLabel>

@@ -1,12 +1,12 @@
 // The log file of the main window: the automatic write at the end of a run,
 // the Save command and the questions about unwritten log text.
-#include "ui/MainDlg.h"
+#include "gui/ui/MainDlg.h"
 
-#include "common/UiStrings.h"
-#include "log/LogFile.h"
-#include "res/StringIds.h"
-#include "ui/CameraInput.h"
-#include "ui/FileFilter.h"
+#include "gui/common/UiStrings.h"
+#include "core/log/LogFile.h"
+#include "core/res/StringIds.h"
+#include "core/ui/CameraInput.h"
+#include "gui/ui/FileFilter.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

@@ -1,13 +1,13 @@
 // The run command of the main window, the end of a run and the keep-awake
 // timer; the log window as the run's companion.
-#include "ui/MainDlg.h"
+#include "gui/ui/MainDlg.h"
 
-#include "common/UiStrings.h"
-#include "platform/KeepAwake.h"
-#include "res/StringIds.h"
-#include "common/BusyFlag.h"
-#include "app/InstanceSuffix.h"
-#include "ui/SpListCtrl.h"
+#include "gui/common/UiStrings.h"
+#include "gui/platform/KeepAwake.h"
+#include "core/res/StringIds.h"
+#include "gui/common/BusyFlag.h"
+#include "gui/app/InstanceSuffix.h"
+#include "gui/ui/SpListCtrl.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,6 +1,6 @@
-#include "ui/QtTranslations.h"
+#include "gui/ui/QtTranslations.h"
 
-#include "platform/Platform.h"
+#include "core/platform/Platform.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

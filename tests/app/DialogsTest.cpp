@@ -1,14 +1,14 @@
-#include "ModalAnswerer.h"
+#include "tests/app/ModalAnswerer.h"
 
-#include "app/AboutDlg.h"
-#include "app/EulaDlg.h"
-#include "common/DialogUnits.h"
-#include "common/UiStrings.h"
-#include "platform/Platform.h"
-#include "res/StringIds.h"
-#include "res/StringTable.h"
+#include "gui/app/AboutDlg.h"
+#include "gui/app/EulaDlg.h"
+#include "gui/common/DialogUnits.h"
+#include "gui/common/UiStrings.h"
+#include "core/platform/Platform.h"
+#include "core/res/StringIds.h"
+#include "core/res/StringTable.h"
 
-#include "EmbeddedResources.h"
+#include "res/EmbeddedResources.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,10 +1,10 @@
-#include "ModalAnswerer.h"
+#include "tests/app/ModalAnswerer.h"
 
-#include "app/InstanceSlots.h"
-#include "app/InstanceSuffix.h"
-#include "app/QNCMUApp.h"
-#include "common/UiStrings.h"
-#include "res/StringIds.h"
+#include "core/app/InstanceSlots.h"
+#include "gui/app/InstanceSuffix.h"
+#include "gui/app/QNCMUApp.h"
+#include "gui/common/UiStrings.h"
+#include "core/res/StringIds.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "app/InstanceSlots.h"
+#include "core/app/InstanceSlots.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
-#include "ModalAnswerer.h"
+#include "tests/app/ModalAnswerer.h"
 
-#include "app/FirstCopy.h"
-#include "app/InstanceSlots.h"
-#include "app/MainWindowName.h"
-#include "app/ProgramIcon.h"
-#include "app/QNCMUApp.h"
-#include "app/Satellite.h"
-#include "app/StoredVersion.h"
-#include "common/UiStrings.h"
-#include "platform/Platform.h"
-#include "res/StringIds.h"
-#include "res/StringTable.h"
+#include "gui/app/FirstCopy.h"
+#include "core/app/InstanceSlots.h"
+#include "gui/app/MainWindowName.h"
+#include "gui/app/ProgramIcon.h"
+#include "gui/app/QNCMUApp.h"
+#include "gui/app/Satellite.h"
+#include "gui/app/StoredVersion.h"
+#include "gui/common/UiStrings.h"
+#include "core/platform/Platform.h"
+#include "core/res/StringIds.h"
+#include "core/res/StringTable.h"
 
 #include <QBuffer>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "camera/CameraFactory.h"
+#include "core/camera/CameraFactory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "SimulatorFixture.h"
+#include "tests/camera/SimulatorFixture.h"
 
-#include "camera/CameraFactory.h"
-#include "camera/CameraServer.h"
-#include "camera/QNadmin.h"
+#include "core/camera/CameraFactory.h"
+#include "core/camera/CameraServer.h"
+#include "core/camera/QNadmin.h"
 
 namespace {
 

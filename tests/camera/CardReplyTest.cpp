@@ -1,5 +1,5 @@
-#include "camera/CameraServer.h"
-#include "camera/DecimalField.h"
+#include "core/camera/CameraServer.h"
+#include "core/camera/DecimalField.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "SimulatorFixture.h"
+#include "tests/camera/SimulatorFixture.h"
 
-#include "camera/CameraServer.h"
-#include "camera/QNadmin.h"
+#include "core/camera/CameraServer.h"
+#include "core/camera/QNadmin.h"
 
 namespace {
 

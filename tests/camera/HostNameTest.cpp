@@ -1,4 +1,4 @@
-#include "camera/HostName.h"
+#include "core/camera/HostName.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "camera/HttpClient.h"
-#include "camera/HttpTimeouts.h"
+#include "core/camera/HttpClient.h"
+#include "core/camera/HttpTimeouts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "SimulatorFixture.h"
+#include "tests/camera/SimulatorFixture.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "camera/CameraEntry.h"
-#include "camera/HttpClient.h"
-#include "camera/HttpTimeouts.h"
+#include "core/camera/CameraEntry.h"
+#include "core/camera/HttpClient.h"
+#include "core/camera/HttpTimeouts.h"
 
-#include "Simulator.h"
+#include "tools/camsim/Simulator.h"
 
 #include <gtest/gtest.h>
 

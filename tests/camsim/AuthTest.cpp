@@ -1,9 +1,9 @@
 // Basic and Digest: the right credentials pass, wrong ones and replayed or
 // forged Digest answers get a 401 with a fresh challenge.
 
-#include "Auth.h"
-#include "Simulator.h"
-#include "TestClient.h"
+#include "tools/camsim/Auth.h"
+#include "tools/camsim/Simulator.h"
+#include "tests/camsim/TestClient.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The simulator against the system's curl command-line client: a client
 // written elsewhere must agree with our server on Basic and Digest.
 
-#include "Simulator.h"
+#include "tools/camsim/Simulator.h"
 
 #include <gtest/gtest.h>
 

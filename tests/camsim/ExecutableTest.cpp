@@ -1,7 +1,7 @@
 // The standalone server: starts the demo fleet, writes the camera file and
 // the ready file, serves, and ends cleanly on SIGTERM.
 
-#include "TestClient.h"
+#include "tests/camsim/TestClient.h"
 
 #include <gtest/gtest.h>
 

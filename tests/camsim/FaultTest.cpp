@@ -1,8 +1,8 @@
 // Each injectable fault, seen both as raw bytes and by libcurl, and the scope
 // that decides which requests it hits.
 
-#include "Simulator.h"
-#include "TestClient.h"
+#include "tools/camsim/Simulator.h"
+#include "tests/camsim/TestClient.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Fleet files, the demo fleet and the camera specification file it writes.
 
-#include "Simulator.h"
-#include "TestClient.h"
+#include "tools/camsim/Simulator.h"
+#include "tests/camsim/TestClient.h"
 
 #include <gtest/gtest.h>
 

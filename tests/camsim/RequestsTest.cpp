@@ -1,8 +1,8 @@
 // The simulator answers the settings query and the card-control requests as a
 // camera does, keeps its card state, and records what it received.
 
-#include "Simulator.h"
-#include "TestClient.h"
+#include "tools/camsim/Simulator.h"
+#include "tests/camsim/TestClient.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "TestClient.h"
+#include "tests/camsim/TestClient.h"
 
-#include "Auth.h"
+#include "tools/camsim/Auth.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

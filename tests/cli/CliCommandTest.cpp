@@ -1,6 +1,6 @@
 // Whole commands without a camera: usage errors and refused camera files.
 
-#include "CliFixture.h"
+#include "tests/cli/CliFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CliApp.h"
-#include "Simulator.h"
-#include "support/Sandbox.h"
+#include "cli/CliApp.h"
+#include "tools/camsim/Simulator.h"
+#include "tests/support/Sandbox.h"
 
 #include <gtest/gtest.h>
 

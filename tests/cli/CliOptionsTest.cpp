@@ -1,6 +1,6 @@
-#include "CliOptions.h"
+#include "cli/CliOptions.h"
 
-#include "camera/CameraServer.h"
+#include "core/camera/CameraServer.h"
 
 #include <gtest/gtest.h>
 

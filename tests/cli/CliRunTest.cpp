@@ -1,11 +1,11 @@
 // Whole runs against the camera simulator on loopback, in-process.
 
-#include "CliFixture.h"
-#include "MiniJson.h"
+#include "tests/cli/CliFixture.h"
+#include "tests/cli/MiniJson.h"
 
-#include "res/StringIds.h"
-#include "res/StringTable.h"
-#include "support/FixedClock.h"
+#include "core/res/StringIds.h"
+#include "core/res/StringTable.h"
+#include "tests/support/FixedClock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Ctrl+C on the real executable: the camera in progress finishes, then 003,
 // exit status 130.
 
-#include "CliFixture.h"
-#include "MiniJson.h"
+#include "tests/cli/CliFixture.h"
+#include "tests/cli/MiniJson.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "JsonLine.h"
-#include "MiniJson.h"
+#include "cli/JsonLine.h"
+#include "tests/cli/MiniJson.h"
 
-#include "log/LogEntry.h"
+#include "core/log/LogEntry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "MiniJson.h"
+#include "tests/cli/MiniJson.h"
 
 #include <cstdint>
 

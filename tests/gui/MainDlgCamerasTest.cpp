@@ -1,11 +1,11 @@
 // The camera list of the main window: the fields and their checks, Add,
 // Delete, select-all, the counter, the import and closing.
-#include "MainDlgTestKit.h"
-#include "ModalAnswerer.h"
+#include "tests/gui/MainDlgTestKit.h"
+#include "tests/gui/ModalAnswerer.h"
 
-#include "common/UiStrings.h"
-#include "res/StringIds.h"
-#include "support/Sandbox.h"
+#include "gui/common/UiStrings.h"
+#include "core/res/StringIds.h"
+#include "tests/support/Sandbox.h"
 
 #include <QAction>
 #include <QFileDialog>

@@ -2,16 +2,16 @@
 // operations end to end, the state of every command during and after a run,
 // Stop, the keep-awake timer, the automatic log write and the Save command,
 // and the questions about unwritten log text.
-#include "MainDlgTestKit.h"
-#include "ModalAnswerer.h"
+#include "tests/gui/MainDlgTestKit.h"
+#include "tests/gui/ModalAnswerer.h"
 
-#include "Simulator.h"
-#include "common/UiStrings.h"
-#include "log/LogListCtrl.h"
-#include "log/LogWindow.h"
-#include "platform/KeepAwake.h"
-#include "res/StringIds.h"
-#include "support/Sandbox.h"
+#include "tools/camsim/Simulator.h"
+#include "gui/common/UiStrings.h"
+#include "gui/log/LogListCtrl.h"
+#include "gui/log/LogWindow.h"
+#include "gui/platform/KeepAwake.h"
+#include "core/res/StringIds.h"
+#include "tests/support/Sandbox.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "MainDlgTestKit.h"
+#include "tests/gui/MainDlgTestKit.h"
 
-#include "common/UiStrings.h"
-#include "ui/CameraInput.h"
+#include "gui/common/UiStrings.h"
+#include "core/ui/CameraInput.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/MUDlg.h"
-#include "ui/SpListCtrl.h"
+#include "gui/ui/MUDlg.h"
+#include "gui/ui/SpListCtrl.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "ModalAnswerer.h"
+#include "tests/gui/ModalAnswerer.h"
 
 #include <QAbstractButton>
 #include <QPushButton>

@@ -4,13 +4,13 @@
 //
 // Usage: fenrow_screenshot_demo <output folder> <language tag>
 // The interface language comes from the environment (LANGUAGE=ja, ...).
-#include "Simulator.h"
-#include "common/UiStrings.h"
-#include "log/LogWindow.h"
-#include "res/StringTable.h"
-#include "ui/MUDlg.h"
-#include "ui/QtTranslations.h"
-#include "ui/SpListCtrl.h"
+#include "tools/camsim/Simulator.h"
+#include "gui/common/UiStrings.h"
+#include "gui/log/LogWindow.h"
+#include "core/res/StringTable.h"
+#include "gui/ui/MUDlg.h"
+#include "gui/ui/QtTranslations.h"
+#include "gui/ui/SpListCtrl.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 // The small pieces under the main window: file filters, Qt's own
 // translations and the camera list's row data.
-#include "platform/Platform.h"
-#include "ui/FileFilter.h"
-#include "ui/QtTranslations.h"
-#include "ui/SpListCtrl.h"
+#include "core/platform/Platform.h"
+#include "gui/ui/FileFilter.h"
+#include "gui/ui/QtTranslations.h"
+#include "gui/ui/SpListCtrl.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>

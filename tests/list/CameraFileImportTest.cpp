@@ -1,4 +1,4 @@
-#include "ui/CameraFile.h"
+#include "core/ui/CameraFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "res/StringIds.h"
-#include "res/StringTable.h"
-#include "ui/CameraInput.h"
+#include "core/res/StringIds.h"
+#include "core/res/StringTable.h"
+#include "core/ui/CameraInput.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The pending text and the log-file step: append-only, nothing lost, nothing
 // written twice.
-#include "log/LogFile.h"
-#include "log/PendingLog.h"
-#include "support/Sandbox.h"
+#include "core/log/LogFile.h"
+#include "core/log/PendingLog.h"
+#include "tests/support/Sandbox.h"
 
 #include <gtest/gtest.h>
 

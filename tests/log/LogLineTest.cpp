@@ -1,11 +1,11 @@
 // Log entries as the builders make them: the row texts and the log-file line,
 // byte for byte, in English.
-#include "log/OperationLog.h"
-#include "platform/Platform.h"
-#include "res/StringTable.h"
-#include "run/LogCodes.h"
-#include "support/FixedClock.h"
-#include "support/RecordingLogView.h"
+#include "core/log/OperationLog.h"
+#include "core/platform/Platform.h"
+#include "core/res/StringTable.h"
+#include "core/run/LogCodes.h"
+#include "tests/support/FixedClock.h"
+#include "tests/support/RecordingLogView.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "res/ListWidths.h"
+#include "core/res/ListWidths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // What each camera situation is logged as, for each operation, with a
 // healthy camera behind it in the same run: a failing camera never stops the
 // run and never changes the next camera's entry.
-#include "SimulatedFleet.h"
-#include "camera/HttpTimeouts.h"
-#include "log/OperationLog.h"
-#include "platform/Platform.h"
-#include "res/StringTable.h"
-#include "run/OperationRun.h"
-#include "support/RecordingRunHost.h"
+#include "tests/run/SimulatedFleet.h"
+#include "core/camera/HttpTimeouts.h"
+#include "core/log/OperationLog.h"
+#include "core/platform/Platform.h"
+#include "core/res/StringTable.h"
+#include "core/run/OperationRun.h"
+#include "tests/support/RecordingRunHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The memory-card tool's message hook and the information codes.
-#include "platform/Platform.h"
-#include "res/StringTable.h"
-#include "run/LogCodes.h"
+#include "core/platform/Platform.h"
+#include "core/res/StringTable.h"
+#include "core/run/LogCodes.h"
 
 #include <gtest/gtest.h>
 

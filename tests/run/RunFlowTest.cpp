@@ -1,11 +1,11 @@
 // The run over a camera list against simulated cameras on loopback: entries
 // in list order, the milestones, the counter, stopping, and the worker.
-#include "SimulatedFleet.h"
-#include "log/OperationLog.h"
-#include "platform/Platform.h"
-#include "res/StringTable.h"
-#include "run/OperationRun.h"
-#include "support/RecordingRunHost.h"
+#include "tests/run/SimulatedFleet.h"
+#include "core/log/OperationLog.h"
+#include "core/platform/Platform.h"
+#include "core/res/StringTable.h"
+#include "core/run/OperationRun.h"
+#include "tests/support/RecordingRunHost.h"
 
 #include <gtest/gtest.h>
 

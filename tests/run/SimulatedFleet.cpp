@@ -1,4 +1,4 @@
-#include "SimulatedFleet.h"
+#include "tests/run/SimulatedFleet.h"
 
 namespace fenrow::test {
 

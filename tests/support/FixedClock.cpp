@@ -1,4 +1,4 @@
-#include "support/FixedClock.h"
+#include "tests/support/FixedClock.h"
 
 #include <mutex>
 

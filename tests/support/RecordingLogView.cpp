@@ -1,4 +1,4 @@
-#include "support/RecordingLogView.h"
+#include "tests/support/RecordingLogView.h"
 
 namespace fenrow::test {
 

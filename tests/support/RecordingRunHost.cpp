@@ -1,4 +1,4 @@
-#include "support/RecordingRunHost.h"
+#include "tests/support/RecordingRunHost.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "Auth.h"
+#include "tools/camsim/Auth.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>

@@ -1,4 +1,4 @@
-#include "CameraReplies.h"
+#include "tools/camsim/CameraReplies.h"
 
 namespace camsim::detail {
 

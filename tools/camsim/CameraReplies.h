@@ -3,7 +3,7 @@
 // What a simulated camera answers, apart from HTTP: the reply bodies of the
 // administration and card-control CGIs and the card's state machine.
 
-#include "Simulator.h"
+#include "tools/camsim/Simulator.h"
 
 #include <string>
 

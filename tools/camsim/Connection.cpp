@@ -1,10 +1,10 @@
 // One connection of one simulated camera: read a request, check the
 // credentials, then answer as the camera would, or misbehave as configured.
 
-#include "CameraReplies.h"
-#include "HttpMessage.h"
-#include "SimulatorImpl.h"
-#include "Socket.h"
+#include "tools/camsim/CameraReplies.h"
+#include "tools/camsim/HttpMessage.h"
+#include "tools/camsim/SimulatorImpl.h"
+#include "tools/camsim/Socket.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // Fleets: the built-in demo fleet, fleet files, and the matching
 // camera specification file of a fleet.
 
-#include "Simulator.h"
+#include "tools/camsim/Simulator.h"
 
 #include <cerrno>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "HttpMessage.h"
+#include "tools/camsim/HttpMessage.h"
 
 #include <cctype>
 

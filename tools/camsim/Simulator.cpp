@@ -1,6 +1,6 @@
-#include "SimulatorImpl.h"
+#include "tools/camsim/SimulatorImpl.h"
 
-#include "Socket.h"
+#include "tools/camsim/Socket.h"
 
 #include <cerrno>
 #include <cstdio>

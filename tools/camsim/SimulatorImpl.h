@@ -3,8 +3,8 @@
 // Inside of Simulator, shared by the lifecycle code (Simulator.cpp) and the
 // per-connection service (Connection.cpp).
 
-#include "Auth.h"
-#include "Simulator.h"
+#include "tools/camsim/Auth.h"
+#include "tools/camsim/Simulator.h"
 
 #include <atomic>
 #include <list>

@@ -1,4 +1,4 @@
-#include "Socket.h"
+#include "tools/camsim/Socket.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

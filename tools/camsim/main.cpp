@@ -1,7 +1,7 @@
 // fenrow-camsim: serves a fleet of simulated cameras on loopback until
 // SIGINT or SIGTERM.
 
-#include "Simulator.h"
+#include "tools/camsim/Simulator.h"
 
 #include <csignal>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "log/LogWindow.h"
+#include "gui/log/LogWindow.h"
 
 #include <string>
 #include <vector>

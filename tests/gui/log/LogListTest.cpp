@@ -1,5 +1,5 @@
-#include "log/LogIcons.h"
-#include "log/LogListCtrl.h"
+#include "gui/log/LogIcons.h"
+#include "gui/log/LogListCtrl.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,10 +1,10 @@
-#include "FakeLogWindowOwner.h"
+#include "tests/gui/log/FakeLogWindowOwner.h"
 
-#include "app/ProgramIcon.h"
-#include "log/LogListCtrl.h"
-#include "log/LogWindow.h"
-#include "platform/Platform.h"
-#include "res/StringTable.h"
+#include "gui/app/ProgramIcon.h"
+#include "gui/log/LogListCtrl.h"
+#include "gui/log/LogWindow.h"
+#include "core/platform/Platform.h"
+#include "core/res/StringTable.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "camera/CameraEntry.h"
-#include "log/OperationLog.h"
-#include "run/LogCodes.h"
-#include "run/OperationRun.h"
-#include "support/RecordingLogView.h"
+#include "core/camera/CameraEntry.h"
+#include "core/log/OperationLog.h"
+#include "core/run/LogCodes.h"
+#include "core/run/OperationRun.h"
+#include "tests/support/RecordingLogView.h"
 
 #include <condition_variable>
 #include <functional>
