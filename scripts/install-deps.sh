@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, only those that are
-# missing. Usage: scripts/install-deps.sh [base|gui|fuzz|screenshots]...
+# missing. Usage: scripts/install-deps.sh [base|gui|fuzz|screenshots|package]...
 set -euo pipefail
 
 base=(cmake ninja-build g++ pkg-config libcurl4-openssl-dev libssl-dev libgtest-dev libgmock-dev curl python3)
 gui=(qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libgl-dev fonts-noto-cjk)
 fuzz=(clang libclang-rt-14-dev)
 screenshots=(xvfb xauth imagemagick)
+package=(dpkg-dev desktop-file-utils)
 
 wanted=()
 for set in "${@:-base}"; do
@@ -15,6 +16,7 @@ for set in "${@:-base}"; do
     gui) wanted+=("${gui[@]}") ;;
     fuzz) wanted+=("${fuzz[@]}") ;;
     screenshots) wanted+=("${screenshots[@]}") ;;
+    package) wanted+=("${package[@]}") ;;
     *) echo "unknown package set: $set" >&2; exit 2 ;;
   esac
 done
