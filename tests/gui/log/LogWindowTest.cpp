@@ -5,6 +5,7 @@
 #include "gui/log/LogWindow.h"
 #include "core/platform/Platform.h"
 #include "core/res/StringTable.h"
+#include "tests/support/English.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -25,16 +26,13 @@
 #include <thread>
 #include <vector>
 
+using fenrow::test::English;
+
 namespace {
 
 fenrow::platform::LocalTime FixedClock()
 {
     return {2026, 3, 4, 5, 6, 7};
-}
-
-const StringTable& English()
-{
-    return StringTable::ForLanguage(fenrow::platform::kLangEnglish);
 }
 
 // Runs work on a thread of its own, as the run's worker does, and keeps the
