@@ -143,13 +143,14 @@ bool CLighttpdPeer::WriteFiles(std::string& error)
     std::error_code failed;
     for (const PeerCamera& camera : m_cameras) {
         const std::string root = m_sandbox.File("www/" + camera.name);
-        for (const char* folder : {"/admin", "/r", "/cgi"})
+        for (const char* folder : {"/admin", "/moved", "/r", "/cgi"})
             fs::create_directories(root + folder, failed);
         if (failed) {
             error = "cannot create " + root + ": " + failed.message();
             return false;
         }
         CSandbox::WriteFile(root + "/admin/-set-", camera.settingsBody);
+        CSandbox::WriteFile(root + "/moved/-set-", camera.settingsBody);
         CSandbox::WriteFile(root + "/r/control", camera.controlBody);
         CSandbox::WriteFile(root + "/r/info", camera.infoBody);
         // The head first, the body a moment later: lighttpd has to send the
@@ -170,7 +171,7 @@ std::string CLighttpdPeer::Config() const
          << "server.port = " << m_ports.front() << "\n"
          << "server.errorlog = \"" << m_sandbox.File("error.log") << "\"\n"
          << "server.modules = (\"mod_rewrite\", \"mod_setenv\", \"mod_auth\", \"mod_authn_file\", \"mod_cgi\", "
-            "\"mod_accesslog\")\n"
+            "\"mod_redirect\", \"mod_accesslog\")\n"
          // Hands a CGI's output on as it comes, so that its reply is chunked.
          << "server.stream-response-body = 2\n"
          << "accesslog.filename = \"|exec /bin/cat > " << m_sandbox.File("access.log") << "\"\n"
@@ -190,6 +191,8 @@ std::string CLighttpdPeer::Config() const
              << "  url.rewrite-once = (" << rewrites << ")\n";
         if (camera.auth != PeerAuth::None)
             conf << "  auth.require = (\"/\" => " << AuthRequirement(camera.auth) << ")\n";
+        if (camera.redirectSettings)
+            conf << "  url.redirect = (\"^/admin/-set-(\\?.*)?$\" => \"/moved/-set-$1\")\n";
         if (camera.offerNegotiate)
             conf << "  setenv.add-response-header = (\"WWW-Authenticate\" => \"Negotiate\")\n";
         conf << "}\n";

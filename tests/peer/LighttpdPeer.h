@@ -29,6 +29,10 @@ struct PeerCamera
     // The settings reply comes from a CGI that streams its output, so that
     // lighttpd sends it chunked, without a Content-Length.
     bool chunkedSettings = false;
+    // The settings query is answered, once authenticated, with a redirect
+    // (301) to "/moved/-set-" on the same server, which serves the same
+    // reply.
+    bool redirectSettings = false;
     std::string settingsBody;
     std::string controlBody;  // answer to m=0 and m=1
     std::string infoBody;     // answer to i=1

@@ -34,6 +34,7 @@ struct PeerCase
     PeerAuth auth;
     bool offerNegotiate;
     bool chunkedSettings;
+    bool redirectSettings;
     const char* password;  // in the camera entry; lighttpd accepts "pass"
     int infoCode;          // log code of "Acquire Information"
     int mountCode;         // log code of "Mount"
@@ -41,6 +42,7 @@ struct PeerCase
     // it must hold; empty for a camera without authentication.
     const char* scheme;
     const char* schemeDetail;
+    const char* answeredStatus;  // lighttpd's status for the requests with credentials
     // Requests lighttpd sees over an information run and a mount run.
     std::size_t requests;
 };
@@ -53,16 +55,19 @@ void PrintTo(const PeerCase& c, std::ostream* os)
 const PeerCase kCases[] = {
     // Two requests a run (settings query, card request), each a challenge
     // and its answer where the camera asks for credentials.
-    {"open", PeerAuth::None, false, false, "pass", 5, 9, "", "", 4},
-    {"basic", PeerAuth::Basic, false, false, "pass", 5, 9, "Basic ", "", 8},
-    {"digestMd5", PeerAuth::DigestMd5, false, false, "pass", 5, 9, "Digest ", "algorithm=MD5", 8},
-    {"digestSha256", PeerAuth::DigestSha256, false, false, "pass", 5, 9, "Digest ", "algorithm=SHA-256", 8},
-    {"basicWithNegotiateOffered", PeerAuth::Basic, true, false, "pass", 5, 9, "Basic ", "", 8},
-    {"digestWithNegotiateOffered", PeerAuth::DigestMd5, true, false, "pass", 5, 9, "Digest ", "algorithm=MD5", 8},
+    {"open", PeerAuth::None, false, false, false, "pass", 5, 9, "", "", "", 4},
+    {"basic", PeerAuth::Basic, false, false, false, "pass", 5, 9, "Basic ", "", "200", 8},
+    {"digestMd5", PeerAuth::DigestMd5, false, false, false, "pass", 5, 9, "Digest ", "algorithm=MD5", "200", 8},
+    {"digestSha256", PeerAuth::DigestSha256, false, false, false, "pass", 5, 9, "Digest ", "algorithm=SHA-256", "200", 8},
+    {"basicWithNegotiateOffered", PeerAuth::Basic, true, false, false, "pass", 5, 9, "Basic ", "", "200", 8},
+    {"digestWithNegotiateOffered", PeerAuth::DigestMd5, true, false, false, "pass", 5, 9, "Digest ", "algorithm=MD5",
+     "200", 8},
     // A refused settings query ends the camera's turn.
-    {"wrongPassword", PeerAuth::DigestMd5, false, false, "wrong", 302, 302, "Digest ", "", 4},
+    {"wrongPassword", PeerAuth::DigestMd5, false, false, false, "wrong", 302, 302, "Digest ", "", "401", 4},
     // The reply is read by its Content-Length; a chunked one is unusable.
-    {"chunkedSettingsReply", PeerAuth::None, false, true, "pass", 301, 301, "", "", 2},
+    {"chunkedSettingsReply", PeerAuth::None, false, true, false, "pass", 301, 301, "", "", "", 2},
+    // Not followed, so that the credentials never go where a redirect says.
+    {"redirectedSettingsQuery", PeerAuth::DigestMd5, false, false, true, "pass", 301, 301, "Digest ", "", "301", 4},
 };
 
 const StringTable& English()
@@ -88,6 +93,7 @@ protected:
             peer.auth = c.auth;
             peer.offerNegotiate = c.offerNegotiate;
             peer.chunkedSettings = c.chunkedSettings;
+            peer.redirectSettings = c.redirectSettings;
             peer.settingsBody = camsim::detail::SettingsBody(camera);
             peer.controlBody = camsim::detail::ControlBody(camsim::detail::kResultDone, false);
             peer.infoBody = camsim::detail::InfoBody(camera, 2);
@@ -200,7 +206,8 @@ TEST_P(LighttpdPeer, RunsAndSpeaksOnlyBasicOrDigest)
         ++answered;
         EXPECT_EQ(line.authorization.rfind(c.scheme, 0), 0u);
         EXPECT_NE(line.authorization.find(c.schemeDetail), std::string::npos);
-        EXPECT_EQ(line.status, c.infoCode == 302 ? "401" : "200");
+        EXPECT_EQ(line.status, c.answeredStatus);
+        EXPECT_EQ(line.request.find("/moved/"), std::string::npos);
     }
     if (!std::string(c.scheme).empty())
         EXPECT_EQ(static_cast<std::size_t>(answered), c.requests / 2);
