@@ -15,6 +15,12 @@ class COperationLog;
 // What a run needs of the window (or tool) that started it. The run reads the
 // entries, the count and the operation, written before the run starts and
 // unchanged until FinishRun, and logs through GetLog().
+//
+// Every call comes from the run's thread, whatever the number of jobs, in
+// this order: GetLog, the log's reset and 001, GetEntries, GetCameraCount,
+// GetRunOperation, per camera in list order the counter and its entry, 002
+// or 003, and FinishRun last. The workers of a run with several jobs only read
+// the entries array; they never call the host.
 class IRunHost
 {
 public:
