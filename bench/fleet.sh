@@ -26,6 +26,12 @@ camsim="$PWD/$build/tools/camsim/fenrow-camsim"
 cli="$PWD/$build/cli/fenrowtool-cli"
 measure="$PWD/$build/bench/fenrow-bench-measure"
 
+# The 1,000-camera fleet holds 1,000 listening sockets plus its connections:
+# more than the usual soft limit of 1,024 open files.
+if [ "$(ulimit -n)" != unlimited ] && [ "$(ulimit -n)" -lt 4096 ]; then
+  ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
+fi
+
 work=$(mktemp -d)
 sim_pid=
 stop_sim() {
@@ -127,7 +133,7 @@ compare() {
 
 echo "== Machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "== median of $reps runs (1 run for the silent fleet)"
-printf '%-44s %12s %12s %7s\n' "fleet" "ours" "curl -Z" "ratio"
+printf '%-44s %12s %12s %7s\n' "fleet (ours --jobs N, curl --parallel-max N)" "ours" "curl -Z" "ratio"
 
 make_fleet 64 0 > "$work/fleet.ini"
 start_sim "$work/fleet.ini" "$work/cameras.csv"
