@@ -141,25 +141,30 @@ TEST_F(CliFixture, InterruptFinishesTheCameraInProgressThenCancels)
 }
 
 // With several jobs, Ctrl+C lets every camera in progress finish and logs
-// them in list order; the cameras not yet started are never asked.
+// them in list order; the cameras not yet started are never asked, and the
+// file of failed cameras holds what was run and failed.
 TEST_F(CliFixture, InterruptFinishesTheCamerasInProgressThenCancels)
 {
     std::vector<camsim::CameraConfig> fleet;
-    for (const char* name : {"slow-1", "slow-2", "after-1", "after-2", "after-3"}) {
+    auto refused = Camera("refused", camsim::Auth::None, 2);
+    refused.fault = camsim::Fault::Refuse;
+    fleet.push_back(refused);
+    for (const char* name : {"slow-1", "slow-2", "after-1", "after-2"}) {
         auto camera = Camera(name, camsim::Auth::None, 2);
         camera.delayMs = 1500;
         fleet.push_back(camera);
     }
     StartFleet(fleet);
+    const std::string failedPath = m_sandbox.File("failed.csv");
 
-    CChild child({FENROW_CLI_PATH, "info", "--json", "--jobs", "2", "--cameras", m_strCamerasPath, "--log", LogPath(),
-                  "--lang", "1033"});
+    CChild child({FENROW_CLI_PATH, "info", "--json", "--jobs", "2", "--cameras", m_strCamerasPath, "--failed-cameras",
+                  failedPath, "--log", LogPath(), "--lang", "1033"});
     ASSERT_TRUE(child.Started());
     const auto deadline = Clock::now() + std::chrono::seconds(30);
     while ((m_pSimulator->RequestsOf("slow-1").empty() || m_pSimulator->RequestsOf("slow-2").empty()) &&
            Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_FALSE(m_pSimulator->RequestsOf("slow-2").empty()) << "the run never reached the second camera";
+    ASSERT_FALSE(m_pSimulator->RequestsOf("slow-2").empty()) << "the run never reached the third camera";
     ASSERT_EQ(kill(child.Pid(), SIGINT), 0);
 
     std::string out;
@@ -171,9 +176,20 @@ TEST_F(CliFixture, InterruptFinishesTheCamerasInProgressThenCancels)
         ASSERT_TRUE(parsed.has_value()) << line;
         codes.push_back(parsed->members.at("code").number);
     }
-    EXPECT_EQ(codes, (std::vector<long long>{1, 5, 5, 3}));
-    for (const char* name : {"after-1", "after-2", "after-3"})
+    EXPECT_EQ(codes, (std::vector<long long>{1, 301, 5, 5, 3}));
+    for (const char* name : {"after-1", "after-2"})
         EXPECT_TRUE(m_pSimulator->RequestsOf(name).empty()) << name;
+
+    const std::string refusedPort = "," + std::to_string(m_pSimulator->PortOf("refused"));
+    std::string refusedLine;
+    for (std::string line : SplitLines(fenrow::test::CSandbox::ReadFile(m_strCamerasPath))) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.size() > refusedPort.size() && line.compare(line.size() - refusedPort.size(), refusedPort.size(), refusedPort) == 0)
+            refusedLine = line;
+    }
+    ASSERT_FALSE(refusedLine.empty());
+    EXPECT_EQ(fenrow::test::CSandbox::ReadFile(failedPath), "Fenrowtool\n" + refusedLine + "\n");
 }
 
 TEST_F(CliFixture, AReaderThatGoesAwayDoesNotCostTheLog)
