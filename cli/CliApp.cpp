@@ -30,7 +30,8 @@ std::string FirstSentence(const std::string& text)
 
 // Runs on a worker so that the waiting thread can take Ctrl+C. The worker
 // is started with SIGINT blocked, so the signal always lands on the waiting
-// thread and never interrupts a transfer.
+// thread and never interrupts a transfer; the threads the run starts for
+// its jobs inherit that mask.
 void RunWithInterrupts(CCliRunHost& host, const RunOptions& options, CInterruptPipe& interrupts, std::ostream& err)
 {
     host.SetFinishedCallback([&interrupts] { interrupts.NotifyDone(); });
