@@ -106,7 +106,10 @@ TEST_F(CliFixture, InterruptFinishesTheCameraInProgressThenCancels)
     slow.delayMs = 1500;
     StartFleet({slow, Camera("after-1", camsim::Auth::None, 2), Camera("after-2", camsim::Auth::None, 2)});
 
-    CChild child({FENROW_CLI_PATH, "info", "--json", "--cameras", m_strCamerasPath, "--log", LogPath(), "--lang", "1033"});
+    // One camera at a time, so that the cameras after the slow one are not
+    // yet in progress when Ctrl+C comes.
+    CChild child({FENROW_CLI_PATH, "info", "--json", "--jobs", "1", "--cameras", m_strCamerasPath, "--log", LogPath(),
+                  "--lang", "1033"});
     ASSERT_TRUE(child.Started());
 
     // Interrupt only once the slow camera is being asked, so that the stop
@@ -135,6 +138,58 @@ TEST_F(CliFixture, InterruptFinishesTheCameraInProgressThenCancels)
     ASSERT_EQ(log.size(), 3u);
     EXPECT_NE(log[1].find("Mounted.(005)"), std::string::npos) << log[1];
     EXPECT_NE(log[2].find("\t\tProcessing canceled.(003)\r"), std::string::npos) << log[2];
+}
+
+// With several jobs, Ctrl+C lets every camera in progress finish and logs
+// them in list order; the cameras not yet started are never asked, and the
+// file of failed cameras holds what was run and failed.
+TEST_F(CliFixture, InterruptFinishesTheCamerasInProgressThenCancels)
+{
+    std::vector<camsim::CameraConfig> fleet;
+    auto refused = Camera("refused", camsim::Auth::None, 2);
+    refused.fault = camsim::Fault::Refuse;
+    fleet.push_back(refused);
+    for (const char* name : {"slow-1", "slow-2", "after-1", "after-2"}) {
+        auto camera = Camera(name, camsim::Auth::None, 2);
+        camera.delayMs = 1500;
+        fleet.push_back(camera);
+    }
+    StartFleet(fleet);
+    const std::string failedPath = m_sandbox.File("failed.csv");
+
+    CChild child({FENROW_CLI_PATH, "info", "--json", "--jobs", "2", "--cameras", m_strCamerasPath, "--failed-cameras",
+                  failedPath, "--log", LogPath(), "--lang", "1033"});
+    ASSERT_TRUE(child.Started());
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while ((m_pSimulator->RequestsOf("slow-1").empty() || m_pSimulator->RequestsOf("slow-2").empty()) &&
+           Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(m_pSimulator->RequestsOf("slow-2").empty()) << "the run never reached the third camera";
+    ASSERT_EQ(kill(child.Pid(), SIGINT), 0);
+
+    std::string out;
+    const int status = child.Finish(out, std::chrono::seconds(60));
+    EXPECT_EQ(status, CliExit::kInterrupted) << out;
+    std::vector<long long> codes;
+    for (const std::string& line : SplitLines(out)) {
+        const auto parsed = minijson::Parse(line);
+        ASSERT_TRUE(parsed.has_value()) << line;
+        codes.push_back(parsed->members.at("code").number);
+    }
+    EXPECT_EQ(codes, (std::vector<long long>{1, 301, 5, 5, 3}));
+    for (const char* name : {"after-1", "after-2"})
+        EXPECT_TRUE(m_pSimulator->RequestsOf(name).empty()) << name;
+
+    const std::string refusedPort = "," + std::to_string(m_pSimulator->PortOf("refused"));
+    std::string refusedLine;
+    for (std::string line : SplitLines(fenrow::test::CSandbox::ReadFile(m_strCamerasPath))) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.size() > refusedPort.size() && line.compare(line.size() - refusedPort.size(), refusedPort.size(), refusedPort) == 0)
+            refusedLine = line;
+    }
+    ASSERT_FALSE(refusedLine.empty());
+    EXPECT_EQ(fenrow::test::CSandbox::ReadFile(failedPath), "Fenrowtool\n" + refusedLine + "\n");
 }
 
 TEST_F(CliFixture, AReaderThatGoesAwayDoesNotCostTheLog)
