@@ -37,6 +37,10 @@ public:
     // Ctrl+C: the camera in progress finishes, then the run ends with 003.
     // Says so on notice (once), so a user waiting on a slow camera knows.
     void RequestStop(std::ostream* notice);
+    // A second Ctrl+C: the camera in progress is given up (it is logged as
+    // unreachable, 301), then the run ends with 003 as after a stop. Says
+    // so on notice, once.
+    void AbortCameraInProgress(std::ostream* notice);
 
     // IRunHost
     const CameraEntry* GetEntries() const override { return m_entries.data(); }
@@ -56,6 +60,9 @@ public:
     bool Canceled() const { return m_bCanceled.load(); }
     // The log text that could not be written; empty after a good write.
     std::string UnwrittenLog() { return m_log.Pending().Snapshot(); }
+    // The log file's path and why it could not be written.
+    const std::string& LogPath() const { return m_strLogPath; }
+    const std::string& LogFailureReason() const { return m_strLogFailure; }
 
 private:
     void ClearProgressLocked();
@@ -63,6 +70,7 @@ private:
     std::vector<CameraEntry> m_entries;
     int m_nRunOperation;
     std::string m_strLogPath;
+    std::string m_strLogFailure;  // written on the worker before FinishRun's callback
     CardResultMessages m_messages;
     COperationLog m_log;
     IRowPrinter& m_printer;
@@ -72,6 +80,7 @@ private:
     std::mutex m_outputMutex;  // rows, progress and the stop notice share a terminal
     bool m_bProgressShown = false;
     bool m_bStopAnnounced = false;
+    bool m_bAbortAnnounced = false;
     std::atomic<bool> m_bLogWritten{false};
     std::atomic<bool> m_bCameraError{false};
     std::atomic<bool> m_bCanceled{false};

@@ -2,6 +2,7 @@
 
 #include "core/camera/HostName.h"
 #include "core/camera/HttpTimeouts.h"
+#include "core/camera/TransferAbort.h"
 
 #include <curl/curl.h>
 
@@ -204,6 +205,13 @@ int OnDebug(CURL*, curl_infotype type, char*, size_t, void* userData)
     return 0;
 }
 
+// curl calls it on the transfer's thread between its waits, about once a
+// second at the least; a non-zero answer ends the transfer as failed.
+int OnTransferProgress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return CameraTransfersAborted() ? 1 : 0;
+}
+
 bool IsConnectionReset(long osErrno)
 {
     return osErrno == ECONNRESET || osErrno == EPIPE || osErrno == ECONNABORTED;
@@ -256,6 +264,8 @@ int CHttpClient::Connect(const std::string& host, uint16_t port)
                         curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeaderLine) == CURLE_OK &&
                         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBodyData) == CURLE_OK &&
                         curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &OnDebug) == CURLE_OK &&
+                        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnTransferProgress) == CURLE_OK &&
+                        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
                         curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L) == CURLE_OK;
         if (!ok)
             return HttpCode::kSessionOption;
