@@ -14,6 +14,8 @@ reps=${1:-5}
 scripts/install-deps.sh base
 
 build=build/bench
+# A fresh clone has no build/ yet, and the logs below sit beside the build.
+mkdir -p "$(dirname "$build")"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFENROW_BUILD_GUI=OFF > "$build.configure.log" 2>&1 \
   || { cat "$build.configure.log"; exit 1; }
 cmake --build "$build" -j 2 --target fenrow-camsim fenrowtool-cli fenrow-bench-measure bench_run bench_camera_file \

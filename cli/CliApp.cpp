@@ -29,17 +29,16 @@ std::string FirstSentence(const std::string& text)
 }
 
 // Runs on a worker so that the waiting thread can take Ctrl+C. The worker
-// is started with SIGINT blocked, so the signal always lands on the waiting
-// thread and never interrupts a transfer; the threads the run starts for
-// its jobs inherit that mask.
+// is started with the stop signals blocked, so they always land on the
+// waiting thread and never interrupt a transfer; the threads the run starts
+// for its jobs inherit that mask. The first stop lets the cameras in
+// progress finish; a second one gives them up.
 void RunWithInterrupts(CCliRunHost& host, const RunOptions& options, CInterruptPipe& interrupts, std::ostream& err)
 {
     host.SetFinishedCallback([&interrupts] { interrupts.NotifyDone(); });
     CRunWorker worker;
-    sigset_t blocked;
+    const sigset_t blocked = CInterruptPipe::StopSignals();
     sigset_t previous;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, SIGINT);
     pthread_sigmask(SIG_BLOCK, &blocked, &previous);
     const bool started = worker.StartRun(host, options);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
@@ -50,8 +49,13 @@ void RunWithInterrupts(CCliRunHost& host, const RunOptions& options, CInterruptP
         return;
     }
 
-    while (interrupts.Wait() == CInterruptPipe::Event::Interrupt)
-        host.RequestStop(&err);
+    int stops = 0;
+    while (interrupts.Wait() == CInterruptPipe::Event::Interrupt) {
+        if (++stops == 1)
+            host.RequestStop(&err);
+        else
+            host.AbortCameraInProgress(&err);
+    }
     worker.Join();
 }
 
@@ -125,10 +129,13 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
     if (!host.LogWritten()) {
         err << FirstSentence(strings.Get(Ids::kAutoSaveLogFailed)) << '\n';
+        err << host.LogPath() << ": " << host.LogFailureReason() << '\n';
         err << host.UnwrittenLog() << std::flush;
         return CliExit::kLogNotWritten;
     }
-    if (host.Canceled())
-        return CliExit::kInterrupted;
+    if (host.Canceled()) {
+        const int signalNumber = context.interrupts ? context.interrupts->FirstSignal() : 0;
+        return signalNumber > 0 ? 128 + signalNumber : CliExit::kInterrupted;
+    }
     return host.CameraErrorSeen() ? CliExit::kCameraError : CliExit::kOk;
 }

@@ -44,6 +44,10 @@ public:
     // Ctrl+C: the cameras in progress finish, then the run ends with 003.
     // Says so on notice (once), so a user waiting on a slow camera knows.
     void RequestStop(std::ostream* notice);
+    // A second Ctrl+C: the camera in progress is given up (it is logged as
+    // unreachable, 301), then the run ends with 003 as after a stop. Says
+    // so on notice, once.
+    void AbortCameraInProgress(std::ostream* notice);
 
     // IRunHost
     const CameraEntry* GetEntries() const override { return m_entries.data(); }
@@ -65,6 +69,9 @@ public:
     std::string UnwrittenLog() { return m_log.Pending().Snapshot(); }
     // Where each camera that got an error entry came from, in list order.
     std::vector<const CameraSource*> FailedCameras() const;
+    // The log file's path and why it could not be written.
+    const std::string& LogPath() const { return m_strLogPath; }
+    const std::string& LogFailureReason() const { return m_strLogFailure; }
 
 private:
     void ClearProgressLocked();
@@ -76,6 +83,7 @@ private:
     std::vector<CameraSource> m_sources;
     int m_nRunOperation;
     std::string m_strLogPath;
+    std::string m_strLogFailure;  // written on the worker before FinishRun's callback
     CardResultMessages m_messages;
     COperationLog m_log;
     IRowPrinter& m_printer;
@@ -85,6 +93,7 @@ private:
     mutable std::mutex m_outputMutex;  // guards everything below up to the atomics
     bool m_bProgressShown = false;
     bool m_bStopAnnounced = false;
+    bool m_bAbortAnnounced = false;
     int m_nCamerasLogged = 0;      // camera entries so far, the next one's index
     std::vector<int> m_failed;     // indexes of the cameras with an error entry
     std::chrono::steady_clock::time_point m_start;

@@ -214,12 +214,13 @@ std::string UsageText()
            "  --help          show this text\n"
            "  --version       show the version\n"
            "\n"
-           "Ctrl+C stops the run after the cameras in progress.\n"
+           "Ctrl+C, SIGTERM or SIGHUP stops the run after the cameras in progress;\n"
+           "a second one stops it at once, logging those cameras as not reached.\n"
            "\n"
            "Exit status:\n"
            "  0    every camera was handled (information entries only)\n"
            "  1    at least one camera got an error entry\n"
            "  2    usage error, or a camera specification file was refused\n"
            "  3    the log file could not be written (the log text goes to standard error)\n"
-           "  130  stopped with Ctrl+C\n";
+           "  130  stopped with Ctrl+C (143 SIGTERM, 129 SIGHUP)\n";
 }
