@@ -1,5 +1,6 @@
 #include "gui/ui/MainDlg.h"
 
+#include "gui/common/ByteLengthValidator.h"
 #include "gui/common/DialogUnits.h"
 #include "gui/common/UiStrings.h"
 #include "core/log/LogFile.h"
@@ -44,8 +45,10 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, int limit)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
-    if (limit > 0)
+    if (limit > 0) {
         edit->setMaxLength(limit);
+        edit->setValidator(new CByteLengthValidator(limit, edit));
+    }
     return edit;
 }
 
@@ -53,8 +56,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text)
 {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
-    // Enter presses the focused button only; no button is the window's
-    // standing default (the template's OK button is hidden and disabled).
+    // Enter presses the focused button only (see the OK button below).
     button->setAutoDefault(true);
     return button;
 }
@@ -152,6 +154,10 @@ void CQNCMainDlg::CreateControls()
     m_pOkButton = MakeButton(this, "okButton", Tr("common.button_ok"));
     m_pOkButton->hide();
     m_pOkButton->setEnabled(false);
+    // The template's default is this hidden, disabled OK button. Without a
+    // standing default Qt would promote the first button after the host
+    // field (Add) on show, and Enter in any field would press it.
+    m_pOkButton->setDefault(true);
 
     const Qt::Alignment leftCentred = Qt::AlignLeft | Qt::AlignVCenter;
     m_pAccountLabel = MakeLabel(this, "accountLabel", Tr("main.label_account"), leftCentred);
