@@ -8,13 +8,16 @@
 #include "gui/app/StoredVersion.h"
 #include "core/app/Version.h"
 #include "gui/common/UiStrings.h"
+#include "gui/common/WindowPlacement.h"
 #include "core/res/StringIds.h"
 #include "core/res/StringTable.h"
 #include "gui/ui/MUDlg.h"
 #include "gui/ui/QtTranslations.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
+#include <QScreen>
 
 namespace {
 
@@ -78,6 +81,7 @@ bool CQNCMUApp::InitInstance()
     if (!mainWindow)
         return false;
     mainWindow->setObjectName(QLatin1String(kMainWindowObjectName));
+    PlaceMainWindow(*mainWindow);
     mainWindow->exec();
     return false;
 }
@@ -127,6 +131,19 @@ bool CQNCMUApp::ClaimInstanceSlot()
         AskFirstCopyToComeForward();
     }
     return false;
+}
+
+void CQNCMUApp::PlaceMainWindow(QWidget& window) const
+{
+    const QScreen* screen = window.screen();
+    if (!screen)
+        return;
+    // Before the first show there is no frame yet; the title bar is about
+    // two lines of text high, and each further copy steps down by that much
+    // so that its caption shows below the one before.
+    const int titleBar = 2 * QFontMetrics(window.font()).height();
+    const QSize frame = window.size() + QSize(0, titleBar);
+    window.move(MainWindowPosition(screen->availableGeometry(), frame, m_nInstance, titleBar));
 }
 
 QString CQNCMUApp::GetInstanceSuffix() const

@@ -58,6 +58,10 @@ public:
     int m_nInstance = 0;
 
 private:
+    // The first position of the main window: on the screen, clear of the
+    // other copies' windows (see MainWindowPosition).
+    void PlaceMainWindow(QWidget& window) const;
+
     int m_nLanguage = 0;
     QString m_strSatelliteDirectory;
     std::optional<SatelliteResources> m_satellite;

@@ -69,10 +69,10 @@ void CQNCMainDlg::BeginRun()
     m_nCameraCount = std::min(m_listCamera->GetItemCount(), kMaxCameras);
     for (int row = 0; row < m_nCameraCount; ++row) {
         CameraEntry& entry = m_entries[static_cast<std::size_t>(row)];
-        entry.m_strHost = ToBytes(m_listCamera->GetItemText(row, 0));
-        entry.m_nPort = LeadingPort(ToBytes(m_listCamera->GetItemText(row, 1)));
-        entry.m_strAccount = ToBytes(m_listCamera->GetItemText(row, 2));
-        entry.m_strPassword = ToBytes(m_listCamera->GetRowPassword(row));
+        entry.m_strHost = m_listCamera->GetItemBytes(row, 0);
+        entry.m_nPort = LeadingPort(m_listCamera->GetItemBytes(row, 1));
+        entry.m_strAccount = m_listCamera->GetItemBytes(row, 2);
+        entry.m_strPassword = m_listCamera->GetRowPasswordBytes(row);
         PrepareCamera(row);
     }
 
@@ -107,6 +107,8 @@ void CQNCMainDlg::BeginRun()
 
     m_bLogSaved.store(false);
     m_nTimerId = startTimer(m_nKeepAwakePeriodMs);
+    if (m_pKeepAwake)
+        m_pKeepAwake->Poke();
     m_bRunThreadActive.store(true);
     StartRun();
 }
@@ -154,6 +156,8 @@ void CQNCMainDlg::FinishRunOnWindowThread()
         killTimer(m_nTimerId);
         m_nTimerId = 0;
     }
+    if (m_pKeepAwake)
+        m_pKeepAwake->Release();
 }
 
 void CQNCMainDlg::OnWindowThread(const std::function<void()>& task)

@@ -346,7 +346,8 @@ void MainDlgCamerasTest::importAddsEveryRowOfAGoodFile()
     });
     QTest::mouseClick(Button(*window, "importCameraFileButton"), Qt::LeftButton);
     QCOMPARE(filters, QStringList{QStringLiteral("CSV Files (*.csv)")});
-    QCOMPARE(fileMode, int(QFileDialog::ExistingFile));
+    // Any typed name comes back, so that the import reports a missing file itself.
+    QCOMPARE(fileMode, int(QFileDialog::AnyFile));
     QCOMPARE(presetName, QString());
 
     QCOMPARE(answerer.Seen().size(), 1);  // the file dialog and no message
