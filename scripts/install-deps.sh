@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, only those that are
-# missing. Usage: scripts/install-deps.sh [base|gui|fuzz|screenshots|desktop]...
+# missing. Usage: scripts/install-deps.sh [base|gui|fuzz|screenshots|package|desktop]...
 set -euo pipefail
 
 base=(cmake ninja-build g++ pkg-config libcurl4-openssl-dev libssl-dev libgtest-dev libgmock-dev curl python3)
@@ -11,6 +11,7 @@ screenshots=(xvfb xauth openbox x11-utils dbus imagemagick)
 # a keymap for characters no keyboard has, a private bus daemon, and
 # screenshots of failed steps.
 desktop=(xvfb xauth openbox xdotool x11-utils x11-xserver-utils dbus dbus-x11 imagemagick)
+package=(dpkg-dev desktop-file-utils)
 
 wanted=()
 for set in "${@:-base}"; do
@@ -19,6 +20,7 @@ for set in "${@:-base}"; do
     gui) wanted+=("${gui[@]}") ;;
     fuzz) wanted+=("${fuzz[@]}") ;;
     screenshots) wanted+=("${screenshots[@]}") ;;
+    package) wanted+=("${package[@]}") ;;
     desktop) wanted+=("${desktop[@]}") ;;
     *) echo "unknown package set: $set" >&2; exit 2 ;;
   esac

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the normal build, the same tests
-# under AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of
-# each fuzz target. Installs the Debian packages it needs when missing.
+# Builds everything and runs every test: the normal build, a check of the
+# Debian package installed on this machine, the same tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of each
+# fuzz target. Installs the Debian packages it needs when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,6 +36,10 @@ echo "== Build and test"
 cmake -S . -B build/main -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/main
 run_ctest build/main "main"
+
+echo "== Debian package"
+scripts/check-deb.sh build/main
+summary+=("debian package: installed and checked")
 
 echo "== Sanitizers (AddressSanitizer, UndefinedBehaviorSanitizer)"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFENROW_SANITIZE=ON \

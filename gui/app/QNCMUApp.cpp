@@ -8,6 +8,7 @@
 #include "gui/app/StoredVersion.h"
 #include "core/app/Version.h"
 #include "gui/common/UiStrings.h"
+#include "gui/common/WarningBox.h"
 #include "gui/common/WindowPlacement.h"
 #include "core/res/StringIds.h"
 #include "core/res/StringTable.h"
@@ -16,7 +17,6 @@
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QMessageBox>
 #include <QScreen>
 
 namespace {
@@ -125,9 +125,8 @@ bool CQNCMUApp::ClaimInstanceSlot()
         return true;
     }
     if (result == SlotClaimResult::AllTaken) {
-        QMessageBox box(QMessageBox::Warning, Tr(Ids::kAppTitle), Tr(Ids::kTooManyCopies), QMessageBox::Ok);
-        box.setObjectName(QStringLiteral("tooManyCopiesMessage"));
-        box.exec();
+        // Shown before any window exists, so it has no owner.
+        ShowWarningBox(nullptr, Tr(Ids::kAppTitle), Tr(Ids::kTooManyCopies), QStringLiteral("tooManyCopiesMessage"));
         AskFirstCopyToComeForward();
     }
     return false;
