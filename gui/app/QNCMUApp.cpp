@@ -16,6 +16,7 @@
 #include "gui/ui/QtTranslations.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFontMetrics>
 #include <QScreen>
 
@@ -82,7 +83,17 @@ bool CQNCMUApp::InitInstance()
         return false;
     mainWindow->setObjectName(QLatin1String(kMainWindowObjectName));
     PlaceMainWindow(*mainWindow);
-    mainWindow->exec();
+    // Shown, not run with exec(): a window run with exec() is modal to the
+    // whole program, and the log window, which has no parent, could then
+    // take no click or key while the main window is open. The questions and
+    // boxes stay modal while they are up. The loop ends when the main
+    // window closes; closing the log window alone ends nothing.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QEventLoop loop;
+    QObject::connect(mainWindow.get(), &QDialog::finished, &loop, &QEventLoop::quit);
+    mainWindow->show();
+    if (mainWindow->isVisible())
+        loop.exec();
     return false;
 }
 

@@ -27,7 +27,8 @@ public:
     static CQNCMUApp* Current();
 
     // Start-up: interface language, instance slot, agreement when the stored
-    // version calls for it, then the main window, run modally. Returns when
+    // version calls for it, then the main window, shown (not modal) with an
+    // event loop of its own. Returns when
     // the main window has closed, or earlier when start-up ends (no slot,
     // agreement declined). Always false: there is nothing to run after it.
     bool InitInstance();

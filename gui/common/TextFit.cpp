@@ -45,8 +45,28 @@ int MissingTextWidth(const QWidget& control)
     return 0;
 }
 
+namespace {
+
+// A label one line high whose font draws taller lines than the template's
+// (the fonts of Chinese and Japanese, for instance) grows equally up and
+// down, so its text stays where the template centred it.
+void GrowLabelToLineHeight(QWidget& control)
+{
+    const auto* label = qobject_cast<const QLabel*>(&control);
+    if (!label || label->wordWrap() || label->text().isEmpty())
+        return;
+    const QRect bounds = label->fontMetrics().boundingRect(QRect(), Qt::AlignLeft | Qt::AlignTop, label->text());
+    const int missing = bounds.height() - (label->contentsRect().height() - 2 * label->margin());
+    if (missing <= 0)
+        return;
+    control.setGeometry(control.geometry().adjusted(0, -(missing / 2), 0, missing - missing / 2));
+}
+
+}  // namespace
+
 void GrowLeftToFit(QWidget& control, int leftLimit)
 {
+    GrowLabelToLineHeight(control);
     const int missing = MissingTextWidth(control);
     if (missing == 0)
         return;
@@ -57,6 +77,7 @@ void GrowLeftToFit(QWidget& control, int leftLimit)
 
 void GrowRightToFit(QWidget& control, int rightLimit)
 {
+    GrowLabelToLineHeight(control);
     const int missing = MissingTextWidth(control);
     if (missing == 0)
         return;

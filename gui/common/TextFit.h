@@ -13,9 +13,11 @@
 // (0 when it fits, or for any other kind of control).
 int MissingTextWidth(const QWidget& control);
 
-// Widens a control to the left (its right edge stays), not past leftLimit.
+// Widens a control to the left (its right edge stays), not past leftLimit;
+// a label also grows to the height of its font's lines.
 void GrowLeftToFit(QWidget& control, int leftLimit);
-// Widens a control to the right (its left edge stays), not past rightLimit.
+// Widens a control to the right (its left edge stays), not past rightLimit;
+// a label also grows to the height of its font's lines.
 void GrowRightToFit(QWidget& control, int rightLimit);
 
 // A row of controls from left to right whose right edge stays: each widens

@@ -4,6 +4,7 @@
 
 #include "gui/common/UiStrings.h"
 #include "gui/common/DisabledWindowGuard.h"
+#include "gui/common/WindowPlacement.h"
 #include "gui/common/WindowThread.h"
 #include "gui/platform/KeepAwake.h"
 #include "core/res/StringIds.h"
@@ -12,6 +13,7 @@
 #include "gui/ui/SpListCtrl.h"
 
 #include <QLineEdit>
+#include <QScreen>
 #include <QPushButton>
 
 #include <charconv>
@@ -165,8 +167,22 @@ void CQNCMainDlg::FinishRunOnWindowThread()
 bool CQNCMainDlg::CreateLogWindow()
 {
     m_pLogDlg = new CQNCLogDlg(*this, GetInstanceSuffix());
+    PlaceLogWindow(*m_pLogDlg);
     m_pLogDlg->show();
+    m_pLogDlg->raise();
+    m_pLogDlg->activateWindow();
     return true;
+}
+
+void CQNCMainDlg::PlaceLogWindow(QWidget& logWindow) const
+{
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    // The log window has no frame before its first show; the window manager
+    // gives it the same decoration as this window.
+    const QSize decoration = frameGeometry().size() - size();
+    logWindow.move(LogWindowPosition(screen->availableGeometry(), frameGeometry(), logWindow.size() + decoration));
 }
 
 void CQNCMainDlg::OnLogWindowDestroyed()

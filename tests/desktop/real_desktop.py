@@ -265,7 +265,8 @@ class App:
 def codes_of(lines):
     codes = []
     for line in lines:
-        match = re.search(r"(?:^|\t)(\d{3})\t", line)
+        # The code closes the message field: "Mounted.(005)".
+        match = re.search(r"\((\d{3})\)(?:\t|\s*$)", line)
         if match:
             codes.append(match.group(1))
     return codes
@@ -277,10 +278,14 @@ class Camsim:
         self.fleet = os.path.join(folder, "fleet.ini")
         self.camera_file = os.path.join(folder, "cameras.csv")
         ready = os.path.join(folder, "ready")
-        with open(self.fleet, "w") as file:
-            file.write(fleet_text)
+        if fleet_text is None:
+            fleet = ["--demo", "--base-port", "0"]  # the built-in demo fleet
+        else:
+            with open(self.fleet, "w") as file:
+                file.write(fleet_text)
+            fleet = ["--fleet", self.fleet]
         self.process = subprocess.Popen(
-            [args.camsim, "--fleet", self.fleet, "--write-camera-file", self.camera_file, "--ready-file", ready],
+            [args.camsim, *fleet, "--write-camera-file", self.camera_file, "--ready-file", ready],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for("the camera simulator", lambda: os.path.exists(ready))
 
@@ -472,6 +477,45 @@ class Scenarios:
         self.step("no two copies open on the same spot",
                   lambda: self.expect(len(set(frames)) == len(frames), f"frames at {frames}"))
 
+    def docs_screenshots(self):
+        """The README's pictures, taken on this desktop: each window with its
+        frame, cut from the screen, and a run in progress with both windows."""
+        out = self.args.shots_docs
+        if not out:
+            raise StepFailed("--shots-docs names no folder")
+
+        def crop(window, name):
+            frame = window["frame"]
+            geometry = f"{frame['w']}x{frame['h']}+{frame['x']}+{frame['y']}"
+            self.desktop.run("import", "-silent", "-window", "root", "-crop", geometry, "+repage",
+                             "-colors", "256", "-strip", os.path.join(out, name))
+
+        for language in ("en", "ja"):
+            sim = self.camsim(f"demo-{language}", None)
+            app = self.app(f"docs-{language}", language=language)
+            self.import_file(app, sim.camera_file)
+            wait_for("the cameras", lambda: self.counter(app) != "0 / 64")
+            time.sleep(0.5)
+            crop(app.window(MAIN), f"main-window-{language}.png")
+            app.click(MAIN, "acquireButton")
+            wait_for("the log window", lambda: app.window("logWindow"))
+            if language == "en":
+                time.sleep(1.5)
+                picture = app.fresh_picture()
+                frames = [w["frame"] for w in picture["windows"] if w["name"] in (MAIN, "logWindow")]
+                left = min(f["x"] for f in frames)
+                top = min(f["y"] for f in frames)
+                right = max(f["x"] + f["w"] for f in frames)
+                bottom = max(f["y"] + f["h"] for f in frames)
+                self.desktop.run("import", "-silent", "-window", "root", "-crop",
+                                 f"{right - left}x{bottom - top}+{left}+{top}", "+repage", "-colors", "256",
+                                 "-strip", os.path.join(out, "run-in-progress-en.png"))
+            wait_for("the run to end", lambda: self.run_ended(app), timeout=60)
+            time.sleep(0.5)
+            crop(app.fresh_picture() and app.window("logWindow"), f"log-window-{language}.png")
+            self.close_all()
+        return True
+
     def apart(self, app):
         main = app.window(MAIN)["frame"]
         log = app.window("logWindow")["frame"]
@@ -577,6 +621,7 @@ SCENARIOS = {
     "stop": Scenarios.stop_and_second_run,
     "save": Scenarios.failed_write_then_save,
     "copies": Scenarios.copies_side_by_side,
+    "docs": Scenarios.docs_screenshots,
     "de": lambda self: self.captions_fit("de"),
     "ja": lambda self: self.captions_fit("ja"),
 }
@@ -611,7 +656,7 @@ def main():
     failed_scenarios = []
     try:
         desktop.start()
-        for name in args.only or SCENARIOS:
+        for name in args.only or [name for name in SCENARIOS if name != "docs"]:
             print(f"== {name}", flush=True)
             try:
                 SCENARIOS[name](scenarios)
