@@ -488,7 +488,7 @@ class Scenarios:
             frame = window["frame"]
             geometry = f"{frame['w']}x{frame['h']}+{frame['x']}+{frame['y']}"
             self.desktop.run("import", "-silent", "-window", "root", "-crop", geometry, "+repage",
-                             "-colors", "256", "-strip", os.path.join(out, name))
+                             "+dither", "-colors", "64", "-strip", "PNG8:" + os.path.join(out, name))
 
         for language in ("en", "ja"):
             sim = self.camsim(f"demo-{language}", None)
@@ -508,8 +508,8 @@ class Scenarios:
                 right = max(f["x"] + f["w"] for f in frames)
                 bottom = max(f["y"] + f["h"] for f in frames)
                 self.desktop.run("import", "-silent", "-window", "root", "-crop",
-                                 f"{right - left}x{bottom - top}+{left}+{top}", "+repage", "-colors", "256",
-                                 "-strip", os.path.join(out, "run-in-progress-en.png"))
+                                 f"{right - left}x{bottom - top}+{left}+{top}", "+repage", "+dither", "-colors", "64",
+                                 "-strip", "PNG8:" + os.path.join(out, "run-in-progress-en.png"))
             wait_for("the run to end", lambda: self.run_ended(app), timeout=60)
             time.sleep(0.5)
             crop(app.fresh_picture() and app.window("logWindow"), f"log-window-{language}.png")
