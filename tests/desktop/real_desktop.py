@@ -281,8 +281,8 @@ class Camsim:
         if fleet_text is None:
             fleet = ["--demo", "--base-port", "0"]  # the built-in demo fleet
         else:
-            with open(self.fleet, "w") as file:
-                file.write(fleet_text)
+            with open(self.fleet, "wb") as file:
+                file.write(fleet_text if isinstance(fleet_text, bytes) else fleet_text.encode())
             fleet = ["--fleet", self.fleet]
         self.process = subprocess.Popen(
             [args.camsim, *fleet, "--write-camera-file", self.camera_file, "--ready-file", ready],
@@ -460,6 +460,21 @@ class Scenarios:
                   lambda: wait_for("the run to end", lambda: self.run_ended(app)
                                    and len(app.log_lines()) > lines_after_first, timeout=20))
 
+    def latin1_password(self):
+        # A camera file saved in Latin-1: the password's E9 byte must reach
+        # the camera as E9, as the command-line tool sends it.
+        sim = self.camsim("latin1", b"[camera latin1]\naddress = 127.0.0.1\nauth = digest\ncard = mounted\n"
+                                    b"password = pass\xe9\n")
+        app = self.app("latin1")
+        self.import_file(app, sim.camera_file)
+        self.step("the Latin-1 camera file is imported",
+                  lambda: wait_for("counter 1 / 64", lambda: self.counter(app) == "1 / 64"))
+        app.click(MAIN, "acquireButton")
+        wait_for("the run to end", lambda: self.run_ended(app) and app.log_lines(), timeout=20)
+        self.step("the camera accepted the password's bytes (005, not 302)",
+                  lambda: self.expect(codes_of(app.log_lines()) == ["001", "005", "002"],
+                                      f"log codes {codes_of(app.log_lines())}"))
+
     def copies_side_by_side(self):
         slots = os.path.join(self.desktop.work, "shared-slots")
         frames = []
@@ -620,6 +635,7 @@ SCENARIOS = {
     "missing": Scenarios.missing_camera_file,
     "stop": Scenarios.stop_and_second_run,
     "save": Scenarios.failed_write_then_save,
+    "latin1": Scenarios.latin1_password,
     "copies": Scenarios.copies_side_by_side,
     "docs": Scenarios.docs_screenshots,
     "de": lambda self: self.captions_fit("de"),
