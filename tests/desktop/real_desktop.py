@@ -475,6 +475,28 @@ class Scenarios:
                   lambda: self.expect(codes_of(app.log_lines()) == ["001", "005", "002"],
                                       f"log codes {codes_of(app.log_lines())}"))
 
+    def full_list(self):
+        app = self.app("full")
+        path = os.path.join(app.folder, "cameras64.csv")
+        with open(path, "w") as file:
+            file.write("Fenrowtool\n")
+            for number in range(64):
+                file.write(f"127.0.1.{number + 1},root,pass,80\n")
+        self.import_file(app, path)
+        self.step("64 cameras imported", lambda: wait_for("counter 64 / 64", lambda: self.counter(app) == "64 / 64"))
+
+        def no_horizontal_scroll_bar():
+            picture = app.fresh_picture()
+            main = next(window for window in picture["windows"] if window["name"] == MAIN)
+            scroll_bars = [widget for widget in main["widgets"] if widget["name"] == "qt_scrollarea_hcontainer"]
+            camera_list = next(widget for widget in main["widgets"] if widget["name"] == "cameraList")
+            total = sum(column["width"] for column in camera_list["columns"])
+            return self.expect(not scroll_bars and total <= camera_list["viewport"]["w"],
+                               f"columns {total} wide in a viewport of {camera_list['viewport']['w']}, "
+                               f"horizontal scroll bar shown: {bool(scroll_bars)}")
+
+        self.step("the columns give way to the vertical scroll bar: no horizontal one", no_horizontal_scroll_bar)
+
     def copies_side_by_side(self):
         slots = os.path.join(self.desktop.work, "shared-slots")
         frames = []
@@ -636,6 +658,7 @@ SCENARIOS = {
     "stop": Scenarios.stop_and_second_run,
     "save": Scenarios.failed_write_then_save,
     "latin1": Scenarios.latin1_password,
+    "full": Scenarios.full_list,
     "copies": Scenarios.copies_side_by_side,
     "docs": Scenarios.docs_screenshots,
     "de": lambda self: self.captions_fit("de"),
