@@ -9,12 +9,16 @@
 #include "core/app/Version.h"
 #include "gui/common/UiStrings.h"
 #include "gui/common/WarningBox.h"
+#include "gui/common/WindowPlacement.h"
 #include "core/res/StringIds.h"
 #include "core/res/StringTable.h"
 #include "gui/ui/MUDlg.h"
 #include "gui/ui/QtTranslations.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QFontMetrics>
+#include <QScreen>
 
 namespace {
 
@@ -78,7 +82,18 @@ bool CQNCMUApp::InitInstance()
     if (!mainWindow)
         return false;
     mainWindow->setObjectName(QLatin1String(kMainWindowObjectName));
-    mainWindow->exec();
+    PlaceMainWindow(*mainWindow);
+    // Shown, not run with exec(): a window run with exec() is modal to the
+    // whole program, and the log window, which has no parent, could then
+    // take no click or key while the main window is open. The questions and
+    // boxes stay modal while they are up. The loop ends when the main
+    // window closes; closing the log window alone ends nothing.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QEventLoop loop;
+    QObject::connect(mainWindow.get(), &QDialog::finished, &loop, &QEventLoop::quit);
+    mainWindow->show();
+    if (mainWindow->isVisible())
+        loop.exec();
     return false;
 }
 
@@ -126,6 +141,19 @@ bool CQNCMUApp::ClaimInstanceSlot()
         AskFirstCopyToComeForward();
     }
     return false;
+}
+
+void CQNCMUApp::PlaceMainWindow(QWidget& window) const
+{
+    const QScreen* screen = window.screen();
+    if (!screen)
+        return;
+    // Before the first show there is no frame yet; the title bar is about
+    // two lines of text high, and each further copy steps down by that much
+    // so that its caption shows below the one before.
+    const int titleBar = 2 * QFontMetrics(window.font()).height();
+    const QSize frame = window.size() + QSize(0, titleBar);
+    window.move(MainWindowPosition(screen->availableGeometry(), frame, m_nInstance, titleBar));
 }
 
 QString CQNCMUApp::GetInstanceSuffix() const

@@ -27,7 +27,8 @@ public:
     static CQNCMUApp* Current();
 
     // Start-up: interface language, instance slot, agreement when the stored
-    // version calls for it, then the main window, run modally. Returns when
+    // version calls for it, then the main window, shown (not modal) with an
+    // event loop of its own. Returns when
     // the main window has closed, or earlier when start-up ends (no slot,
     // agreement declined). Always false: there is nothing to run after it.
     bool InitInstance();
@@ -58,6 +59,10 @@ public:
     int m_nInstance = 0;
 
 private:
+    // The first position of the main window: on the screen, clear of the
+    // other copies' windows (see MainWindowPosition).
+    void PlaceMainWindow(QWidget& window) const;
+
     int m_nLanguage = 0;
     QString m_strSatelliteDirectory;
     std::optional<SatelliteResources> m_satellite;

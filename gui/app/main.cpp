@@ -1,5 +1,7 @@
 #include "core/platform/Process.h"
+#include "gui/app/DialogState.h"
 #include "gui/app/QNCMUApp.h"
+#include "gui/common/GeometryExport.h"
 
 #include <QApplication>
 
@@ -11,6 +13,8 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Fenrowtool"));
     application.setOrganizationName(QStringLiteral("Tesmara"));
+    KeepDialogStateUnstored();
+    StartGeometryExportFromEnvironment();
 
     CQNCMUApp app;
     app.InitInstance();

@@ -3,6 +3,7 @@
 #include "gui/app/ProgramIcon.h"
 #include "gui/common/BusyFlag.h"
 #include "gui/common/DialogUnits.h"
+#include "gui/common/TextFit.h"
 #include "gui/common/UiStrings.h"
 #include "gui/common/WarningBox.h"
 #include "gui/common/WindowThread.h"
@@ -14,16 +15,16 @@
 
 #include <QEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -37,6 +38,10 @@ bool g_bCloseBusy = false;
 // Column widths of the English table, for a table that is missing or too
 // short: a column of width 0 could not even be seen.
 constexpr int kDefaultWidths[3] = {55, 155, 115};
+// A date and time as the log shows it, with the widest digits of a year.
+constexpr char kWidestDateTime[] = "2026/12/14 08:49:43";
+// The message the Message column was sized for.
+constexpr int kWidestMessageCode = 5;
 
 }  // namespace
 
@@ -63,8 +68,6 @@ CQNCLogDlg::CQNCLogDlg(ILogWindowOwner& owner, const QString& instanceSuffix, co
 
     const DialogUnits units(font());
     resize(units.x(526), units.y(290));
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().topLeft());
     RecordOpeningLayout();
 }
 
@@ -109,6 +112,12 @@ void CQNCLogDlg::CreateControls()
     m_pSeparator->setFrameShape(QFrame::HLine);
     m_pSeparator->setFrameShadow(QFrame::Sunken);
     m_pSeparator->setGeometry(units.rect(7, 264, 510, 1));
+
+    // A translation longer than the English text widens its control to the
+    // left, into the free room of the template.
+    FitRowToTheRight({m_pStopButton, m_pCloseButton}, units.x(7));
+    GrowLeftToFit(*m_pSaveButton, units.x(7));
+    GrowLeftToFit(*m_pCounter, units.x(7));
 
     // A hidden, disabled default button takes Enter, so Enter does nothing
     // unless a button has the focus.
@@ -156,8 +165,25 @@ void CQNCLogDlg::SetUpColumns()
     for (const Column& column : columns)
         headers << FromBytes(m_strings.Get(column.header));
     m_pList->setHeaderLabels(headers);
-    for (int i = 0; i < CSpLogListCtrl::kColumnCount; ++i)
-        m_pList->setColumnWidth(i, columns[i].width);
+
+    // The table's widths were made for the templates' font: scaled to this
+    // font they keep room for what each column was sized to hold. The date
+    // and time and the longest message of a camera that was reached must
+    // show whole in every language, and so must every header.
+    const DialogUnits units(font());
+    std::string noSettings;
+    m_owner.ResultMessages().GetResultMessage(kWidestMessageCode, noSettings);
+    const QFontMetrics metrics = m_pList->fontMetrics();
+    const int cellMargins = 2 * (m_pList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_pList) + 1)
+                            + metrics.averageCharWidth();
+    for (int i = 0; i < CSpLogListCtrl::kColumnCount; ++i) {
+        int width = std::max(units.scaledWidth(columns[i].width), m_pList->header()->sectionSizeHint(i));
+        if (columns[i].header == Ids::kHeaderDateTime)
+            width = std::max(width, metrics.horizontalAdvance(QLatin1String(kWidestDateTime)) + cellMargins);
+        else if (columns[i].header == Ids::kHeaderMessage)
+            width = std::max(width, metrics.horizontalAdvance(FromBytes(noSettings)) + cellMargins);
+        m_pList->setColumnWidth(i, width);
+    }
 }
 
 void CQNCLogDlg::RecordOpeningLayout()

@@ -17,6 +17,7 @@
 #include <vector>
 
 class CSpListCtrl;
+class DialogUnits;
 class IKeepAwake;
 class QAction;
 class QFrame;
@@ -53,6 +54,9 @@ public:
     // Hooks, in this order. All but CreateLogWindow are left to the tool.
     void GetResultMessage(int code, std::string& text) const override = 0;
     virtual bool CreateLogWindow();
+    // The log window's first position: beside or below this window, on the
+    // screen (see LogWindowPosition).
+    void PlaceLogWindow(QWidget& logWindow) const;
     virtual int CanStartRun() = 0;
     virtual int GetCameraColumnCount() = 0;
     virtual void AddCameraColumns(const std::vector<int>& widths) = 0;
@@ -184,6 +188,7 @@ protected:
 private:
     void CreateControls();
     void PlaceControls();
+    void FitTexts(const DialogUnits& du);
     void WriteCounter();
     void ApplyDeleteRule();
     void EnableOperationButtons(bool enabled);

@@ -144,7 +144,9 @@ void CQNCMainDlg::OnAddFromFile()
     dialog.setObjectName(QStringLiteral("openCameraFileDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    // Any typed name comes back, so that the import's own open reports a
+    // missing file with its message and display code.
+    dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(ToQtFileFilter(Tr(Ids::kFilterCsvFiles)));
     bool chosen = false;
     {
@@ -188,8 +190,10 @@ int CQNCMainDlg::ImportCameraFile(const QString& path)
 void CQNCMainDlg::AddImportedRow(const std::vector<std::string>& fields)
 {
     const CameraRow row = RowFromImportedFields(fields);
-    const int index = m_listCamera->AppendRow(FromBytes(row.host), FromBytes(row.portText), FromBytes(row.account));
-    m_listCamera->SetRowPassword(index, FromBytes(row.password));
+    // The file's bytes are kept as they are: a password in Latin-1 reaches
+    // the camera in Latin-1, as the command-line tool sends it.
+    const int index = m_listCamera->AppendRowBytes(row.host, row.portText, row.account);
+    m_listCamera->SetRowPasswordBytes(index, row.password);
     OnCameraImported(index, fields);
 }
 

@@ -4,6 +4,7 @@
 
 #include "gui/common/UiStrings.h"
 #include "gui/common/DisabledWindowGuard.h"
+#include "gui/common/WindowPlacement.h"
 #include "gui/common/WindowThread.h"
 #include "gui/platform/KeepAwake.h"
 #include "core/res/StringIds.h"
@@ -12,6 +13,7 @@
 #include "gui/ui/SpListCtrl.h"
 
 #include <QLineEdit>
+#include <QScreen>
 #include <QPushButton>
 
 #include <charconv>
@@ -70,10 +72,10 @@ void CQNCMainDlg::BeginRun()
     m_nCameraCount = std::min(m_listCamera->GetItemCount(), kMaxCameras);
     for (int row = 0; row < m_nCameraCount; ++row) {
         CameraEntry& entry = m_entries[static_cast<std::size_t>(row)];
-        entry.m_strHost = ToBytes(m_listCamera->GetItemText(row, 0));
-        entry.m_nPort = LeadingPort(ToBytes(m_listCamera->GetItemText(row, 1)));
-        entry.m_strAccount = ToBytes(m_listCamera->GetItemText(row, 2));
-        entry.m_strPassword = ToBytes(m_listCamera->GetRowPassword(row));
+        entry.m_strHost = m_listCamera->GetItemBytes(row, 0);
+        entry.m_nPort = LeadingPort(m_listCamera->GetItemBytes(row, 1));
+        entry.m_strAccount = m_listCamera->GetItemBytes(row, 2);
+        entry.m_strPassword = m_listCamera->GetRowPasswordBytes(row);
         PrepareCamera(row);
     }
 
@@ -108,6 +110,8 @@ void CQNCMainDlg::BeginRun()
 
     m_bLogSaved.store(false);
     m_nTimerId = startTimer(m_nKeepAwakePeriodMs);
+    if (m_pKeepAwake)
+        m_pKeepAwake->Poke();
     m_bRunThreadActive.store(true);
     StartRun();
 }
@@ -155,14 +159,30 @@ void CQNCMainDlg::FinishRunOnWindowThread()
         killTimer(m_nTimerId);
         m_nTimerId = 0;
     }
+    if (m_pKeepAwake)
+        m_pKeepAwake->Release();
 }
 
 
 bool CQNCMainDlg::CreateLogWindow()
 {
     m_pLogDlg = new CQNCLogDlg(*this, GetInstanceSuffix());
+    PlaceLogWindow(*m_pLogDlg);
     m_pLogDlg->show();
+    m_pLogDlg->raise();
+    m_pLogDlg->activateWindow();
     return true;
+}
+
+void CQNCMainDlg::PlaceLogWindow(QWidget& logWindow) const
+{
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    // The log window has no frame before its first show; the window manager
+    // gives it the same decoration as this window.
+    const QSize decoration = frameGeometry().size() - size();
+    logWindow.move(LogWindowPosition(screen->availableGeometry(), frameGeometry(), logWindow.size() + decoration));
 }
 
 void CQNCMainDlg::OnLogWindowDestroyed()
