@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, only those that are
-# missing. Usage: scripts/install-deps.sh [base|gui|fuzz|screenshots|package]...
+# missing. Usage: scripts/install-deps.sh [base|gui|fuzz|screenshots|package|windows]...
 set -euo pipefail
 
 base=(cmake ninja-build g++ pkg-config libcurl4-openssl-dev libssl-dev libgtest-dev libgmock-dev curl python3)
@@ -8,6 +8,7 @@ gui=(qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libgl-dev f
 fuzz=(clang libclang-rt-14-dev)
 screenshots=(xvfb xauth imagemagick)
 package=(dpkg-dev desktop-file-utils)
+windows=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 dpkg-dev)
 
 wanted=()
 for set in "${@:-base}"; do
@@ -17,6 +18,7 @@ for set in "${@:-base}"; do
     fuzz) wanted+=("${fuzz[@]}") ;;
     screenshots) wanted+=("${screenshots[@]}") ;;
     package) wanted+=("${package[@]}") ;;
+    windows) wanted+=("${windows[@]}") ;;
     *) echo "unknown package set: $set" >&2; exit 2 ;;
   esac
 done

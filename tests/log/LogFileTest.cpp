@@ -203,9 +203,15 @@ TEST(WritePendingLog, TwoWritersNeverWriteALineTwice)
 
 TEST(DefaultLogPath, JoinsFolderAndFileName)
 {
+#ifdef _WIN32
+    EXPECT_EQ("C:\\Users\\admin\\Fenrowtool.log", DefaultLogPath("C:\\Users\\admin"));
+    // The root keeps its doubled separator, which the file system accepts.
+    EXPECT_EQ("C:\\\\Fenrowtool.log", DefaultLogPath("C:\\"));
+#else
     EXPECT_EQ("/home/admin/Fenrowtool.log", DefaultLogPath("/home/admin"));
     // The root keeps its doubled separator, which the file system accepts.
     EXPECT_EQ("//Fenrowtool.log", DefaultLogPath("/"));
+#endif
     // No folder: the bare name, never the file-system root.
     EXPECT_EQ("Fenrowtool.log", DefaultLogPath(""));
 }
