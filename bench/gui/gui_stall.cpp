@@ -6,10 +6,7 @@
 //
 // Usage: gui_stall [camera delay in ms, default 20]
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise; loopback only.
-#include "tools/camsim/Simulator.h"
-#include "gui/common/UiStrings.h"
-#include "gui/ui/MUDlg.h"
-#include "gui/ui/SpListCtrl.h"
+#include "tests/support/FleetWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -26,12 +23,6 @@ namespace {
 
 constexpr int kCameraCount = 64;
 constexpr int kTickMs = 5;
-
-class CBenchDlg : public CQNCMUDlg
-{
-public:
-    using CQNCMainDlg::ImportCameraFile;
-};
 
 }  // namespace
 
@@ -50,27 +41,15 @@ int main(int argc, char** argv)
         camera.delayMs = delayMs;
         fleet.push_back(camera);
     }
-    camsim::Simulator simulator(fleet);
-    std::string error;
-    if (!simulator.Start(&error)) {
-        std::fprintf(stderr, "simulator: %s\n", error.c_str());
-        return 1;
-    }
-
     QTemporaryDir folder;
-    const std::string cameraFile = ToBytes(folder.filePath(QStringLiteral("fleet.csv")));
-    if (!camsim::WriteCameraFile(simulator.Cameras(), cameraFile, &error)) {
-        std::fprintf(stderr, "camera file: %s\n", error.c_str());
+    const std::string path = folder.path().toStdString();
+    std::string error;
+    const fenrow::test::FleetWindow opened = fenrow::test::OpenFleetWindow(fleet, path, path, &error);
+    if (!opened.window) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-
-    CBenchDlg window;
-    window.show();
-    window.SetLogPath(folder.filePath(QStringLiteral("Fenrowtool.log")));
-    if (window.ImportCameraFile(FromBytes(cameraFile)) != 0) {
-        std::fprintf(stderr, "the camera file was refused\n");
-        return 1;
-    }
+    CQNCMUDlg& window = *opened.window;
 
     std::vector<qint64> gaps;
     QElapsedTimer sinceTick;

@@ -2,11 +2,13 @@
 
 #include "core/camera/HostName.h"
 #include "core/camera/HttpTimeouts.h"
+#include "core/camera/ReceiveIdleClock.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -47,6 +49,7 @@ struct CHttpClient::Session
     CURL* curl = nullptr;
     std::string host;
     uint16_t port = 0;
+    std::chrono::milliseconds receiveTimeout{20000};
     bool connected = false;
     bool hasCredentials = false;
 
@@ -73,6 +76,7 @@ struct TransferState
     std::unique_ptr<char[]> body;   // kMaxBodyBytes, made at the first body byte
     uint32_t bodyBytes = 0;
     bool bodyCut = false;  // we stopped the transfer because the buffer was full
+    CReceiveIdleClock idle;
 
     void Reset()
     {
@@ -199,8 +203,32 @@ size_t OnBodyData(char* data, size_t size, size_t count, void* userData)
 // apart from a challenge that curl went on to answer.
 int OnDebug(CURL*, curl_infotype type, char*, size_t, void* userData)
 {
+    auto* transfer = static_cast<TransferState*>(userData);
     if (type == CURLINFO_HEADER_OUT)
-        ++static_cast<TransferState*>(userData)->requestsSent;
+        ++transfer->requestsSent;
+    // Every byte that moves, header lines included, keeps the receive
+    // time-out from expiring.
+    if (type == CURLINFO_HEADER_OUT || type == CURLINFO_DATA_OUT || type == CURLINFO_HEADER_IN ||
+        type == CURLINFO_DATA_IN)
+        transfer->idle.OnActivity();
+    return 0;
+}
+
+// Called by curl, on the calling thread, when it makes the socket of a new
+// connection: connecting has a time-out of its own.
+int OnSocketMade(void* userData, curl_socket_t, curlsocktype)
+{
+    static_cast<TransferState*>(userData)->idle.OnConnecting();
+    return CURL_SOCKOPT_OK;
+}
+
+// Called by curl, on the calling thread, about once a second and whenever
+// data moves; a nonzero return ends the transfer (CURLE_ABORTED_BY_CALLBACK).
+int OnProgress(void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto* transfer = static_cast<const TransferState*>(userData);
+    if (transfer->idle.Expired())
+        return 1;
     return 0;
 }
 
@@ -233,19 +261,21 @@ int CHttpClient::Connect(const std::string& host, uint16_t port)
         m_pSession = std::move(session);
 
         const HttpTimeouts timeouts = CurrentHttpTimeouts();
-        const long lowSpeedSeconds = std::max(1L, (timeouts.sendReceiveMs + 999) / 1000);
-        // Bounds a camera that trickles bytes just fast enough to pass the
-        // low-speed check: two round trips (a challenge and its answer), each
-        // with its connect and its send and receive stages.
+        m_pSession->receiveTimeout = std::chrono::milliseconds(timeouts.sendReceiveMs);
+        // The receive time-out is an idle time-out (OnProgress): a reply may
+        // take longer than one time-out as long as its bytes keep coming.
+        // This bounds a camera that trickles bytes just often enough: two
+        // round trips (a challenge and its answer), each with its connect and
+        // its send and receive stages.
         const long totalMs = 2 * (timeouts.connectMs + 2 * timeouts.sendReceiveMs);
 
         CURL* curl = m_pSession->curl;
         const bool ok = curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
                         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeouts.connectMs) == CURLE_OK &&
-                        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK &&
-                        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds) == CURLE_OK &&
                         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, totalMs) == CURLE_OK &&
                         curl_easy_setopt(curl, CURLOPT_PROXY, "") == CURLE_OK &&
+                        // A redirect is not followed: it would carry the
+                        // credentials to whatever host it names.
                         curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L) == CURLE_OK &&
                         curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http") == CURLE_OK &&
                         curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http") == CURLE_OK &&
@@ -256,6 +286,9 @@ int CHttpClient::Connect(const std::string& host, uint16_t port)
                         curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeaderLine) == CURLE_OK &&
                         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBodyData) == CURLE_OK &&
                         curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &OnDebug) == CURLE_OK &&
+                        curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, &OnSocketMade) == CURLE_OK &&
+                        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress) == CURLE_OK &&
+                        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
                         curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L) == CURLE_OK;
         if (!ok)
             return HttpCode::kSessionOption;
@@ -274,11 +307,14 @@ int CHttpClient::SetCredentials(const std::string& account, const std::string& p
     if (!m_pSession || !m_pSession->connected)
         return HttpCode::kOk;
     CURL* curl = m_pSession->curl;
-    // curl answers whatever challenge the camera sends; no Authorization
-    // header is ever built here, and none is sent before a challenge.
+    // curl answers the camera's Basic or Digest challenge; no Authorization
+    // header is ever built here, and none is sent before a challenge. Only
+    // these two schemes: they are the ones an account and password can
+    // answer, and a camera or proxy that offers Negotiate or NTLM as well
+    // would otherwise get an attempt at those and no credentials at all.
     curl_easy_setopt(curl, CURLOPT_USERNAME, account.c_str());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
+    curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST));
     m_pSession->hasCredentials = true;
     return HttpCode::kOk;
 }
@@ -334,7 +370,9 @@ int CHttpClient::SendRequest()
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, request.headers) != CURLE_OK ||
         curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer) != CURLE_OK ||
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer) != CURLE_OK ||
-        curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &transfer) != CURLE_OK) {
+        curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &transfer) != CURLE_OK ||
+        curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &transfer) != CURLE_OK ||
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer) != CURLE_OK) {
         curl_easy_setopt(curl, CURLOPT_CURLU, nullptr);
         CloseRequest();
         return HttpCode::kSendFailed;
@@ -345,6 +383,7 @@ int CHttpClient::SendRequest()
     CURLcode result = CURLE_OK;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         request.ResetOutcome();
+        transfer.idle = CReceiveIdleClock(m_pSession->receiveTimeout);
         result = curl_easy_perform(curl);
         curl_off_t connectTime = 0;
         curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectTime);

@@ -6,6 +6,8 @@ struct HttpTimeouts
 {
     long connectMs = 20000;
     int connectRetries = 2;
+    // Each stage of sending and receiving: the transfer ends when no byte
+    // moved for this long while a reply is awaited.
     long sendReceiveMs = 20000;
 };
 

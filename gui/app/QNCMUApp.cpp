@@ -8,13 +8,13 @@
 #include "gui/app/StoredVersion.h"
 #include "core/app/Version.h"
 #include "gui/common/UiStrings.h"
+#include "gui/common/WarningBox.h"
 #include "core/res/StringIds.h"
 #include "core/res/StringTable.h"
 #include "gui/ui/MUDlg.h"
 #include "gui/ui/QtTranslations.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 namespace {
 
@@ -121,9 +121,8 @@ bool CQNCMUApp::ClaimInstanceSlot()
         return true;
     }
     if (result == SlotClaimResult::AllTaken) {
-        QMessageBox box(QMessageBox::Warning, Tr(Ids::kAppTitle), Tr(Ids::kTooManyCopies), QMessageBox::Ok);
-        box.setObjectName(QStringLiteral("tooManyCopiesMessage"));
-        box.exec();
+        // Shown before any window exists, so it has no owner.
+        ShowWarningBox(nullptr, Tr(Ids::kAppTitle), Tr(Ids::kTooManyCopies), QStringLiteral("tooManyCopiesMessage"));
         AskFirstCopyToComeForward();
     }
     return false;

@@ -4,6 +4,8 @@
 #include "gui/common/BusyFlag.h"
 #include "gui/common/DialogUnits.h"
 #include "gui/common/UiStrings.h"
+#include "gui/common/WarningBox.h"
+#include "gui/common/WindowThread.h"
 #include "gui/log/LogIcons.h"
 #include "gui/log/LogListCtrl.h"
 #include "core/res/ListWidths.h"
@@ -15,12 +17,10 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
-#include <QThread>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
 
@@ -259,14 +259,12 @@ void CQNCLogDlg::reject()
 
     const QPointer<CQNCLogDlg> self(this);
     m_owner.SetMainWindowEnabled(false);
-    QMessageBox box(QMessageBox::Warning, FromBytes(m_strings.Get(Ids::kAppTitle)),
-                    FromBytes(m_strings.Get(Ids::kAskCloseLogUnsaved)), QMessageBox::Yes | QMessageBox::No, this);
-    box.setObjectName(QStringLiteral("closeLogQuestion"));
-    box.setDefaultButton(QMessageBox::No);
-    const int answer = box.exec();
+    const bool yes = AskWarningQuestion(this, FromBytes(m_strings.Get(Ids::kAppTitle)),
+                                        FromBytes(m_strings.Get(Ids::kAskCloseLogUnsaved)),
+                                        QStringLiteral("closeLogQuestion"));
     if (!self)
         return;
-    if (answer == QMessageBox::Yes) {
+    if (yes) {
         m_owner.SetLogSaved(true);
         m_owner.SetMainWindowEnabled(true);
         DestroyWindow();
@@ -290,7 +288,7 @@ void CQNCLogDlg::DestroyWindow()
 
 void CQNCLogDlg::PrepareForRun()
 {
-    OnWindowThread([this] {
+    RunOnWindowThread(this, [this] {
         m_bRunInProgress = true;
         m_pSaveButton->setEnabled(true);
         m_pStopButton->setEnabled(true);
@@ -300,7 +298,7 @@ void CQNCLogDlg::PrepareForRun()
 
 void CQNCLogDlg::FinishRunState()
 {
-    OnWindowThread([this] {
+    RunOnWindowThread(this, [this] {
         m_bRunInProgress = false;
         m_pSaveButton->setEnabled(true);
         m_pStopButton->setEnabled(false);
@@ -311,7 +309,7 @@ void CQNCLogDlg::FinishRunState()
 
 void CQNCLogDlg::ShowSaveButton(bool shown)
 {
-    OnWindowThread([this, shown] {
+    RunOnWindowThread(this, [this, shown] {
         m_pSaveButton->setEnabled(shown);
         m_pSaveButton->setVisible(shown);
     });
@@ -319,7 +317,7 @@ void CQNCLogDlg::ShowSaveButton(bool shown)
 
 void CQNCLogDlg::RestoreAndRaise()
 {
-    OnWindowThread([this] {
+    RunOnWindowThread(this, [this] {
         if (isMinimized())
             setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
         show();
@@ -330,7 +328,7 @@ void CQNCLogDlg::RestoreAndRaise()
 
 void CQNCLogDlg::ResetForRun()
 {
-    OnWindowThread([this] {
+    RunOnWindowThread(this, [this] {
         m_pList->DeleteAllItems();
         m_pList->SetIcons(LoadLogIcons());
     });
@@ -338,7 +336,7 @@ void CQNCLogDlg::ResetForRun()
 
 void CQNCLogDlg::AddRow(const LogRow& row)
 {
-    OnWindowThread([this, &row] {
+    RunOnWindowThread(this, [this, &row] {
         const int n = m_pList->AppendRow(FromBytes(row.codeText), row.icon);
         const QString texts[] = {
             FromBytes(row.timeText),
@@ -359,16 +357,5 @@ void CQNCLogDlg::AddRow(const LogRow& row)
 
 void CQNCLogDlg::SetCounter(const std::string& text)
 {
-    OnWindowThread([this, &text] { m_pCounter->setText(FromBytes(text)); });
-}
-
-void CQNCLogDlg::OnWindowThread(const std::function<void()>& task)
-{
-    // A blocking queued call from the window thread to itself would wait
-    // for itself forever.
-    if (QThread::currentThread() == thread()) {
-        task();
-        return;
-    }
-    QMetaObject::invokeMethod(this, [&task] { task(); }, Qt::BlockingQueuedConnection);
+    RunOnWindowThread(this, [this, &text] { m_pCounter->setText(FromBytes(text)); });
 }

@@ -102,8 +102,6 @@ private:
     void ApplyLayout();
     void EnsureSelectionVisible();
     void DestroyWindow();
-    // Runs task on the window thread and returns when it has run.
-    void OnWindowThread(const std::function<void()>& task);
 
     ILogWindowOwner& m_owner;
     const StringTable& m_strings;

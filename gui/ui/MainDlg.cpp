@@ -2,6 +2,7 @@
 
 #include "gui/common/DialogUnits.h"
 #include "gui/common/UiStrings.h"
+#include "gui/common/DisabledWindowGuard.h"
 #include "core/log/LogFile.h"
 #include "gui/platform/KeepAwake.h"
 #include "core/platform/Platform.h"
@@ -337,15 +338,12 @@ void CQNCMainDlg::reject()
         return;
     g_bClosing = true;
     if (!m_bLogSaved.load()) {
-        if (m_pLogDlg)
-            m_pLogDlg->setEnabled(false);
-        const bool yes = AskQuestion(Ids::kAskExitUnsaved, this);
-        if (!yes) {
-            if (m_pLogDlg)
-                m_pLogDlg->setEnabled(true);
+        CDisabledWindowGuard logDisabled(m_pLogDlg);
+        if (!AskQuestion(Ids::kAskExitUnsaved, this)) {
             g_bClosing = false;
             return;
         }
+        logDisabled.KeepDisabled();
     }
     m_listCamera->DeleteAllItemsWithData();
     g_bClosing = false;

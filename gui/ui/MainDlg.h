@@ -162,7 +162,7 @@ protected:
     void WaitForRunToEnd();
 
     // Yes/No question with No as default and the warning icon; true on Yes.
-    bool AskQuestion(int messageId, QWidget* owner);
+    [[nodiscard]] bool AskQuestion(int messageId, QWidget* owner);
 
     // Fields bound to the input controls (data exchange).
     QString m_strInputHost;
@@ -191,8 +191,6 @@ private:
     // Steps of FinishRun that change windows; window thread.
     void FinishRunOnWindowThread();
     void ReportAutoSaveFailure();
-    // Runs task on the window thread and returns once it has run.
-    void OnWindowThread(const std::function<void()>& task);
 
     mutable std::mutex m_logPathMutex;  // m_strLogPath: Save command vs. automatic write
     std::unique_ptr<IKeepAwake> m_pKeepAwake;

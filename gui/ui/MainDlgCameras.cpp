@@ -4,6 +4,7 @@
 #include "gui/ui/MainDlg.h"
 
 #include "gui/common/UiStrings.h"
+#include "gui/common/DisabledWindowGuard.h"
 #include "core/res/StringIds.h"
 #include "core/ui/CameraFile.h"
 #include "core/ui/CameraInput.h"
@@ -139,17 +140,17 @@ void CQNCMainDlg::OnAddFromFile()
     CBusyGuard guard(g_bImporting);
     if (!guard.Entered())
         return;
-    if (m_pLogDlg)
-        m_pLogDlg->setEnabled(false);
     QFileDialog dialog(this, Tr(Ids::kAppTitle));
     dialog.setObjectName(QStringLiteral("openCameraFileDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(ToQtFileFilter(Tr(Ids::kFilterCsvFiles)));
-    const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    if (m_pLogDlg)
-        m_pLogDlg->setEnabled(true);
+    bool chosen = false;
+    {
+        const CDisabledWindowGuard logDisabled(m_pLogDlg);
+        chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    }
     if (!chosen)
         return;
     ReportImportResult(ImportCameraFile(dialog.selectedFiles().constFirst()));

@@ -3,13 +3,15 @@
 #include "gui/ui/MainDlg.h"
 
 #include "gui/common/UiStrings.h"
+#include "gui/common/WarningBox.h"
+#include "gui/common/DisabledWindowGuard.h"
+#include "gui/common/WindowThread.h"
 #include "core/log/LogFile.h"
 #include "core/res/StringIds.h"
 #include "core/ui/CameraInput.h"
 #include "gui/ui/FileFilter.h"
 
 #include <QFileDialog>
-#include <QMessageBox>
 
 namespace {
 
@@ -19,32 +21,21 @@ bool g_bLogPathChosen = false;
 
 void ShowWarning(QWidget* owner, int messageId)
 {
-    QMessageBox box(QMessageBox::Warning, Tr(Ids::kAppTitle), Tr(messageId), QMessageBox::Ok, owner);
-    box.setObjectName(QStringLiteral("warningMessageBox"));
-    box.exec();
+    ShowWarningBox(owner, Tr(Ids::kAppTitle), Tr(messageId), QStringLiteral("warningMessageBox"));
 }
 
 }  // namespace
 
 bool CQNCMainDlg::AskQuestion(int messageId, QWidget* owner)
 {
-    QMessageBox box(QMessageBox::Warning, Tr(Ids::kAppTitle), Tr(messageId), QMessageBox::Yes | QMessageBox::No,
-                    owner);
-    box.setObjectName(QStringLiteral("questionMessageBox"));
-    box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return AskWarningQuestion(owner, Tr(Ids::kAppTitle), Tr(messageId), QStringLiteral("questionMessageBox"));
 }
 
 void CQNCMainDlg::ShowErrorMessage(int messageId, int displayCode)
 {
-    if (m_pLogDlg)
-        m_pLogDlg->setEnabled(false);
-    QMessageBox box(QMessageBox::Warning, Tr(Ids::kAppTitle), FromBytes(FormatErrorMessage(UiStrings(), messageId, displayCode)),
-                    QMessageBox::Ok, this);
-    box.setObjectName(QStringLiteral("errorMessageBox"));
-    box.exec();
-    if (m_pLogDlg)
-        m_pLogDlg->setEnabled(true);
+    const CDisabledWindowGuard logDisabled(m_pLogDlg);
+    ShowWarningBox(this, Tr(Ids::kAppTitle), FromBytes(FormatErrorMessage(UiStrings(), messageId, displayCode)),
+                   QStringLiteral("errorMessageBox"));
 }
 
 void CQNCMainDlg::SaveLogFile()
@@ -58,7 +49,7 @@ void CQNCMainDlg::SaveLogFile()
         m_bLogSaved.store(true);
         return;
     }
-    OnWindowThread([this] { ReportAutoSaveFailure(); });
+    RunOnWindowThread(this, [this] { ReportAutoSaveFailure(); });
     m_bLogSaved.store(false);
 }
 

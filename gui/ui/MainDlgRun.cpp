@@ -3,6 +3,8 @@
 #include "gui/ui/MainDlg.h"
 
 #include "gui/common/UiStrings.h"
+#include "gui/common/DisabledWindowGuard.h"
+#include "gui/common/WindowThread.h"
 #include "gui/platform/KeepAwake.h"
 #include "core/res/StringIds.h"
 #include "gui/common/BusyFlag.h"
@@ -11,7 +13,6 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QThread>
 
 #include <charconv>
 
@@ -55,11 +56,11 @@ void CQNCMainDlg::BeginRun()
         return;
 
     if (!m_bLogSaved.load()) {
-        if (m_pLogDlg)
-            m_pLogDlg->setEnabled(false);
-        const bool yes = AskQuestion(Ids::kAskStartUnsaved, this);
-        if (m_pLogDlg)
-            m_pLogDlg->setEnabled(true);
+        bool yes = false;
+        {
+            const CDisabledWindowGuard logDisabled(m_pLogDlg);
+            yes = AskQuestion(Ids::kAskStartUnsaved, this);
+        }
         if (!yes) {
             m_bBusy.store(false);
             return;
@@ -76,11 +77,11 @@ void CQNCMainDlg::BeginRun()
         PrepareCamera(row);
     }
 
-    if (m_pLogDlg)
-        m_pLogDlg->setEnabled(false);
-    const int canStart = CanStartRun();
-    if (m_pLogDlg)
-        m_pLogDlg->setEnabled(true);
+    int canStart = 0;
+    {
+        const CDisabledWindowGuard logDisabled(m_pLogDlg);
+        canStart = CanStartRun();
+    }
     // The buttons stay disabled while the list is empty, so a run of no
     // camera can only be asked for directly; it is turned away like a refusal.
     if (canStart != 1 || m_nCameraCount == 0) {
@@ -133,7 +134,7 @@ void CQNCMainDlg::FinishRun()
         m_pLogDlg->Log().ClearStop();
     m_bBusy.store(false);
     SaveLogFile();
-    OnWindowThread([this] { FinishRunOnWindowThread(); });
+    RunOnWindowThread(this, [this] { FinishRunOnWindowThread(); });
     m_bRunThreadActive.store(false);
 }
 
@@ -156,13 +157,6 @@ void CQNCMainDlg::FinishRunOnWindowThread()
     }
 }
 
-void CQNCMainDlg::OnWindowThread(const std::function<void()>& task)
-{
-    if (QThread::currentThread() == thread())
-        task();
-    else
-        QMetaObject::invokeMethod(this, task, Qt::BlockingQueuedConnection);
-}
 
 bool CQNCMainDlg::CreateLogWindow()
 {
@@ -181,12 +175,9 @@ void CQNCMainDlg::OnBrowse()
     CBusyGuard guard(g_bBrowsing);
     if (!guard.Entered())
         return;
-    if (m_pLogDlg)
-        m_pLogDlg->setEnabled(false);
+    const CDisabledWindowGuard logDisabled(m_pLogDlg);
     QString path;
     BrowseFileName(path);
     if (!path.isEmpty())
         m_pBackupEdit->setText(path);
-    if (m_pLogDlg)
-        m_pLogDlg->setEnabled(true);
 }

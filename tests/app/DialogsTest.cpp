@@ -1,4 +1,4 @@
-#include "tests/app/ModalAnswerer.h"
+#include "tests/support/ModalAnswerer.h"
 
 #include "gui/app/AboutDlg.h"
 #include "gui/app/EulaDlg.h"
@@ -17,6 +17,8 @@
 #include <QtTest>
 
 #include <string>
+
+using fenrow::test::CModalAnswerer;
 
 namespace fp = fenrow::platform;
 
@@ -54,7 +56,7 @@ namespace {
 
 int Exec(QDialog& dialog, const std::function<void(QDialog*)>& answer)
 {
-    ModalAnswerer answerer([&](QWidget* modal) {
+    CModalAnswerer answerer([&](QWidget* modal) {
         if (modal == &dialog)
             answer(&dialog);
         else

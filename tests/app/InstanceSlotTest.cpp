@@ -1,4 +1,4 @@
-#include "tests/app/ModalAnswerer.h"
+#include "tests/support/ModalAnswerer.h"
 
 #include "core/app/InstanceSlots.h"
 #include "gui/app/InstanceSuffix.h"
@@ -16,6 +16,8 @@
 
 #include <memory>
 #include <vector>
+
+using fenrow::test::CModalAnswerer;
 
 // Copies of the program are real processes (app_probe) sharing a slot folder
 // of the test's own; the test process itself plays the copy that starts last.
@@ -95,32 +97,20 @@ void InstanceSlotTest::eleventhCopyIsRefusedAndBringsTheFirstForward()
     for (int position = 1; position <= fenrow::app::kInstanceSlotCount; ++position)
         QCOMPARE(StartCopy(), position);
 
-    QString text;
-    QString caption;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButtons buttons;
-    ModalAnswerer answerer([&](QWidget* modal) {
-        auto box = qobject_cast<QMessageBox*>(modal);
-        if (!box) {
-            modal->close();
-            return;
-        }
-        text = box->text();
-        caption = box->windowTitle();
-        icon = box->icon();
-        buttons = box->standardButtons();
-        box->button(QMessageBox::Ok)->click();
-    });
+    CModalAnswerer answerer;
+    const CModalAnswerer::CAnswered tooMany = answerer.AnswerMessageBox(QMessageBox::Ok);
 
     CQNCMUApp app;
     QVERIFY(!app.ClaimInstanceSlot());
     QCOMPARE(app.m_nInstance, 0);
     QCOMPARE(answerer.Seen().size(), 1);
-    QCOMPARE(text, Tr(Ids::kTooManyCopies));
-    QCOMPARE(text, QStringLiteral("Up to 10 tools can be launched at the same time."));
-    QCOMPARE(caption, Tr(Ids::kAppTitle));
-    QCOMPARE(icon, QMessageBox::Warning);
-    QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(tooMany.Done());
+    QCOMPARE(tooMany->className, QStringLiteral("QMessageBox"));
+    QCOMPARE(tooMany->text, Tr(Ids::kTooManyCopies));
+    QCOMPARE(tooMany->text, QStringLiteral("Up to 10 tools can be launched at the same time."));
+    QCOMPARE(tooMany->title, Tr(Ids::kAppTitle));
+    QCOMPARE(tooMany->icon, QMessageBox::Warning);
+    QCOMPARE(tooMany->buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 
     // The first copy was minimised; it restores its window on the request.
     QProcess& first = *m_copies.front();
@@ -162,13 +152,13 @@ void InstanceSlotTest::slotThatCannotBeOpenedEndsTheClaimSilently()
     // which file permissions would not).
     QVERIFY(QDir().mkpath(SlotFile(2)));
 
-    ModalAnswerer answerer([](QWidget* modal) { modal->close(); });
+    CModalAnswerer answerer([](QWidget* modal) { modal->close(); });
     CQNCMUApp app;
     QVERIFY(!app.ClaimInstanceSlot());
     QCOMPARE(app.m_nInstance, 0);
     QCOMPARE(GetInstanceSuffix(), QString());
     QCoreApplication::processEvents();
-    QVERIFY2(answerer.Seen().isEmpty(), "no message may be shown");
+    QVERIFY2(answerer.SeenObjectNames().isEmpty(), "no message may be shown");
     QVERIFY2(!QFile::exists(SlotFile(3)), "later slots must not be tried");
 
     // Another process fares no better, even with slots 3 to 10 free.

@@ -1,4 +1,4 @@
-#include "tests/app/ModalAnswerer.h"
+#include "tests/support/ModalAnswerer.h"
 
 #include "gui/app/FirstCopy.h"
 #include "core/app/InstanceSlots.h"
@@ -26,6 +26,8 @@
 #include <QtTest>
 
 #include <memory>
+
+using fenrow::test::CModalAnswerer;
 
 namespace fp = fenrow::platform;
 
@@ -94,7 +96,7 @@ void StartupTest::cleanup()
 QStringList StartupTest::RunStartUp(const std::function<void(QDialog*)>& answerAgreement, int* mainWindows,
                                     QString* agreementCaption)
 {
-    ModalAnswerer answerer([&](QWidget* modal) {
+    CModalAnswerer answerer([&](QWidget* modal) {
         auto dialog = qobject_cast<QDialog*>(modal);
         if (!dialog) {
             modal->close();
@@ -120,7 +122,7 @@ QStringList StartupTest::RunStartUp(const std::function<void(QDialog*)>& answerA
         return {QStringLiteral("InitInstance returned true")};
     if (mainWindows)
         *mainWindows = created;
-    return answerer.Seen();
+    return answerer.SeenObjectNames();
 }
 
 QByteArray StartupTest::SatelliteText(const QString& title, const QByteArray& iconBase64)
@@ -482,7 +484,7 @@ void StartupTest::startUpRunsTheMemoryCardMainWindow()
     QString className;
     QString title;
     bool modal = false;
-    ModalAnswerer answerer([&](QWidget* shown) {
+    CModalAnswerer answerer([&](QWidget* shown) {
         className = QString::fromLatin1(shown->metaObject()->className());
         title = shown->windowTitle();
         modal = shown->isModal();
@@ -494,7 +496,7 @@ void StartupTest::startUpRunsTheMemoryCardMainWindow()
     CQNCMUApp app;
     app.SetSatelliteDirectory(SatelliteFolder());
     QVERIFY(!app.InitInstance());
-    QCOMPARE(answerer.Seen(), QStringList({QLatin1String(kMainWindowObjectName)}));
+    QCOMPARE(answerer.SeenObjectNames(), QStringList({QLatin1String(kMainWindowObjectName)}));
     QCOMPARE(className, QStringLiteral("CQNCMUDlg"));
     QCOMPARE(title, caption);
     QVERIFY(modal);

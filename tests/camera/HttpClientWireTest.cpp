@@ -62,25 +62,44 @@ TEST_F(HttpClientWire, PathIsNeitherEncodedNorNormalised)
     }
 }
 
+struct ChallengeCase
+{
+    const char* label;
+    Auth auth;
+    const char* extraChallenge;  // offered before the camera's own; "" none
+};
+
 TEST_F(HttpClientWire, AnswersBasicAndDigestChallengesOnly)
 {
-    for (Auth auth : {Auth::Basic, Auth::Digest}) {
-        ASSERT_TRUE(Start(Camera(auth)));
+    // Web servers in front of cameras offer Negotiate or NTLM as well; the
+    // account and password must still go out as Basic or Digest.
+    const ChallengeCase cases[] = {
+        {"basic", Auth::Basic, ""},
+        {"digest", Auth::Digest, ""},
+        {"basicAndNegotiate", Auth::Basic, "Negotiate"},
+        {"digestAndNegotiate", Auth::Digest, "Negotiate"},
+        {"basicAndNtlm", Auth::Basic, "NTLM"},
+        {"digestAndNtlm", Auth::Digest, "NTLM"},
+    };
+    for (const ChallengeCase& c : cases) {
+        camsim::CameraConfig config = Camera(c.auth);
+        config.extraChallenge = c.extraChallenge;
+        ASSERT_TRUE(Start(config));
         const GetOutcome outcome = HttpGet(m_entry, "/admin/-set-?el=*", ReadKind::Body);
-        ASSERT_EQ(outcome.send, 0) << camsim::AuthName(auth);
-        EXPECT_EQ(outcome.status, 200u);
-        EXPECT_EQ(outcome.read, 0);
-        EXPECT_EQ(outcome.body.rfind("Status=0\r\n", 0), 0u);
+        ASSERT_EQ(outcome.send, 0) << c.label;
+        EXPECT_EQ(outcome.status, 200u) << c.label;
+        EXPECT_EQ(outcome.read, 0) << c.label;
+        EXPECT_EQ(outcome.body.rfind("Status=0\r\n", 0), 0u) << c.label;
 
         const auto requests = Requests();
-        ASSERT_EQ(requests.size(), 2u) << camsim::AuthName(auth);
+        ASSERT_EQ(requests.size(), 2u) << c.label;
         // Nothing about the credentials goes out before the challenge.
-        EXPECT_FALSE(HasHeader(requests[0], "Authorization"));
-        EXPECT_FALSE(requests[0].authenticated);
-        EXPECT_TRUE(requests[1].authenticated);
-        const std::string scheme = auth == Auth::Basic ? "Authorization: Basic " : "Authorization: Digest ";
-        EXPECT_NE(requests[1].rawHead.find(scheme), std::string::npos) << requests[1].rawHead;
-        EXPECT_EQ(requests[1].requestLine, "GET /admin/-set-?el=* HTTP/1.1");
+        EXPECT_FALSE(HasHeader(requests[0], "Authorization")) << c.label;
+        EXPECT_FALSE(requests[0].authenticated) << c.label;
+        EXPECT_TRUE(requests[1].authenticated) << c.label;
+        const std::string scheme = c.auth == Auth::Basic ? "Authorization: Basic " : "Authorization: Digest ";
+        EXPECT_NE(requests[1].rawHead.find(scheme), std::string::npos) << c.label << "\n" << requests[1].rawHead;
+        EXPECT_EQ(requests[1].requestLine, "GET /admin/-set-?el=* HTTP/1.1") << c.label;
     }
 }
 
@@ -199,6 +218,41 @@ TEST_F(HttpClientWire, OnlyAFailedConnectIsTriedAgain)
         const GetOutcome outcome = HttpGet(m_entry, "/cgi-bin/cardctrl?m=1", ReadKind::Bounded);
         EXPECT_NE(outcome.send, 0) << camsim::FaultName(fault);
         EXPECT_EQ(Requests().size(), 1u) << camsim::FaultName(fault);
+    }
+}
+
+struct StageCase
+{
+    const char* label;
+    Auth auth;
+    int headDelayMs;  // before the reply's head
+    int bodyDelayMs;  // between its head and its body
+    int send;
+    int read;
+};
+
+// The receive time-out is per stage: a reply whose head and body each come
+// within it is read whole, however long the two take together. Here the
+// time-out is 1.5 s, and curl looks at the clock about once a second.
+TEST_F(HttpClientWire, ReceiveTimeOutIsNoByteForAWholeTimeOut)
+{
+    SetHttpTimeoutsForTesting({2000, 2, 1500});
+    const StageCase cases[] = {
+        {"slowHeadThenSlowBody", Auth::None, 1000, 1000, 0, 0},
+        {"slowStagesAfterADigestChallenge", Auth::Digest, 1000, 1000, 0, 0},
+        {"headTooLate", Auth::None, 4000, 0, HttpCode::kSendFailed, -100},
+        {"bodyTooLate", Auth::None, 0, 4000, 0, HttpCode::kReadFailed},
+    };
+    for (const StageCase& c : cases) {
+        camsim::CameraConfig config = Camera(c.auth);
+        config.delayMs = c.headDelayMs;
+        config.bodyDelayMs = c.bodyDelayMs;
+        ASSERT_TRUE(Start(config));
+        const GetOutcome outcome = HttpGet(m_entry, "/admin/-set-?el=*", ReadKind::Body);
+        EXPECT_EQ(outcome.send, c.send) << c.label;
+        EXPECT_EQ(outcome.read, c.read) << c.label;
+        if (c.read == 0)
+            EXPECT_EQ(outcome.body.rfind("Status=0\r\n", 0), 0u) << c.label;
     }
 }
 

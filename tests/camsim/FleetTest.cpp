@@ -39,6 +39,8 @@ TEST(FleetFile, ReadsEveryKey)
         "fault = reset-during-body\n"
         "fault_scope = card\n"
         "delay_ms = 250\n"
+        "body_delay_ms = 750\n"
+        "extra_challenge = Negotiate\n"
         "oversized_bytes = 1000000\n"
         "settings_body = Status=0\\r\\nValra00=x\\x41\n"
         "control_body = R\\\\\n"
@@ -71,6 +73,8 @@ TEST(FleetFile, ReadsEveryKey)
     EXPECT_EQ(a.fault, Fault::ResetDuringBody);
     EXPECT_EQ(a.faultScope, FaultScope::CardRequest);
     EXPECT_EQ(a.delayMs, 250);
+    EXPECT_EQ(a.bodyDelayMs, 750);
+    EXPECT_EQ(a.extraChallenge, "Negotiate");
     EXPECT_EQ(a.oversizedBytes, 1000000u);
     EXPECT_EQ(a.settingsBody.value_or("(none)"), "Status=0\r\nValra00=xA");
     EXPECT_EQ(a.controlBody.value_or("(none)"), "R\\");
@@ -80,6 +84,8 @@ TEST(FleetFile, ReadsEveryKey)
     EXPECT_EQ(b.auth, Auth::Digest);
     EXPECT_EQ(b.port, 0);
     EXPECT_EQ(b.fault, Fault::None);
+    EXPECT_EQ(b.bodyDelayMs, 0);
+    EXPECT_EQ(b.extraChallenge, "");
     EXPECT_FALSE(b.settingsBody.has_value());
 }
 
@@ -138,6 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "line 2: bad escape in info_body (use \\r \\n \\t \\\\ \\xHH)"},
         BadFleet{"statusDigit", "[camera a]\nsettings_status = 12\n", "line 2: settings_status must be one digit"},
         BadFleet{"negativeDelay", "[camera a]\ndelay_ms = -5\n", "line 2: delay_ms must not be negative"},
+        BadFleet{"negativeBodyDelay", "[camera a]\nbody_delay_ms = -1\n", "line 2: body_delay_ms must not be negative"},
         BadFleet{"unclosedSection", "[camera a\n", "line 1: a section header must end with ']'"},
         BadFleet{"otherSection", "[cameras]\n", "line 1: unknown section \"cameras\" (expected [camera NAME])"},
         BadFleet{"noName", "[camera]\n", "line 1: a camera needs a name: [camera NAME]"},

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace camsim::test {
@@ -214,6 +215,97 @@ TEST(SimulatorRequests, RecordsRequestLineHeadersAndRawHeadAsReceived)
     ASSERT_EQ(s.sim.RequestsOf("b").size(), 1u);
     s.sim.ClearRequests();
     EXPECT_EQ(s.sim.Requests().size(), 0u);
+}
+
+TEST(SimulatorRequests, KeepsOnlyTheNewestRecordsUpToTheLimit)
+{
+    Started s({OpenCamera()});
+    const uint16_t port = s.sim.PortOf("cam");
+    EXPECT_EQ(s.sim.RequestRecordLimit(), Simulator::kDefaultRequestRecordLimit);
+    s.sim.SetRequestRecordLimit(3);
+    for (int i = 0; i < 5; ++i)
+        RawExchange(port, GetRequest("/r" + std::to_string(i)));
+    auto lines = [&] {
+        std::vector<std::string> result;
+        for (const auto& request : s.sim.Requests())
+            result.push_back(request.requestLine);
+        return result;
+    };
+    EXPECT_EQ(lines(), (std::vector<std::string>{"GET /r2 HTTP/1.1", "GET /r3 HTTP/1.1", "GET /r4 HTTP/1.1"}));
+    s.sim.SetRequestRecordLimit(1);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"GET /r4 HTTP/1.1"}));
+    s.sim.SetRequestRecordLimit(0);
+    EXPECT_EQ(lines(), std::vector<std::string>{});
+    // Nothing is kept any more, and the camera serves as before.
+    EXPECT_EQ(RawExchange(port, GetRequest("/cgi-bin/cardctrl?i=1")).StatusLine(), "HTTP/1.1 200 OK");
+    EXPECT_EQ(lines(), std::vector<std::string>{});
+}
+
+TEST(SimulatorRequests, ALongRunKeepsNoMoreThanTheDefaultLimit)
+{
+    // Sixteen runs over a 64-camera fleet: two requests per camera each.
+    constexpr size_t kRequests = 16 * 64 * 2;
+    static_assert(kRequests > Simulator::kDefaultRequestRecordLimit);
+    Started s({OpenCamera()});
+    const uint16_t port = s.sim.PortOf("cam");
+    for (size_t i = 0; i < kRequests; ++i)
+        RawExchange(port, GetRequest(i % 2 ? "/admin/-set-?el=*" : "/cgi-bin/cardctrl?i=" + std::to_string(i)));
+    const auto requests = s.sim.Requests();
+    ASSERT_EQ(requests.size(), Simulator::kDefaultRequestRecordLimit);
+    EXPECT_EQ(requests.back().requestLine, "GET /admin/-set-?el=* HTTP/1.1");
+    EXPECT_EQ(requests[requests.size() - 2].requestLine,
+              "GET /cgi-bin/cardctrl?i=" + std::to_string(kRequests - 2) + " HTTP/1.1");
+}
+
+// When the blank line after the head and the first body byte reached curl.
+struct ReplyTimes {
+    std::chrono::steady_clock::time_point start;
+    std::chrono::steady_clock::time_point headDone;
+    std::chrono::steady_clock::time_point firstBodyByte;
+    std::string body;
+};
+
+size_t OnTimedHeader(char*, size_t size, size_t count, void* user)
+{
+    auto* times = static_cast<ReplyTimes*>(user);
+    if (size * count <= 2)
+        times->headDone = std::chrono::steady_clock::now();
+    return size * count;
+}
+
+size_t OnTimedBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* times = static_cast<ReplyTimes*>(user);
+    if (times->body.empty())
+        times->firstBodyByte = std::chrono::steady_clock::now();
+    times->body.append(data, size * count);
+    return size * count;
+}
+
+TEST(SimulatorRequests, DelaysTheHeadAndThenTheBodyAsConfigured)
+{
+    using std::chrono::milliseconds;
+    CameraConfig c = OpenCamera();
+    c.delayMs = 300;
+    c.bodyDelayMs = 400;
+    Started s({c});
+    CURL* curl = curl_easy_init();
+    ASSERT_NE(curl, nullptr);
+    const std::string url = "http://127.0.0.1:" + std::to_string(s.sim.PortOf("cam")) + "/cgi-bin/cardctrl?i=1";
+    ReplyTimes times;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnTimedHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &times);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnTimedBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &times);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 10000L);
+    times.start = std::chrono::steady_clock::now();
+    const CURLcode code = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    ASSERT_EQ(code, CURLE_OK);
+    EXPECT_EQ(times.body.substr(0, 6), "sdst=1");
+    EXPECT_GE(times.headDone - times.start, milliseconds(300));
+    EXPECT_GE(times.firstBodyByte - times.headDone, milliseconds(350));
 }
 
 TEST(SimulatorRequests, LibcurlReadsEveryRequestType)

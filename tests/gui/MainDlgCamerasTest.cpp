@@ -1,7 +1,7 @@
 // The camera list of the main window: the fields and their checks, Add,
 // Delete, select-all, the counter, the import and closing.
 #include "tests/gui/MainDlgTestKit.h"
-#include "tests/gui/ModalAnswerer.h"
+#include "tests/support/ModalAnswerer.h"
 
 #include "gui/common/UiStrings.h"
 #include "core/res/StringIds.h"
@@ -16,6 +16,7 @@
 
 #include <functional>
 
+using fenrow::test::CModalAnswerer;
 using namespace gui_test;
 using fenrow::test::CSandbox;
 
@@ -143,16 +144,15 @@ void MainDlgCamerasTest::addRefusesInvalidInput()
 
     auto window = OpenMainWindow();
     CModalAnswerer answerer;
-    answerer.AnswerMessageBox(QMessageBox::Ok);
+    const auto box = answerer.AnswerMessageBox(QMessageBox::Ok);
     AddCamera(*window, host, port, account, password);
 
     QCOMPARE(answerer.Seen().size(), 1);
-    const auto& box = answerer.Seen().first();
-    QCOMPARE(box.text, ErrorText(messageId, displayCode));
-    QCOMPARE(box.title, QStringLiteral("Tesmara Fenrowtool"));
-    QCOMPARE(box.icon, QMessageBox::Warning);
-    QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(box.ownerObjectName, window->objectName());
+    QCOMPARE(box->text, ErrorText(messageId, displayCode));
+    QCOMPARE(box->title, QStringLiteral("Tesmara Fenrowtool"));
+    QCOMPARE(box->icon, QMessageBox::Warning);
+    QCOMPARE(box->buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(box->ownerObjectName, window->objectName());
     QCOMPARE(CameraList(*window)->GetItemCount(), 0);
     QCOMPARE(window->focusWidget()->objectName(), focusField);
     // The fields keep what was typed.
@@ -221,10 +221,10 @@ void MainDlgCamerasTest::fullListRefusesAddBeforeCheckingFields()
     CSpListCtrl* list = CameraList(*window);
     QVERIFY(list->visualItemRect(list->topLevelItem(63)).intersects(list->viewport()->rect()));
 
-    answerer.AnswerMessageBox(QMessageBox::Ok);
+    const auto full = answerer.AnswerMessageBox(QMessageBox::Ok);
     AddCamera(*window, QString());  // empty host: the full list is reported first
     QCOMPARE(answerer.Seen().size(), 1);
-    QCOMPARE(answerer.Seen().first().text, ErrorText(Ids::kTooManyCameras, 120));
+    QCOMPARE(full->text, ErrorText(Ids::kTooManyCameras, 120));
     QCOMPARE(list->GetItemCount(), 64);
 }
 
@@ -334,7 +334,7 @@ void MainDlgCamerasTest::importAddsEveryRowOfAGoodFile()
     QStringList filters;
     QString presetName;
     int fileMode = -1;
-    answerer.Answer([&](QWidget* widget) {
+    const auto fileDialog = answerer.Answer([&](QWidget* widget) {
         auto* dialog = qobject_cast<QFileDialog*>(widget);
         QVERIFY(dialog);
         filters = dialog->nameFilters();
@@ -350,7 +350,7 @@ void MainDlgCamerasTest::importAddsEveryRowOfAGoodFile()
     QCOMPARE(presetName, QString());
 
     QCOMPARE(answerer.Seen().size(), 1);  // the file dialog and no message
-    QCOMPARE(answerer.Seen().first().title, QStringLiteral("Tesmara Fenrowtool"));
+    QCOMPARE(fileDialog->title, QStringLiteral("Tesmara Fenrowtool"));
     CSpListCtrl* list = CameraList(*window);
     QCOMPARE(list->GetItemCount(), 4);
     QCOMPARE(Counter(*window), QStringLiteral("4 / 64"));
@@ -416,12 +416,12 @@ void MainDlgCamerasTest::importRefusals()
 
     CModalAnswerer answerer;
     answerer.AnswerFileDialog(FromBytes(path));
-    answerer.AnswerMessageBox(QMessageBox::Ok);
+    const auto refusal = answerer.AnswerMessageBox(QMessageBox::Ok);
     QTest::mouseClick(Button(*window, "importCameraFileButton"), Qt::LeftButton);
 
     QCOMPARE(answerer.Seen().size(), 2);
-    QCOMPARE(answerer.Seen().at(1).text, ErrorText(messageId, displayCode));
-    QCOMPARE(answerer.Seen().at(1).icon, QMessageBox::Warning);
+    QCOMPARE(refusal->text, ErrorText(messageId, displayCode));
+    QCOMPARE(refusal->icon, QMessageBox::Warning);
     // All or nothing: the list is as it was.
     QCOMPARE(CameraList(*window)->GetItemCount(), 1);
     QCOMPARE(CameraList(*window)->GetItemText(0, 0), QStringLiteral("kept"));
@@ -441,10 +441,10 @@ void MainDlgCamerasTest::importLeavesRoomCheckToTheFreePlaces()
 
     CModalAnswerer answerer;
     answerer.AnswerFileDialog(FromBytes(three));
-    answerer.AnswerMessageBox(QMessageBox::Ok);
+    const auto noRoom = answerer.AnswerMessageBox(QMessageBox::Ok);
     QTest::mouseClick(Button(*window, "importCameraFileButton"), Qt::LeftButton);
     QCOMPARE(answerer.Seen().size(), 2);
-    QCOMPARE(answerer.Seen().at(1).text, ErrorText(Ids::kTooManyCameras, 120));
+    QCOMPARE(noRoom->text, ErrorText(Ids::kTooManyCameras, 120));
     QCOMPARE(CameraList(*window)->GetItemCount(), 62);
 
     answerer.Clear();
@@ -468,14 +468,14 @@ void MainDlgCamerasTest::importIntoAFullList()
 
     CModalAnswerer answerer;
     answerer.AnswerFileDialog(FromBytes(one));
-    answerer.AnswerMessageBox(QMessageBox::Ok);
+    const auto noRoom = answerer.AnswerMessageBox(QMessageBox::Ok);
     QTest::mouseClick(Button(*window, "importCameraFileButton"), Qt::LeftButton);
     answerer.AnswerFileDialog(FromBytes(none));
-    answerer.AnswerMessageBox(QMessageBox::Ok);
+    const auto unreadable = answerer.AnswerMessageBox(QMessageBox::Ok);
     QTest::mouseClick(Button(*window, "importCameraFileButton"), Qt::LeftButton);
     QCOMPARE(answerer.Seen().size(), 4);
-    QCOMPARE(answerer.Seen().at(1).text, ErrorText(Ids::kTooManyCameras, 120));
-    QCOMPARE(answerer.Seen().at(3).text, ErrorText(Ids::kCameraFileUnreadable, 408));
+    QCOMPARE(noRoom->text, ErrorText(Ids::kTooManyCameras, 120));
+    QCOMPARE(unreadable->text, ErrorText(Ids::kCameraFileUnreadable, 408));
     QCOMPARE(CameraList(*window)->GetItemCount(), 64);
 }
 
@@ -534,13 +534,13 @@ void MainDlgCamerasTest::importOfMissingFileReports147()
     CImportingDlg window;
     window.show();
     CModalAnswerer answerer;
-    answerer.AnswerMessageBox(QMessageBox::Ok);
-    answerer.AnswerMessageBox(QMessageBox::Ok);
+    const auto missing = answerer.AnswerMessageBox(QMessageBox::Ok);
+    const auto folder = answerer.AnswerMessageBox(QMessageBox::Ok);
     window.ImportCameraFile(FromBytes(sandbox.File("gone.csv")));
     window.ImportCameraFile(FromBytes(sandbox.Path()));
     QCOMPARE(answerer.Seen().size(), 2);
-    QCOMPARE(answerer.Seen().at(0).text, ErrorText(Ids::kCameraFileNotFound, 412));
-    QCOMPARE(answerer.Seen().at(1).text, ErrorText(Ids::kCameraFileUnreadable, 412));
+    QCOMPARE(missing->text, ErrorText(Ids::kCameraFileNotFound, 412));
+    QCOMPARE(folder->text, ErrorText(Ids::kCameraFileUnreadable, 412));
     QCOMPARE(CameraList(window)->GetItemCount(), 0);
 }
 
@@ -571,10 +571,10 @@ void MainDlgCamerasTest::commandsAreNotEnteredTwiceWhileTheirBoxIsOpen()
     QCOMPARE(answerer.UnexpectedCount(), 0);
     QVERIFY(window->isVisible());
     // Each command works again once its box has closed.
-    answerer.AnswerMessageBox(QMessageBox::Ok);
+    const auto badHost = answerer.AnswerMessageBox(QMessageBox::Ok);
     AddCamera(*window, QString());
     QCOMPARE(answerer.Seen().size(), 4);
-    QCOMPARE(answerer.Seen().at(3).text, ErrorText(Ids::kBadHostName, 103));
+    QCOMPARE(badHost->text, ErrorText(Ids::kBadHostName, 103));
     window->SetLogSaved(true);
 }
 
@@ -585,27 +585,26 @@ void MainDlgCamerasTest::exitAsksOnlyWhileLogTextIsUnwritten()
     CModalAnswerer answerer;
 
     window->SetLogSaved(false);
-    answerer.AnswerMessageBox(QMessageBox::No);
+    const auto question = answerer.AnswerMessageBox(QMessageBox::No);
     QTest::mouseClick(Button(*window, "exitButton"), Qt::LeftButton);
     QCOMPARE(answerer.Seen().size(), 1);
-    const auto& question = answerer.Seen().first();
-    QCOMPARE(question.text, Tr(Ids::kAskExitUnsaved));
-    QVERIFY(question.text.startsWith(QStringLiteral("The log file is not saved yet.\nAre you sure you want to close")));
-    QCOMPARE(question.icon, QMessageBox::Warning);
-    QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
-    QCOMPARE(question.defaultButton, QMessageBox::No);
-    QCOMPARE(question.title, QStringLiteral("Tesmara Fenrowtool"));
+    QCOMPARE(question->text, Tr(Ids::kAskExitUnsaved));
+    QVERIFY(question->text.startsWith(QStringLiteral("The log file is not saved yet.\nAre you sure you want to close")));
+    QCOMPARE(question->icon, QMessageBox::Warning);
+    QCOMPARE(question->buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(question->defaultButton, QMessageBox::No);
+    QCOMPARE(question->title, QStringLiteral("Tesmara Fenrowtool"));
     QVERIFY(window->isVisible());
     QCOMPARE(CameraList(*window)->GetItemCount(), 1);
 
     // The window's close button and the menu's Close ask the same question.
-    answerer.AnswerMessageBox(QMessageBox::No);
+    const auto closeButtonQuestion = answerer.AnswerMessageBox(QMessageBox::No);
     QVERIFY(!window->close());
-    answerer.AnswerMessageBox(QMessageBox::No);
+    const auto closeItemQuestion = answerer.AnswerMessageBox(QMessageBox::No);
     window->findChild<QAction*>(QStringLiteral("closeAction"))->trigger();
     QCOMPARE(answerer.Seen().size(), 3);
-    QCOMPARE(answerer.Seen().at(1).text, Tr(Ids::kAskExitUnsaved));
-    QCOMPARE(answerer.Seen().at(2).text, Tr(Ids::kAskExitUnsaved));
+    QCOMPARE(closeButtonQuestion->text, Tr(Ids::kAskExitUnsaved));
+    QCOMPARE(closeItemQuestion->text, Tr(Ids::kAskExitUnsaved));
     QVERIFY(window->isVisible());
     QCOMPARE(CameraList(*window)->GetItemCount(), 1);
 
@@ -635,10 +634,10 @@ void MainDlgCamerasTest::aboutItemOpensTheAboutBox()
     QVERIFY(menu->actions().at(menu->actions().size() - 2)->isSeparator());
 
     CModalAnswerer answerer;
-    answerer.Answer([](QWidget* widget) { qobject_cast<QDialog*>(widget)->accept(); });
+    const auto aboutBox = answerer.Answer([](QWidget* widget) { qobject_cast<QDialog*>(widget)->accept(); });
     about->trigger();
     QCOMPARE(answerer.Seen().size(), 1);
-    QCOMPARE(answerer.Seen().first().className, QStringLiteral("CAboutDlg"));
+    QCOMPARE(aboutBox->className, QStringLiteral("CAboutDlg"));
 }
 
 namespace {

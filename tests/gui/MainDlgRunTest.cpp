@@ -3,7 +3,7 @@
 // Stop, the keep-awake timer, the automatic log write and the Save command,
 // and the questions about unwritten log text.
 #include "tests/gui/MainDlgTestKit.h"
-#include "tests/gui/ModalAnswerer.h"
+#include "tests/support/ModalAnswerer.h"
 
 #include "tools/camsim/Simulator.h"
 #include "gui/common/UiStrings.h"
@@ -11,6 +11,7 @@
 #include "gui/log/LogWindow.h"
 #include "gui/platform/KeepAwake.h"
 #include "core/res/StringIds.h"
+#include "tests/support/FleetWindow.h"
 #include "tests/support/Sandbox.h"
 
 #include <QAction>
@@ -28,6 +29,7 @@
 using namespace gui_test;
 using CodeMap = QMap<QString, QString>;
 using StateMap = QMap<QString, int>;
+using fenrow::test::CModalAnswerer;
 using fenrow::test::CSandbox;
 
 namespace {
@@ -123,13 +125,15 @@ private:
     void Click(const char* buttonName);
     void WaitForRunEnd();
     // Runs "Acquire Information" over one camera with a log path that cannot
-    // be written, acknowledging message 132; returns that path.
+    // be written, acknowledging message 132 (m_autoSaveFailure); returns that
+    // path.
     QString RunWithUnwritableLog();
 
     std::unique_ptr<CSandbox> m_sandbox;
     std::unique_ptr<camsim::Simulator> m_simulator;
     std::unique_ptr<CQNCMUDlg> m_window;
     std::unique_ptr<CModalAnswerer> m_answerer;
+    CModalAnswerer::CAnswered m_autoSaveFailure;
     std::shared_ptr<std::atomic<int>> m_pokes;
     QString m_previousFolder;
 };
@@ -155,18 +159,15 @@ void MainDlgRunTest::cleanup()
 
 void MainDlgRunTest::OpenWithFleet(std::vector<camsim::CameraConfig> fleet)
 {
-    m_simulator = std::make_unique<camsim::Simulator>(std::move(fleet));
     std::string error;
-    QVERIFY2(m_simulator->Start(&error), error.c_str());
-    const std::string cameraFile = m_sandbox->File("fleet.csv");
-    QVERIFY(camsim::WriteCameraFile(m_simulator->Cameras(), cameraFile, &error));
-
-    m_window = OpenMainWindow();
+    // The window keeps its own log path: the file in the current folder.
+    fenrow::test::FleetWindow opened = fenrow::test::OpenFleetWindow(std::move(fleet), m_sandbox->Path(), {}, &error);
+    QVERIFY2(opened.window, error.c_str());
+    m_simulator = std::move(opened.simulator);
+    m_window = std::move(opened.window);
     m_window->SetKeepAwake(std::make_unique<CFakeKeepAwake>(m_pokes));
     m_window->SetKeepAwakePeriod(20);
-    m_answerer->AnswerFileDialog(FromBytes(cameraFile));
-    Click("importCameraFileButton");
-    QCOMPARE(m_answerer->Seen().size(), 1);
+    QCOMPARE(m_answerer->Seen().size(), 0);
     QCOMPARE(CameraList(*m_window)->GetItemCount(), static_cast<int>(m_simulator->Cameras().size()));
     m_answerer->Clear();
 }
@@ -191,7 +192,7 @@ QString MainDlgRunTest::RunWithUnwritableLog()
     CSandbox::WriteFile(notAFolder, "x");
     const QString badPath = FromBytes(notAFolder + "/Fenrowtool.log");
     m_window->SetLogPath(badPath);
-    m_answerer->AnswerMessageBox(QMessageBox::Ok);
+    m_autoSaveFailure = m_answerer->AnswerMessageBox(QMessageBox::Ok);
     Click("acquireButton");
     WaitForRunEnd();
     return badPath;
@@ -389,9 +390,10 @@ void MainDlgRunTest::failedAutomaticWriteOffersSaveAndTheQuestions()
 {
     const QString badPath = RunWithUnwritableLog();
     QCOMPARE(m_answerer->Seen().size(), 1);
-    QCOMPARE(m_answerer->Seen().at(0).text, Tr(Ids::kAutoSaveLogFailed));
-    QCOMPARE(m_answerer->Seen().at(0).icon, QMessageBox::Warning);
-    QCOMPARE(m_answerer->Seen().at(0).ownerObjectName, QStringLiteral("logWindow"));
+    QVERIFY(m_autoSaveFailure.Done());
+    QCOMPARE(m_autoSaveFailure->text, Tr(Ids::kAutoSaveLogFailed));
+    QCOMPARE(m_autoSaveFailure->icon, QMessageBox::Warning);
+    QCOMPARE(m_autoSaveFailure->ownerObjectName, QStringLiteral("logWindow"));
     QVERIFY(m_window->isEnabled());
     QVERIFY(!m_window->IsLogSaved());
     CQNCLogDlg* logWindow = m_window->LogWindow();
@@ -401,26 +403,26 @@ void MainDlgRunTest::failedAutomaticWriteOffersSaveAndTheQuestions()
     QVERIFY(!logWindow->Log().Pending().Empty());
 
     // An operation asks 130; No starts nothing.
-    m_answerer->AnswerMessageBox(QMessageBox::No);
+    const auto startQuestion = m_answerer->AnswerMessageBox(QMessageBox::No);
     Click("mountButton");
     QCOMPARE(m_answerer->Seen().size(), 2);
-    QCOMPARE(m_answerer->Seen().at(1).text, Tr(Ids::kAskStartUnsaved));
-    QCOMPARE(m_answerer->Seen().at(1).defaultButton, QMessageBox::No);
+    QCOMPARE(startQuestion->text, Tr(Ids::kAskStartUnsaved));
+    QCOMPARE(startQuestion->defaultButton, QMessageBox::No);
     QVERIFY(!m_window->IsBusy());
     QCOMPARE(m_simulator->CardStateOf("one"), 2);
     QVERIFY(logWindow->isEnabled());
 
     // Exit asks 129; No keeps the window.
-    m_answerer->AnswerMessageBox(QMessageBox::No);
+    const auto exitQuestion = m_answerer->AnswerMessageBox(QMessageBox::No);
     Click("exitButton");
     QCOMPARE(m_answerer->Seen().size(), 3);
-    QCOMPARE(m_answerer->Seen().at(2).text, Tr(Ids::kAskExitUnsaved));
+    QCOMPARE(exitQuestion->text, Tr(Ids::kAskExitUnsaved));
     QVERIFY(m_window->isVisible());
 
     // The first Save proposes the bare file name; cancelling it keeps the
     // automatic path.
     QString proposed;
-    m_answerer->Answer([&proposed](QWidget* widget) {
+    const auto saveDialog = m_answerer->Answer([&proposed](QWidget* widget) {
         auto* dialog = qobject_cast<QFileDialog*>(widget);
         proposed = widget->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
         QCOMPARE(dialog->defaultSuffix(), QStringLiteral("log"));
@@ -429,8 +431,8 @@ void MainDlgRunTest::failedAutomaticWriteOffersSaveAndTheQuestions()
     });
     QTest::mouseClick(save, Qt::LeftButton);
     QCOMPARE(m_answerer->Seen().size(), 4);
-    QCOMPARE(m_answerer->Seen().at(3).title, QStringLiteral("Tesmara Fenrowtool"));
-    QCOMPARE(m_answerer->Seen().at(3).ownerObjectName, QStringLiteral("logWindow"));
+    QCOMPARE(saveDialog->title, QStringLiteral("Tesmara Fenrowtool"));
+    QCOMPARE(saveDialog->ownerObjectName, QStringLiteral("logWindow"));
     QCOMPARE(proposed, QStringLiteral("Fenrowtool.log"));
     QCOMPARE(m_window->LogPath(), badPath);
     QVERIFY(save->isVisible());
@@ -439,10 +441,10 @@ void MainDlgRunTest::failedAutomaticWriteOffersSaveAndTheQuestions()
     const std::string chosen = m_sandbox->File("kept.log");
     CSandbox::WriteFile(chosen, "earlier line\r\n");
     m_answerer->AnswerFileDialog(FromBytes(chosen));
-    m_answerer->AnswerMessageBox(QMessageBox::Yes);
+    const auto replaceQuestion = m_answerer->AnswerMessageBox(QMessageBox::Yes);
     QTest::mouseClick(save, Qt::LeftButton);
     QCOMPARE(m_answerer->Seen().size(), 6);
-    QCOMPARE(m_answerer->Seen().at(5).className, QStringLiteral("QMessageBox"));
+    QCOMPARE(replaceQuestion->className, QStringLiteral("QMessageBox"));
     const std::string saved = CSandbox::ReadFile(chosen);
     QCOMPARE(saved.rfind("earlier line\r\n", 0), std::size_t(0));
     QCOMPARE(CountLines(saved), 1 + 3);
@@ -471,10 +473,10 @@ void MainDlgRunTest::closingTheLogWindowWithUnwrittenTextAsks131()
     WaitForRunEnd();
     QPointer<CQNCLogDlg> logWindow = m_window->LogWindow();
 
-    m_answerer->AnswerMessageBox(QMessageBox::Yes);
+    const auto closeQuestion = m_answerer->AnswerMessageBox(QMessageBox::Yes);
     QTest::mouseClick(Button(*logWindow, "closeButton"), Qt::LeftButton);
     QCOMPARE(m_answerer->Seen().size(), 2);
-    QCOMPARE(m_answerer->Seen().at(1).text, Tr(Ids::kAskCloseLogUnsaved));
+    QCOMPARE(closeQuestion->text, Tr(Ids::kAskCloseLogUnsaved));
     QCOMPARE(m_window->LogWindow(), nullptr);
     QVERIFY(m_window->IsLogSaved());
     QVERIFY(m_window->isEnabled());
@@ -497,15 +499,14 @@ void MainDlgRunTest::failedSaveCommandReports115AndKeepsTheText()
     QVERIFY(QFile::link(QStringLiteral("/dev/full"), full));
     m_answerer->AnswerFileDialog(full);
     m_answerer->AnswerMessageBox(QMessageBox::Yes);  // replace the existing file?
-    m_answerer->AnswerMessageBox(QMessageBox::Ok);
+    const auto failure = m_answerer->AnswerMessageBox(QMessageBox::Ok);
     QTest::mouseClick(save, Qt::LeftButton);
     QCOMPARE(m_answerer->Seen().size(), 4);
-    const auto& failure = m_answerer->Seen().at(3);
-    QCOMPARE(failure.text, Tr(Ids::kSaveLogFailed));
-    QCOMPARE(failure.icon, QMessageBox::Warning);
-    QCOMPARE(failure.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(failure.title, QStringLiteral("Tesmara Fenrowtool"));
-    QCOMPARE(failure.ownerObjectName, QStringLiteral("logWindow"));
+    QCOMPARE(failure->text, Tr(Ids::kSaveLogFailed));
+    QCOMPARE(failure->icon, QMessageBox::Warning);
+    QCOMPARE(failure->buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(failure->title, QStringLiteral("Tesmara Fenrowtool"));
+    QCOMPARE(failure->ownerObjectName, QStringLiteral("logWindow"));
     QVERIFY(m_window->isEnabled());
     QVERIFY(!m_window->IsLogSaved());
     QCOMPARE(m_window->LogPath(), badPath);
@@ -516,18 +517,18 @@ void MainDlgRunTest::failedSaveCommandReports115AndKeepsTheText()
     // enabled again after it.
     std::vector<bool> logEnabledUnderBox;
     const auto answerAndNote = [&](QMessageBox::StandardButton button) {
-        m_answerer->Answer([&logEnabledUnderBox, logWindow, button](QWidget* widget) {
+        return m_answerer->Answer([&logEnabledUnderBox, logWindow, button](QWidget* widget) {
             logEnabledUnderBox.push_back(logWindow->isEnabled());
             qobject_cast<QMessageBox*>(widget)->button(button)->click();
         });
     };
-    answerAndNote(QMessageBox::Ok);
+    const auto badHost = answerAndNote(QMessageBox::Ok);
     AddCamera(*m_window, QString());
-    answerAndNote(QMessageBox::No);
+    const auto exitQuestion = answerAndNote(QMessageBox::No);
     Click("exitButton");
     QCOMPARE(m_answerer->Seen().size(), 6);
-    QCOMPARE(m_answerer->Seen().at(4).text, ErrorText(Ids::kBadHostName, 103));
-    QCOMPARE(m_answerer->Seen().at(5).text, Tr(Ids::kAskExitUnsaved));
+    QCOMPARE(badHost->text, ErrorText(Ids::kBadHostName, 103));
+    QCOMPARE(exitQuestion->text, Tr(Ids::kAskExitUnsaved));
     QCOMPARE(logEnabledUnderBox, (std::vector<bool>{false, false}));
     QVERIFY(logWindow->isEnabled());
     QVERIFY(m_window->isVisible());
@@ -536,11 +537,11 @@ void MainDlgRunTest::failedSaveCommandReports115AndKeepsTheText()
     // the new run's lines.
     const std::string goodPath = m_sandbox->File("after.log");
     m_window->SetLogPath(FromBytes(goodPath));
-    answerAndNote(QMessageBox::Yes);
+    const auto startQuestion = answerAndNote(QMessageBox::Yes);
     Click("mountButton");
     WaitForRunEnd();
     QCOMPARE(m_answerer->Seen().size(), 7);
-    QCOMPARE(m_answerer->Seen().at(6).text, Tr(Ids::kAskStartUnsaved));
+    QCOMPARE(startQuestion->text, Tr(Ids::kAskStartUnsaved));
     QCOMPARE(logEnabledUnderBox.back(), false);
     const std::string written = CSandbox::ReadFile(goodPath);
     QCOMPARE(CountLines(written), 3 + 3);

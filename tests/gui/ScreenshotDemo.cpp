@@ -4,13 +4,12 @@
 //
 // Usage: fenrow_screenshot_demo <output folder> <language tag>
 // The interface language comes from the environment (LANGUAGE=ja, ...).
-#include "tools/camsim/Simulator.h"
 #include "gui/common/UiStrings.h"
-#include "gui/log/LogWindow.h"
 #include "core/res/StringTable.h"
-#include "gui/ui/MUDlg.h"
+#include "gui/log/LogWindow.h"
 #include "gui/ui/QtTranslations.h"
 #include "gui/ui/SpListCtrl.h"
+#include "tests/support/FleetWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,16 +20,6 @@
 #include <QTimer>
 
 #include <cstdio>
-
-namespace {
-
-class CDemoDlg : public CQNCMUDlg
-{
-public:
-    using CQNCMainDlg::ImportCameraFile;
-};
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -45,26 +34,16 @@ int main(int argc, char** argv)
     const QString tag = QString::fromLocal8Bit(argv[2]);
     InstallQtTranslations(UiStrings().Language());
 
-    camsim::Simulator simulator(camsim::DefaultDemoFleet(0));
-    std::string error;
-    if (!simulator.Start(&error)) {
-        std::fprintf(stderr, "simulator: %s\n", error.c_str());
-        return 1;
-    }
     QTemporaryDir folder;
-    const std::string cameraFile = ToBytes(folder.filePath(QStringLiteral("demo.csv")));
-    if (!camsim::WriteCameraFile(simulator.Cameras(), cameraFile, &error)) {
-        std::fprintf(stderr, "camera file: %s\n", error.c_str());
+    const std::string path = ToBytes(folder.path());
+    std::string error;
+    const fenrow::test::FleetWindow opened =
+        fenrow::test::OpenFleetWindow(camsim::DefaultDemoFleet(0), path, path, &error);
+    if (!opened.window) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-
-    CDemoDlg window;
-    window.show();
-    window.SetLogPath(folder.filePath(QStringLiteral("Fenrowtool.log")));
-    if (window.ImportCameraFile(FromBytes(cameraFile)) != 0) {
-        std::fprintf(stderr, "the demo camera file was refused\n");
-        return 1;
-    }
+    CQNCMUDlg& window = *opened.window;
     window.findChild<QLineEdit*>(QStringLiteral("hostEdit"))->setText(QStringLiteral("192.0.2.10"));
     window.findChild<QPushButton*>(QStringLiteral("acquireButton"))->click();
 

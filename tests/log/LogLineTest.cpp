@@ -6,6 +6,7 @@
 #include "core/run/LogCodes.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/RecordingLogView.h"
+#include "tests/support/English.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +17,12 @@
 
 namespace {
 
+using fenrow::test::English;
 using fenrow::test::CFixedClock;
 using fenrow::test::CRecordingLogView;
 
 constexpr fenrow::platform::LocalTime kTime{2024, 3, 7, 9, 5, 2};
 constexpr char kTimeText[] = "2024/03/07 09:05:02";
-
-const StringTable& English()
-{
-    return StringTable::ForLanguage(fenrow::platform::kLangEnglish);
-}
 
 class LogEntryTest : public ::testing::Test
 {

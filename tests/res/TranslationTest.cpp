@@ -1,5 +1,6 @@
 #include "core/res/StringIds.h"
 #include "core/res/StringTable.h"
+#include "tests/support/English.h"
 
 #include <gtest/gtest.h>
 
@@ -46,10 +47,11 @@ const std::map<int, std::set<std::string>> kMayEqualEnglish = {
 };
 const std::set<std::string> kNeverTranslated = {"57344", "log.counter_initial"};
 
+using fenrow::test::English;
+
 class Translation : public testing::TestWithParam<int>
 {
 protected:
-    const StringTable& English() const { return StringTable::ForLanguage(1033); }
     const StringTable& Table() const { return StringTable::ForLanguage(GetParam()); }
 };
 

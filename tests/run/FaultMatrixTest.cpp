@@ -8,6 +8,7 @@
 #include "core/res/StringTable.h"
 #include "core/run/OperationRun.h"
 #include "tests/support/RecordingRunHost.h"
+#include "tests/support/English.h"
 
 #include <gtest/gtest.h>
 
@@ -24,17 +25,13 @@ using camsim::Auth;
 using camsim::CameraConfig;
 using camsim::Fault;
 using camsim::FaultScope;
+using fenrow::test::English;
 using fenrow::test::CRecordingRunHost;
 using fenrow::test::CSimulatedFleet;
 using fenrow::test::HealthyCamera;
 
 constexpr char kFaultyAddress[] = "127.0.0.21";
 constexpr char kHealthyAddress[] = "127.0.0.22";
-
-const StringTable& English()
-{
-    return StringTable::ForLanguage(fenrow::platform::kLangEnglish);
-}
 
 struct Situation
 {

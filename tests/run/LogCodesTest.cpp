@@ -2,17 +2,15 @@
 #include "core/platform/Platform.h"
 #include "core/res/StringTable.h"
 #include "core/run/LogCodes.h"
+#include "tests/support/English.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace {
+using fenrow::test::English;
 
-const StringTable& English()
-{
-    return StringTable::ForLanguage(fenrow::platform::kLangEnglish);
-}
+namespace {
 
 struct MessageCase
 {

@@ -6,6 +6,7 @@
 #include "core/res/StringTable.h"
 #include "core/run/OperationRun.h"
 #include "tests/support/RecordingRunHost.h"
+#include "tests/support/English.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,10 @@
 
 namespace {
 
+using fenrow::test::English;
 using fenrow::test::CRecordingRunHost;
 using fenrow::test::CSimulatedFleet;
 using fenrow::test::HealthyCamera;
-
-const StringTable& English()
-{
-    return StringTable::ForLanguage(fenrow::platform::kLangEnglish);
-}
 
 // Each camera on its own loopback address, so that the host column tells
 // the cameras apart.

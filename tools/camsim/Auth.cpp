@@ -1,5 +1,7 @@
 #include "tools/camsim/Auth.h"
 
+#include "tools/camsim/HttpMessage.h"
+
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -195,7 +197,7 @@ bool CheckBasic(std::string_view authorization, const Credentials& creds)
 }
 
 bool CheckDigest(std::string_view authorization, std::string_view method, std::string_view target,
-                 const Credentials& creds, CDigestNonces& nonces)
+                 std::string_view origin, const Credentials& creds, CDigestNonces& nonces)
 {
     authorization = TrimLeft(authorization);
     if (!StartsWithNoCase(authorization, "digest "))
@@ -212,7 +214,8 @@ bool CheckDigest(std::string_view authorization, std::string_view method, std::s
     const std::string nonce = get("nonce");
     const std::string ncText = get("nc");
     const std::string cnonce = get("cnonce");
-    if (get("username") != creds.account || get("realm") != creds.realm || get("uri") != target
+    const std::string uri = get("uri");
+    if (get("username") != creds.account || get("realm") != creds.realm || (uri != target && uri != origin)
         || get("qop") != "auth" || nonce.empty() || cnonce.empty() || ncText.size() != 8)
         return false;
     uint32_t nc = 0;
@@ -222,7 +225,7 @@ bool CheckDigest(std::string_view authorization, std::string_view method, std::s
     if (!nonces.Known(nonce))
         return false;
     const std::string ha1 = Md5Hex(creds.account + ":" + creds.realm + ":" + creds.password);
-    const std::string ha2 = Md5Hex(std::string(method) + ":" + std::string(target));
+    const std::string ha2 = Md5Hex(std::string(method) + ":" + uri);
     const std::string expected = Md5Hex(ha1 + ":" + nonce + ":" + ncText + ":" + cnonce + ":auth:" + ha2);
     std::string response = get("response");
     std::transform(response.begin(), response.end(), response.begin(),
@@ -234,12 +237,12 @@ bool CheckDigest(std::string_view authorization, std::string_view method, std::s
 
 std::string DigestChallenge(const std::string& realm, const std::string& nonce)
 {
-    return "Digest realm=\"" + realm + "\", qop=\"auth\", nonce=\"" + nonce + "\", algorithm=MD5";
+    return "Digest realm=" + QuotedString(realm) + ", qop=\"auth\", nonce=\"" + nonce + "\", algorithm=MD5";
 }
 
 std::string BasicChallenge(const std::string& realm)
 {
-    return "Basic realm=\"" + realm + "\"";
+    return "Basic realm=" + QuotedString(realm);
 }
 
 }  // namespace camsim::detail

@@ -42,10 +42,12 @@ struct Credentials {
     std::string realm;
 };
 
-// authorization is the whole Authorization header value.
+// authorization is the whole Authorization header value. A Digest answer may
+// name the request target as sent or, for an absolute URI, its path and query
+// (origin).
 bool CheckBasic(std::string_view authorization, const Credentials& creds);
 bool CheckDigest(std::string_view authorization, std::string_view method, std::string_view target,
-                 const Credentials& creds, CDigestNonces& nonces);
+                 std::string_view origin, const Credentials& creds, CDigestNonces& nonces);
 std::string DigestChallenge(const std::string& realm, const std::string& nonce);
 std::string BasicChallenge(const std::string& realm);
 

@@ -117,7 +117,9 @@ public:
 private:
     bool Authenticate(const detail::ParsedRequest& request);
     std::vector<std::pair<std::string, std::string>> Challenge();
-    void SendStatus(int status, bool withChallenge);
+    void SendStatus(int status, bool withChallenge,
+                    const std::vector<std::pair<std::string, std::string>>& extraHeaders = {});
+    bool SendHead(const std::string& head);
     void SendBody(int status, const std::string& body, Fault fault);
     bool Send(const std::string& bytes) { return detail::SendAll(m_fd, m_wake, bytes.data(), bytes.size()); }
     bool SendBodyBytes(const char* data, size_t size);
@@ -129,6 +131,7 @@ private:
     const CameraConfig& m_config;
     int m_fd;
     int m_wake;
+    bool m_bHeadOnly = false;  // a HEAD request: every reply goes out without its body
 };
 
 void CConnection::Serve()
@@ -142,6 +145,7 @@ void CConnection::Serve()
     const bool wellFormed = detail::ParseRequestHead(head, request);
     const bool authenticated = wellFormed && Authenticate(request);
     m_sim.Record({m_config.name, request.requestLine, request.headers, request.rawHead, authenticated});
+    m_bHeadOnly = wellFormed && request.method == "HEAD";
 
     if (!wellFormed) {
         SendStatus(400, false);
@@ -182,8 +186,8 @@ void CConnection::Serve()
         break;
     }
 
-    if (request.method != "GET") {
-        SendStatus(405, false);
+    if (request.method != "GET" && request.method != "HEAD") {
+        SendStatus(405, false, {{"Allow", "GET, HEAD"}});
         return;
     }
     std::string body;
@@ -196,7 +200,10 @@ void CConnection::Serve()
         int result = 0;
         {
             std::lock_guard lock(m_sim.m_mutex);
-            result = detail::ApplyCardControl(m_config, m_camera.cardState, route == Route::Mount);
+            // HEAD asks what GET would answer and changes nothing.
+            int scratchState = m_camera.cardState;
+            result = detail::ApplyCardControl(m_config, m_bHeadOnly ? scratchState : m_camera.cardState,
+                                              route == Route::Mount);
         }
         body = m_config.controlBody ? *m_config.controlBody : detail::ControlBody(result, m_config.lfOnly);
         break;
@@ -228,34 +235,51 @@ bool CConnection::Authenticate(const detail::ParsedRequest& request)
     if (m_config.auth == Auth::Basic)
         return detail::CheckBasic(*authorization, creds);
     std::lock_guard lock(m_sim.m_mutex);
-    return detail::CheckDigest(*authorization, request.method, request.target, creds, m_camera.nonces);
+    return detail::CheckDigest(*authorization, request.method, request.target, request.origin, creds,
+                               m_camera.nonces);
 }
 
 std::vector<std::pair<std::string, std::string>> CConnection::Challenge()
 {
+    if (m_config.auth == Auth::None)
+        return {};
+    std::vector<std::pair<std::string, std::string>> challenges;
+    if (!m_config.extraChallenge.empty())
+        challenges.emplace_back("WWW-Authenticate", m_config.extraChallenge);
     const std::string realm = m_sim.Realm(m_camera);
-    if (m_config.auth == Auth::Basic)
-        return {{"WWW-Authenticate", detail::BasicChallenge(realm)}};
-    if (m_config.auth == Auth::Digest) {
+    if (m_config.auth == Auth::Basic) {
+        challenges.emplace_back("WWW-Authenticate", detail::BasicChallenge(realm));
+    } else {
         std::lock_guard lock(m_sim.m_mutex);
-        return {{"WWW-Authenticate", detail::DigestChallenge(realm, m_camera.nonces.Issue())}};
+        challenges.emplace_back("WWW-Authenticate", detail::DigestChallenge(realm, m_camera.nonces.Issue()));
     }
-    return {};
+    return challenges;
 }
 
-void CConnection::SendStatus(int status, bool withChallenge)
+void CConnection::SendStatus(int status, bool withChallenge,
+                             const std::vector<std::pair<std::string, std::string>>& extraHeaders)
 {
     const std::string body = std::to_string(status) + " " + detail::ReasonPhrase(status)
         + (m_config.lfOnly ? "\n" : "\r\n");
-    const auto headers = withChallenge ? Challenge() : std::vector<std::pair<std::string, std::string>>{};
+    auto headers = withChallenge ? Challenge() : std::vector<std::pair<std::string, std::string>>{};
+    headers.insert(headers.end(), extraHeaders.begin(), extraHeaders.end());
     const std::string head = detail::BuildReplyHead(status, headers, body.size(), m_config.lfOnly);
     if (Send(head))
         SendBodyBytes(body.data(), body.size());
     CloseGracefully();
 }
 
+bool CConnection::SendHead(const std::string& head)
+{
+    if (!Send(head))
+        return false;
+    return m_config.bodyDelayMs <= 0 || m_bHeadOnly || !detail::SleepUnlessStopped(m_wake, m_config.bodyDelayMs);
+}
+
 bool CConnection::SendBodyBytes(const char* data, size_t size)
 {
+    if (m_bHeadOnly)
+        return true;
     if (!detail::SendAll(m_fd, m_wake, data, size))
         return false;
     m_camera.bodyBytesSent.fetch_add(size);
@@ -267,22 +291,22 @@ void CConnection::SendBody(int status, const std::string& body, Fault fault)
     const bool lf = m_config.lfOnly;
     switch (fault) {
     case Fault::NoContentLength:
-        if (Send(detail::BuildReplyHead(status, {}, std::nullopt, lf)))
+        if (SendHead(detail::BuildReplyHead(status, {}, std::nullopt, lf)))
             SendBodyBytes(body.data(), body.size());
         CloseGracefully();
         return;
     case Fault::ShortBody:
         // Announce more than will come, then end the connection in order.
-        if (Send(detail::BuildReplyHead(status, {}, body.size() + 100, lf)))
+        if (SendHead(detail::BuildReplyHead(status, {}, body.size() + 100, lf)))
             SendBodyBytes(body.data(), body.size());
         CloseGracefully();
         return;
     case Fault::EmptyBody:
-        Send(detail::BuildReplyHead(status, {}, uint64_t{0}, lf));
+        SendHead(detail::BuildReplyHead(status, {}, uint64_t{0}, lf));
         CloseGracefully();
         return;
     case Fault::MalformedStatusLine:
-        if (Send(detail::BuildReplyHead(status, {}, body.size(), lf, "HTTX/1.1 2OO Fine")))
+        if (SendHead(detail::BuildReplyHead(status, {}, body.size(), lf, "HTTX/1.1 2OO Fine")))
             SendBodyBytes(body.data(), body.size());
         CloseGracefully();
         return;
@@ -290,7 +314,7 @@ void CConnection::SendBody(int status, const std::string& body, Fault fault)
         // At least one body byte goes out and at least one is missing.
         const size_t part = body.size() < 2 ? body.size() : std::max<size_t>(1, body.size() / 2);
         const uint64_t announced = body.size() < 2 ? body.size() + 1 : body.size();
-        if (Send(detail::BuildReplyHead(status, {}, announced, lf)) && SendBodyBytes(body.data(), part))
+        if (SendHead(detail::BuildReplyHead(status, {}, announced, lf)) && SendBodyBytes(body.data(), part))
             detail::SleepUnlessStopped(m_wake, kResetAfterPartialMs);
         detail::CloseWithReset(m_fd);
         return;
@@ -299,7 +323,7 @@ void CConnection::SendBody(int status, const std::string& body, Fault fault)
         StreamOversized(body);
         return;
     default:
-        if (Send(detail::BuildReplyHead(status, {}, body.size(), lf)))
+        if (SendHead(detail::BuildReplyHead(status, {}, body.size(), lf)))
             SendBodyBytes(body.data(), body.size());
         CloseGracefully();
         return;
@@ -309,8 +333,12 @@ void CConnection::SendBody(int status, const std::string& body, Fault fault)
 void CConnection::StreamOversized(const std::string& prefix)
 {
     const uint64_t total = m_config.oversizedBytes;
-    if (!Send(detail::BuildReplyHead(200, {}, total, m_config.lfOnly))) {
+    if (!SendHead(detail::BuildReplyHead(200, {}, total, m_config.lfOnly))) {
         ::close(m_fd);
+        return;
+    }
+    if (m_bHeadOnly) {
+        CloseGracefully();
         return;
     }
     // The real reply comes first, so the start of the body still parses;

@@ -214,6 +214,16 @@ std::string ApplyKey(CameraConfig& c, const std::string& key, const std::string&
             error = "delay_ms must not be negative";
         return error;
     }
+    if (key == "body_delay_ms") {
+        std::string error = number(c.bodyDelayMs);
+        if (error.empty() && c.bodyDelayMs < 0)
+            error = "body_delay_ms must not be negative";
+        return error;
+    }
+    if (key == "extra_challenge") {
+        c.extraChallenge = value;
+        return "";
+    }
     if (key == "oversized_bytes")
         return number(c.oversizedBytes);
     if (key == "settings_body")

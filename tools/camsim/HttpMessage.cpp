@@ -1,6 +1,7 @@
 #include "tools/camsim/HttpMessage.h"
 
 #include <cctype>
+#include <cstdio>
 
 namespace camsim::detail {
 
@@ -85,9 +86,22 @@ bool ParseRequestHead(std::string_view head, ParsedRequest& request)
     request.version = std::string(line.substr(sp2 + 1));
     if (request.version.rfind("HTTP/", 0) != 0 || request.target.find(' ') != std::string::npos)
         return false;
-    size_t q = request.target.find('?');
-    request.path = request.target.substr(0, q);
-    request.query = q == std::string::npos ? std::string() : request.target.substr(q + 1);
+    request.origin = request.target;
+    constexpr std::string_view kScheme = "http://";
+    if (request.target.size() > kScheme.size() && SameNoCase(std::string_view(request.target).substr(0, kScheme.size()), kScheme)) {
+        const size_t authorityEnd = request.target.find_first_of("/?", kScheme.size());
+        if (authorityEnd == kScheme.size())
+            return false;  // no host
+        if (authorityEnd == std::string::npos)
+            request.origin = "/";
+        else if (request.target[authorityEnd] == '?')
+            request.origin = "/" + request.target.substr(authorityEnd);
+        else
+            request.origin = request.target.substr(authorityEnd);
+    }
+    size_t q = request.origin.find('?');
+    request.path = request.origin.substr(0, q);
+    request.query = q == std::string::npos ? std::string() : request.origin.substr(q + 1);
     return true;
 }
 
@@ -114,6 +128,32 @@ const char* ReasonPhrase(int status)
     }
 }
 
+std::string HttpDate(std::time_t time)
+{
+    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::tm utc{};
+    gmtime_r(&time, &utc);
+    char text[40];
+    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[utc.tm_wday % 7],
+                  utc.tm_mday, kMonths[utc.tm_mon % 12], utc.tm_year + 1900, utc.tm_hour, utc.tm_min,
+                  utc.tm_sec);
+    return text;
+}
+
+std::string QuotedString(std::string_view text)
+{
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
 std::string BuildReplyHead(int status, const std::vector<std::pair<std::string, std::string>>& extraHeaders,
                            std::optional<uint64_t> contentLength, bool lfOnly, const std::string& statusLine)
 {
@@ -121,6 +161,8 @@ std::string BuildReplyHead(int status, const std::vector<std::pair<std::string, 
     std::string head = statusLine.empty()
         ? "HTTP/1.1 " + std::to_string(status) + " " + ReasonPhrase(status)
         : statusLine;
+    head += eol;
+    head += "Date: " + HttpDate(std::time(nullptr));
     head += eol;
     head += "Server: fenrow-camsim";
     head += eol;

@@ -4,6 +4,7 @@
 // head and writing a reply head.
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,9 +17,10 @@ struct ParsedRequest {
     std::string rawHead;      // up to and including the empty line
     std::string requestLine;  // without its line end
     std::string method;
-    std::string target;       // as sent: path and query
-    std::string path;         // target before '?'
-    std::string query;        // target after '?', empty without one
+    std::string target;       // as sent: path and query, or an absolute URI
+    std::string origin;       // path and query, the scheme and authority of an absolute URI taken off
+    std::string path;         // origin before '?'
+    std::string query;        // origin after '?', empty without one
     std::string version;
     std::vector<std::pair<std::string, std::string>> headers;
 };
@@ -28,6 +30,8 @@ struct ParsedRequest {
 size_t HeadLength(std::string_view buf);
 
 // False for a head whose request line is not "METHOD SP TARGET SP HTTP/x.y".
+// TARGET is a path (origin form) or "http://authority/path" (absolute form,
+// which a server must accept even though only proxies need to send it).
 // Headers are split anyway, so that even a bad request is recorded whole.
 bool ParseRequestHead(std::string_view head, ParsedRequest& request);
 
@@ -36,8 +40,16 @@ std::optional<std::string> FindHeader(const ParsedRequest& request, std::string_
 
 const char* ReasonPhrase(int status);
 
-// A reply head. contentLength empty: no Content-Length header. statusLine
-// replaces the usual "HTTP/1.1 <status> <reason>" when not empty.
+// An HTTP date in the preferred IMF-fixdate form of RFC 7231, section
+// 7.1.1.1: "Sun, 06 Nov 1994 08:49:37 GMT", the same in every locale.
+std::string HttpDate(std::time_t time);
+
+// A quoted-string of RFC 7230 (for a realm): quotes around, and a
+// backslash before every '"' and '\' inside.
+std::string QuotedString(std::string_view text);
+
+// A reply head, dated now. contentLength empty: no Content-Length header.
+// statusLine replaces the usual "HTTP/1.1 <status> <reason>" when not empty.
 std::string BuildReplyHead(int status, const std::vector<std::pair<std::string, std::string>>& extraHeaders,
                            std::optional<uint64_t> contentLength, bool lfOnly,
                            const std::string& statusLine = {});

@@ -46,6 +46,10 @@ std::string Simulator::Impl::Realm(const CameraRuntime& camera) const
 void Simulator::Impl::Record(RecordedRequest request)
 {
     std::lock_guard lock(m_mutex);
+    if (m_requestRecordLimit == 0)
+        return;
+    if (m_requests.size() >= m_requestRecordLimit)
+        m_requests.pop_front();
     m_requests.push_back(std::move(request));
 }
 
@@ -227,7 +231,7 @@ void Simulator::SetCardState(const std::string& name, int cardState)
 std::vector<RecordedRequest> Simulator::Requests() const
 {
     std::lock_guard lock(m_pImpl->m_mutex);
-    return m_pImpl->m_requests;
+    return {m_pImpl->m_requests.begin(), m_pImpl->m_requests.end()};
 }
 
 std::vector<RecordedRequest> Simulator::RequestsOf(const std::string& name) const
@@ -246,6 +250,20 @@ void Simulator::ClearRequests()
 {
     std::lock_guard lock(m_pImpl->m_mutex);
     m_pImpl->m_requests.clear();
+}
+
+void Simulator::SetRequestRecordLimit(size_t limit)
+{
+    std::lock_guard lock(m_pImpl->m_mutex);
+    m_pImpl->m_requestRecordLimit = limit;
+    while (m_pImpl->m_requests.size() > limit)
+        m_pImpl->m_requests.pop_front();
+}
+
+size_t Simulator::RequestRecordLimit() const
+{
+    std::lock_guard lock(m_pImpl->m_mutex);
+    return m_pImpl->m_requestRecordLimit;
 }
 
 int Simulator::ActiveConnections() const

@@ -11,6 +11,7 @@
 // any thread; Stop() (and the destructor) end and join all of them promptly,
 // even while connections are held open by a silent camera.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -75,6 +76,11 @@ struct CameraConfig {
     Fault fault = Fault::None;
     FaultScope faultScope = FaultScope::All;
     int delayMs = 0;                       // wait this long before every answer that is not a challenge
+    int bodyDelayMs = 0;                   // and this long between the head and the body of a 200 reply
+    // A further WWW-Authenticate value offered before the camera's own
+    // challenge, such as "Negotiate" from a web server that also offers
+    // single sign-on; empty: none. Only the camera's own scheme is accepted.
+    std::string extraChallenge;
     uint64_t oversizedBytes = 200ull * 1024 * 1024;
     // Bodies sent verbatim instead of the generated ones (after authentication,
     // faults still apply): for replies of exact sizes or odd shapes.
@@ -114,9 +120,16 @@ public:
     int CardStateOf(const std::string& name) const;             // after mounts and unmounts
     void SetCardState(const std::string& name, int cardState);
 
-    std::vector<RecordedRequest> Requests() const;  // in arrival order, all cameras
+    // The most recent requests, in arrival order, all cameras. Only the last
+    // RequestRecordLimit() are kept, so that a long-running simulator does
+    // not grow with every request it serves.
+    std::vector<RecordedRequest> Requests() const;
     std::vector<RecordedRequest> RequestsOf(const std::string& name) const;
     void ClearRequests();
+    static constexpr size_t kDefaultRequestRecordLimit = 1024;
+    // 0 keeps no record at all. Older records beyond a lower limit go at once.
+    void SetRequestRecordLimit(size_t limit);
+    size_t RequestRecordLimit() const;
 
     // Connections being served right now (silent ones included).
     int ActiveConnections() const;

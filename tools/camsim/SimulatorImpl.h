@@ -7,6 +7,7 @@
 #include "tools/camsim/Simulator.h"
 
 #include <atomic>
+#include <deque>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -40,8 +41,9 @@ public:
     std::string Realm(const CameraRuntime& camera) const;
 
     std::vector<std::unique_ptr<CameraRuntime>> m_cameras;
-    mutable std::mutex m_mutex;  // card states, nonces, recorded requests
-    std::vector<RecordedRequest> m_requests;
+    mutable std::mutex m_mutex;  // card states, nonces, recorded requests and their limit
+    std::deque<RecordedRequest> m_requests;  // the newest at the back
+    size_t m_requestRecordLimit = Simulator::kDefaultRequestRecordLimit;
     std::atomic<int> m_activeConnections{0};
     int m_wakePipe[2] = {-1, -1};  // written once by Stop(); every wait polls the read end
 

@@ -117,6 +117,9 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     camsim::Simulator simulator(fleet);
+    // Nobody reads the records of a standalone simulator, which may serve
+    // for days.
+    simulator.SetRequestRecordLimit(0);
     std::string error;
     if (!simulator.Start(&error)) {
         std::fprintf(stderr, "fenrow-camsim: %s\n", error.c_str());

@@ -5,6 +5,8 @@
 #include "gui/log/LogWindow.h"
 #include "core/platform/Platform.h"
 #include "core/res/StringTable.h"
+#include "tests/support/English.h"
+#include "tests/support/ModalAnswerer.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,7 +18,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QThread>
-#include <QTimer>
 #include <QtTest>
 
 #include <atomic>
@@ -25,16 +26,14 @@
 #include <thread>
 #include <vector>
 
+using fenrow::test::CModalAnswerer;
+using fenrow::test::English;
+
 namespace {
 
 fenrow::platform::LocalTime FixedClock()
 {
     return {2026, 3, 4, 5, 6, 7};
-}
-
-const StringTable& English()
-{
-    return StringTable::ForLanguage(fenrow::platform::kLangEnglish);
 }
 
 // Runs work on a thread of its own, as the run's worker does, and keeps the
@@ -50,64 +49,6 @@ void RunOnWorker(const std::function<void()>& work)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     worker.join();
 }
-
-// Answers every message box that becomes the active modal widget with one
-// button and records what the first box showed. A modal widget that is no
-// message box is rejected, so a test cannot hang on it.
-class CBoxAnswerer : public QObject
-{
-public:
-    explicit CBoxAnswerer(QMessageBox::StandardButton answer, QMessageBox* ignored = nullptr)
-        : m_answer(answer)
-        , m_ignored(ignored)
-    {
-        connect(&m_timer, &QTimer::timeout, this, &CBoxAnswerer::Poll);
-        m_timer.start(20);
-    }
-
-    std::function<void(QMessageBox*)> m_onFirstBox;
-    int m_nBoxes = 0;
-    QString m_title;
-    QString m_text;
-    QMessageBox::Icon m_icon = QMessageBox::NoIcon;
-    QMessageBox::StandardButton m_defaultButton = QMessageBox::NoButton;
-    QMessageBox::StandardButtons m_buttons;
-    QWidget* m_parent = nullptr;
-
-private:
-    void Poll()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == m_ignored || modal == m_lastBox)
-            return;
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        if (!box) {
-            if (auto* dialog = qobject_cast<QDialog*>(modal))
-                dialog->reject();
-            return;
-        }
-        m_lastBox = box;
-        if (++m_nBoxes == 1) {
-            m_title = box->windowTitle();
-            m_text = box->text();
-            m_icon = box->icon();
-            m_buttons = box->standardButtons();
-            m_defaultButton = box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton;
-            m_parent = box->parentWidget();
-            if (m_onFirstBox)
-                m_onFirstBox(box);
-        }
-        if (QAbstractButton* button = box->button(m_answer))
-            button->click();
-        else
-            box->reject();
-    }
-
-    QTimer m_timer;
-    QMessageBox::StandardButton m_answer;
-    QMessageBox* m_ignored;
-    QPointer<QMessageBox> m_lastBox;
-};
 
 struct LayoutSnapshot
 {
@@ -524,9 +465,9 @@ void LogWindowTest::closeWithSavedLogClosesAtOnce()
 {
     MakeWindow();
     m_pOwner->m_bLogSaved = true;
-    CBoxAnswerer answerer(QMessageBox::No);
+    CModalAnswerer answerer;
     QTest::mouseClick(Child<QPushButton>("closeButton"), Qt::LeftButton);
-    QCOMPARE(answerer.m_nBoxes, 0);
+    QCOMPARE(answerer.Seen().size(), 0);
     QCOMPARE(m_pOwner->m_nDestroyedCalls, 1);
     QVERIFY(m_pOwner->m_mainWindowEnabled.empty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -538,17 +479,19 @@ void LogWindowTest::closeWithUnsavedLogAnswerNoStays()
 {
     MakeWindow();
     m_pOwner->m_bLogSaved = false;
-    CBoxAnswerer answerer(QMessageBox::No);
+    CModalAnswerer answerer;
+    const auto question = answerer.AnswerMessageBox(QMessageBox::No);
     QTest::mouseClick(Child<QPushButton>("closeButton"), Qt::LeftButton);
 
-    QCOMPARE(answerer.m_nBoxes, 1);
-    QCOMPARE(answerer.m_title, QStringLiteral("Tesmara Fenrowtool"));
-    QCOMPARE(answerer.m_text,
+    QCOMPARE(answerer.Seen().size(), 1);
+    QCOMPARE(question->className, QStringLiteral("QMessageBox"));
+    QCOMPARE(question->title, QStringLiteral("Tesmara Fenrowtool"));
+    QCOMPARE(question->text,
              QStringLiteral("The log file is not saved yet.\nAre you sure you want to close the log window?"));
-    QCOMPARE(answerer.m_icon, QMessageBox::Warning);
-    QCOMPARE(answerer.m_buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
-    QCOMPARE(answerer.m_defaultButton, QMessageBox::No);
-    QCOMPARE(answerer.m_parent, static_cast<QWidget*>(m_pWindow.data()));
+    QCOMPARE(question->icon, QMessageBox::Warning);
+    QCOMPARE(question->buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
+    QCOMPARE(question->defaultButton, QMessageBox::No);
+    QCOMPARE(question->owner, static_cast<QWidget*>(m_pWindow.data()));
 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(m_pWindow);
@@ -562,10 +505,13 @@ void LogWindowTest::closeWithUnsavedLogAnswerYesCloses()
 {
     MakeWindow();
     m_pOwner->m_bLogSaved = false;
-    CBoxAnswerer answerer(QMessageBox::Yes);
+    CModalAnswerer answerer;
+    const auto question = answerer.AnswerMessageBox(QMessageBox::Yes);
     QTest::keyClick(m_pWindow, Qt::Key_Escape);
 
-    QCOMPARE(answerer.m_nBoxes, 1);
+    QCOMPARE(answerer.Seen().size(), 1);
+    QCOMPARE(question->text,
+             QStringLiteral("The log file is not saved yet.\nAre you sure you want to close the log window?"));
     QCOMPARE(m_pOwner->m_setLogSavedCalls, (std::vector<bool>{true}));
     QCOMPARE(m_pOwner->m_mainWindowEnabled, (std::vector<bool>{false, true}));
     QCOMPARE(m_pOwner->m_nDestroyedCalls, 1);
@@ -578,17 +524,21 @@ void LogWindowTest::closeIgnoredWhileQuestionOpen()
 {
     MakeWindow();
     m_pOwner->m_bLogSaved = false;
-    CBoxAnswerer answerer(QMessageBox::No);
+    CModalAnswerer answerer;
     int nestedBoxes = -1;
-    answerer.m_onFirstBox = [&](QMessageBox* box) {
+    answerer.Answer([&](QWidget* box) {
         // A second close while the question is up must not ask again; should
         // it ask, this answers the second box so the test ends either way.
-        CBoxAnswerer nested(QMessageBox::No, box);
+        // The question itself is never polled: reject() returns at once
+        // unless it opens a box of its own.
+        CModalAnswerer nested;
+        nested.AnswerMessageBox(QMessageBox::No);
         m_pWindow->reject();
-        nestedBoxes = nested.m_nBoxes;
-    };
+        nestedBoxes = static_cast<int>(nested.Seen().size());
+        qobject_cast<QMessageBox*>(box)->button(QMessageBox::No)->click();
+    });
     m_pWindow->close();
-    QCOMPARE(answerer.m_nBoxes, 1);
+    QCOMPARE(answerer.Seen().size(), 1);
     QCOMPARE(nestedBoxes, 0);
     QVERIFY(m_pWindow);
     QVERIFY(m_pWindow->isVisible());

@@ -1,0 +1,37 @@
+# fenrow_add_qt_test(<target> NAME <ctest name> SOURCES <files...>
+#                    [LIBRARIES <libs...>] [TIMEOUT <seconds>] [ENVIRONMENT <VAR=value...>])
+#
+# A QtTest executable of the desktop windows. Every such test runs without a
+# display, in English under C.UTF-8 whatever the machine's language, with a
+# runtime folder of its own and no session bus, so that neither the machine
+# nor a desktop session changes what it sees. ENVIRONMENT adds to that.
+function(fenrow_add_qt_test target)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "NAME;TIMEOUT" "SOURCES;LIBRARIES;ENVIRONMENT")
+  if(NOT ARG_NAME)
+    message(FATAL_ERROR "fenrow_add_qt_test(${target}): NAME is required")
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+
+  add_executable(${target} ${ARG_SOURCES})
+  set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  target_link_libraries(${target} PRIVATE fenrow_test_support_qt Qt6::Test ${ARG_LIBRARIES})
+
+  # Qt refuses a runtime folder that others may read.
+  set(runtime ${CMAKE_CURRENT_BINARY_DIR}/${target}.runtime)
+  file(MAKE_DIRECTORY ${runtime})
+  file(CHMOD ${runtime} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
+  set(environment
+    "QT_QPA_PLATFORM=offscreen"
+    "LANGUAGE=en"
+    "LC_ALL=C.UTF-8"
+    "LANG=C.UTF-8"
+    "XDG_RUNTIME_DIR=${runtime}"
+    "DBUS_SESSION_BUS_ADDRESS=disabled:"
+    ${ARG_ENVIRONMENT}
+  )
+  add_test(NAME ${ARG_NAME} COMMAND ${target})
+  set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}")
+endfunction()

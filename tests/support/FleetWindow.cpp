@@ -1,0 +1,48 @@
+#include "tests/support/FleetWindow.h"
+
+#include "gui/common/UiStrings.h"
+
+namespace fenrow::test {
+
+namespace {
+
+// Importing straight from the file skips the file dialog, which the window
+// tests drive on their own.
+class CImportingDlg : public CQNCMUDlg
+{
+public:
+    using CQNCMainDlg::ImportCameraFile;
+};
+
+}  // namespace
+
+FleetWindow OpenFleetWindow(std::vector<camsim::CameraConfig> fleet, const std::string& folder,
+                            const std::string& logFolder, std::string* error)
+{
+    FleetWindow opened;
+    opened.simulator = std::make_unique<camsim::Simulator>(std::move(fleet));
+    std::string reason;
+    if (!opened.simulator->Start(&reason)) {
+        *error = "simulator: " + reason;
+        return {};
+    }
+    const std::string cameraFile = folder + "/fleet.csv";
+    if (!camsim::WriteCameraFile(opened.simulator->Cameras(), cameraFile, &reason)) {
+        *error = "camera file: " + reason;
+        return {};
+    }
+
+    auto window = std::make_unique<CImportingDlg>();
+    window->show();
+    window->activateWindow();
+    if (!logFolder.empty())
+        window->SetLogPath(FromBytes(logFolder + "/Fenrowtool.log"));
+    if (window->ImportCameraFile(FromBytes(cameraFile)) != 0) {
+        *error = "the camera file was refused";
+        return {};
+    }
+    opened.window = std::move(window);
+    return opened;
+}
+
+}  // namespace fenrow::test
