@@ -1,27 +1,30 @@
 #include "cli/InterruptPipe.h"
 
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr char kInterruptByte = 'i';
-constexpr char kDoneByte = 'd';
+// Signal numbers are all below this byte, so it can never be mistaken for one.
+constexpr unsigned char kDoneByte = 0xFF;
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kStopSignalCount = static_cast<int>(sizeof kStopSignals / sizeof kStopSignals[0]);
 
 volatile sig_atomic_t g_nInterruptFd = -1;
-struct sigaction g_previousAction;
+struct sigaction g_previousActions[kStopSignalCount];
+bool g_bTaken[kStopSignalCount] = {};
 
-void OnInterrupt(int)
+void OnStopSignal(int signalNumber)
 {
     const int savedErrno = errno;
     const int fd = g_nInterruptFd;
     if (fd >= 0) {
-        // A full pipe means a byte is already waiting; dropping this one
-        // loses nothing.
-        [[maybe_unused]] const ssize_t written = write(fd, &kInterruptByte, 1);
+        // A full pipe means signals are already waiting; dropping this one
+        // loses no stop.
+        const auto byte = static_cast<unsigned char>(signalNumber);
+        [[maybe_unused]] const ssize_t written = write(fd, &byte, 1);
     }
     errno = savedErrno;
 }
@@ -32,8 +35,12 @@ CInterruptPipe::CInterruptPipe() = default;
 
 CInterruptPipe::~CInterruptPipe()
 {
-    if (m_bHandlerInstalled) {
-        sigaction(SIGINT, &g_previousAction, nullptr);
+    if (m_bHandlersInstalled) {
+        for (int i = 0; i < kStopSignalCount; ++i) {
+            if (g_bTaken[i])
+                sigaction(kStopSignals[i], &g_previousActions[i], nullptr);
+            g_bTaken[i] = false;
+        }
         g_nInterruptFd = -1;
     }
     if (m_nReadFd >= 0)
@@ -52,18 +59,35 @@ bool CInterruptPipe::Install()
     g_nInterruptFd = m_nWriteFd;
 
     struct sigaction action = {};
-    action.sa_handler = OnInterrupt;
+    action.sa_handler = OnStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    if (sigaction(SIGINT, &action, &g_previousAction) != 0) {
+    for (int i = 0; i < kStopSignalCount; ++i) {
+        struct sigaction current = {};
+        if (sigaction(kStopSignals[i], nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+            continue;
+        if (sigaction(kStopSignals[i], &action, &g_previousActions[i]) != 0)
+            continue;
+        g_bTaken[i] = true;
+        m_bHandlersInstalled = true;
+    }
+    if (!m_bHandlersInstalled) {
         g_nInterruptFd = -1;
         close(m_nReadFd);
         close(m_nWriteFd);
         m_nReadFd = m_nWriteFd = -1;
         return false;
     }
-    m_bHandlerInstalled = true;
     return true;
+}
+
+sigset_t CInterruptPipe::StopSignals()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (const int signalNumber : kStopSignals)
+        sigaddset(&signals, signalNumber);
+    return signals;
 }
 
 void CInterruptPipe::NotifyDone()
@@ -83,10 +107,15 @@ CInterruptPipe::Event CInterruptPipe::Wait()
             return Event::Done;
         if (ready <= 0)
             continue;
-        char byte = 0;
+        unsigned char byte = 0;
         const ssize_t got = read(m_nReadFd, &byte, 1);
-        if (got == 1)
-            return byte == kDoneByte ? Event::Done : Event::Interrupt;
+        if (got == 1) {
+            if (byte == kDoneByte)
+                return Event::Done;
+            if (m_nFirstSignal == 0)
+                m_nFirstSignal = byte;
+            return Event::Interrupt;
+        }
         if (got == 0 || (errno != EAGAIN && errno != EINTR))
             return Event::Done;
     }

@@ -1,9 +1,15 @@
 #pragma once
 
-// Carries Ctrl+C (SIGINT) and the end of the run to the thread that waits
-// for the run. The signal handler does nothing but write one byte into a
-// pipe, which is async-signal-safe; the waiting thread reads the byte and
-// does the real work (the stop request) outside the handler.
+#include <csignal>
+
+// Carries the stop signals (Ctrl+C's SIGINT, SIGTERM, SIGHUP) and the end
+// of the run to the thread that waits for the run. The signal handler does
+// nothing but write the signal's number into a pipe, which is
+// async-signal-safe; the waiting thread reads it and does the real work
+// (the stop request) outside the handler.
+//
+// A signal the process inherited as ignored stays ignored: a background
+// job of a script must not be stopped by a Ctrl+C aimed at the script.
 //
 // One object per process: the handler reaches it through a process-wide
 // descriptor.
@@ -17,23 +23,34 @@ public:
     };
 
     CInterruptPipe();
-    ~CInterruptPipe();  // restores the previous SIGINT handling
+    ~CInterruptPipe();  // restores the previous handling of every signal it took
     CInterruptPipe(const CInterruptPipe&) = delete;
     CInterruptPipe& operator=(const CInterruptPipe&) = delete;
 
-    // Creates the pipe and installs the SIGINT handler. False when either
-    // fails; Ctrl+C then ends the program as usual.
-    bool Install();
+    // Creates the pipe and installs the handler for each stop signal not
+    // ignored at start. False when either fails; the signals then end the
+    // program as usual.
+    [[nodiscard]] bool Install();
     bool Installed() const { return m_nReadFd >= 0; }
+
+    // The signals the handler takes; a thread that must never be
+    // interrupted by them blocks these.
+    static sigset_t StopSignals();
 
     // Any thread: wakes Wait() with Event::Done.
     void NotifyDone();
 
-    // Blocks until Ctrl+C was pressed or NotifyDone was called.
+    // The waiting thread: blocks until a stop signal came or NotifyDone was
+    // called.
     Event Wait();
+
+    // The first stop signal Wait() returned, 0 before any. The exit status
+    // of a stopped run is 128 plus this number.
+    int FirstSignal() const { return m_nFirstSignal; }
 
 private:
     int m_nReadFd = -1;
     int m_nWriteFd = -1;
-    bool m_bHandlerInstalled = false;
+    int m_nFirstSignal = 0;
+    bool m_bHandlersInstalled = false;
 };

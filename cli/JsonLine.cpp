@@ -106,3 +106,14 @@ std::string FormatJsonLine(const LogRow& row)
     line += '}';
     return line;
 }
+
+std::string FormatJsonLine(const LogRow& row, const std::string& file, int cameraRow, int line)
+{
+    std::string text = FormatJsonLine(row);
+    text.pop_back();  // the closing brace
+    text += ",\"file\":" + JsonString(file);
+    text += ",\"row\":" + std::to_string(cameraRow);
+    text += ",\"line\":" + std::to_string(line);
+    text += '}';
+    return text;
+}

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 
 namespace {
 
@@ -82,23 +81,6 @@ std::size_t DisplayWidth(std::string_view text)
         width += IsWide(c) ? 2 : 1;
     }
     return width;
-}
-
-std::string VisibleText(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (const char ch : text) {
-        const auto c = static_cast<uint8_t>(ch);
-        if (c < 0x20 || c == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            out += escaped;
-        } else {
-            out += ch;
-        }
-    }
-    return out;
 }
 
 CTableLayout::CTableLayout(const StringTable& strings, int operation, const std::vector<std::string>& hosts)

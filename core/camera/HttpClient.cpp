@@ -3,6 +3,7 @@
 #include "core/camera/HostName.h"
 #include "core/camera/HttpTimeouts.h"
 #include "core/camera/ReceiveIdleClock.h"
+#include "core/camera/TransferAbort.h"
 
 #include <curl/curl.h>
 
@@ -223,11 +224,13 @@ int OnSocketMade(void* userData, curl_socket_t, curlsocktype)
 }
 
 // Called by curl, on the calling thread, about once a second and whenever
-// data moves; a nonzero return ends the transfer (CURLE_ABORTED_BY_CALLBACK).
+// data moves; a nonzero return ends the transfer (CURLE_ABORTED_BY_CALLBACK):
+// when the camera has sent nothing for the receive time-out, or when the
+// user's second stop gives up every camera in progress.
 int OnProgress(void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     const auto* transfer = static_cast<const TransferState*>(userData);
-    if (transfer->idle.Expired())
+    if (transfer->idle.Expired() || CameraTransfersAborted())
         return 1;
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "core/log/LogEntry.h"
 
+#include "core/log/VisibleText.h"
 #include "core/res/StringIds.h"
 #include "core/res/StringTable.h"
 
@@ -76,7 +77,9 @@ std::string FormatLogLine(const LogRow& row)
     if (row.code == 1 || row.code == 2) {
         line += "\t\t\t" + messageAndCode;
     } else {
-        line += "\t" + row.host + "\t" + messageAndCode;
+        // A host name never forges a line or a field of the file; a host
+        // that can be reached has no control bytes, so none of them changes.
+        line += "\t" + VisibleText(row.host) + "\t" + messageAndCode;
         if (row.code == kCodeMounted) {
             for (const std::string& detail : row.details)
                 line += "\t" + detail;

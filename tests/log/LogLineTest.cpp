@@ -138,6 +138,24 @@ const LineCase kLineCases[] = {
     {"HostWithFormatCharacters", [](COperationLog& l) { l.AddErrorEntry(301, "%s%n%d%%"); }, LogIcon::kError, 301,
      "301", "%s%n%d%%", "Failed to connect to the camera.",
      "\t%s%n%d%%\tFailed to connect to the camera.(301)\r\n"},
+    // Control bytes in a host name never start a line or a field of the
+    // file; the row keeps the name as it came.
+    {"HostForgingALine",
+     [](COperationLog& l) { l.AddErrorEntry(301, "x\r2099/01/01 00:00:00\tcam9\tMounting completed.(009)"); },
+     LogIcon::kError, 301, "301", "x\r2099/01/01 00:00:00\tcam9\tMounting completed.(009)",
+     "Failed to connect to the camera.",
+     "\tx\\x0D2099/01/01 00:00:00\\x09cam9\\x09Mounting completed.(009)\tFailed to connect to the camera.(301)\r\n"},
+    {"HostWithLineFeedEscapeAndDelete", [](COperationLog& l) { l.AddErrorEntry(301, "a\nb\x1b[2J\x7f\x01"); },
+     LogIcon::kError, 301, "301", "a\nb\x1b[2J\x7f\x01", "Failed to connect to the camera.",
+     "\ta\\x0Ab\\x1B[2J\\x7F\\x01\tFailed to connect to the camera.(301)\r\n"},
+    // Bytes from 0x80 up are UTF-8 and stay as they are.
+    {"HostWithUtf8", [](COperationLog& l) { l.AddErrorEntry(301, "K\xc3\xbc" "che-1"); }, LogIcon::kError, 301,
+     "301", "K\xc3\xbc" "che-1", "Failed to connect to the camera.",
+     "\tK\xc3\xbc" "che-1\tFailed to connect to the camera.(301)\r\n"},
+    {"HostInACardInformationLine",
+     [](COperationLog& l) { l.AddCardInfoEntry("cam\tf", 2, 7634944, 1048576, 10110); }, LogIcon::kInformation, 5,
+     "005", "cam\tf", "Mounted.",
+     "\tcam\\x09f\tMounted.(005)\t1024 / 7456\tCannot Save\tCan Save\tCannot Save\tCannot Save\tCan Save\r\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Builders, LogLineShapes, ::testing::ValuesIn(kLineCases), CaseName);
