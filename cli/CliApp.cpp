@@ -14,9 +14,7 @@
 #include "core/res/StringTable.h"
 #include "core/run/OperationRun.h"
 
-#include <csignal>
 #include <memory>
-#include <pthread.h>
 
 namespace {
 
@@ -37,11 +35,11 @@ void RunWithInterrupts(CCliRunHost& host, const RunOptions& options, CInterruptP
 {
     host.SetFinishedCallback([&interrupts] { interrupts.NotifyDone(); });
     CRunWorker worker;
-    const sigset_t blocked = CInterruptPipe::StopSignals();
-    sigset_t previous;
-    pthread_sigmask(SIG_BLOCK, &blocked, &previous);
-    const bool started = worker.StartRun(host, options);
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    bool started = false;
+    {
+        const CStopSignalsBlocked shield;
+        started = worker.StartRun(host, options);
+    }
     if (!started) {
         // No thread to spare: run here, without Ctrl+C as Stop.
         host.SetFinishedCallback({});

@@ -35,5 +35,7 @@ private:
 
     std::string m_strPath;
     std::string m_strTempPath;
+#ifndef _WIN32
     int m_nFd = -1;
+#endif
 };

@@ -11,6 +11,9 @@
 // A signal the process inherited as ignored stays ignored: a background
 // job of a script must not be stopped by a Ctrl+C aimed at the script.
 //
+// On Windows the console's Ctrl+C, Ctrl+Break and closing take the place of
+// the signals, all three reported as SIGINT.
+//
 // One object per process: the handler reaches it through a process-wide
 // descriptor.
 class CInterruptPipe
@@ -31,11 +34,7 @@ public:
     // ignored at start. False when either fails; the signals then end the
     // program as usual.
     [[nodiscard]] bool Install();
-    bool Installed() const { return m_nReadFd >= 0; }
-
-    // The signals the handler takes; a thread that must never be
-    // interrupted by them blocks these.
-    static sigset_t StopSignals();
+    bool Installed() const { return m_bInstalled; }
 
     // Any thread: wakes Wait() with Event::Done.
     void NotifyDone();
@@ -49,8 +48,29 @@ public:
     int FirstSignal() const { return m_nFirstSignal; }
 
 private:
+    int m_nFirstSignal = 0;
+    bool m_bInstalled = false;
+#ifndef _WIN32
     int m_nReadFd = -1;
     int m_nWriteFd = -1;
-    int m_nFirstSignal = 0;
-    bool m_bHandlersInstalled = false;
+#endif
+};
+
+// While it lives, the calling thread cannot be interrupted by the stop
+// signals, and neither can the threads it starts meanwhile, which inherit
+// that: the run's threads are started under it, so that a stop always lands
+// on the waiting thread and never cuts a transfer short. Windows delivers
+// console events on a thread of their own, so there it does nothing.
+class CStopSignalsBlocked
+{
+public:
+    CStopSignalsBlocked();
+    ~CStopSignalsBlocked();
+    CStopSignalsBlocked(const CStopSignalsBlocked&) = delete;
+    CStopSignalsBlocked& operator=(const CStopSignalsBlocked&) = delete;
+
+private:
+#ifndef _WIN32
+    sigset_t m_previous;
+#endif
 };

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, only those that are
-# missing. Usage: scripts/install-deps.sh [base|gui|fuzz|screenshots|package|desktop|peer]...
+# missing. Usage: scripts/install-deps.sh [base|gui|fuzz|screenshots|package|desktop|peer|windows]...
 set -euo pipefail
 
 base=(cmake ninja-build g++ pkg-config libcurl4-openssl-dev libssl-dev libgtest-dev libgmock-dev curl python3 time)
@@ -14,6 +14,8 @@ desktop=(xvfb xauth openbox xdotool x11-utils x11-xserver-utils dbus dbus-x11 im
 package=(dpkg-dev desktop-file-utils)
 # A real web server for the camera client's tests; only the test command needs it.
 peer=(lighttpd)
+# The Windows cross build and Wine to run its tests (scripts/prepare-windows.sh).
+windows=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 dpkg-dev)
 
 wanted=()
 for set in "${@:-base}"; do
@@ -25,6 +27,7 @@ for set in "${@:-base}"; do
     package) wanted+=("${package[@]}") ;;
     peer) wanted+=("${peer[@]}") ;;
     desktop) wanted+=("${desktop[@]}") ;;
+    windows) wanted+=("${windows[@]}") ;;
     *) echo "unknown package set: $set" >&2; exit 2 ;;
   esac
 done

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the normal build, a check of the
-# Debian package installed on this machine, the same tests under
+# Debian package installed on this machine, the Windows build of the core,
+# the command-line tool and their tests under Wine, the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of each
 # fuzz target. Installs the Debian packages it needs when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh base gui fuzz desktop peer
+scripts/install-deps.sh base gui fuzz desktop peer windows
 
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
@@ -40,6 +41,10 @@ run_ctest build/main "main"
 echo "== Debian package"
 scripts/check-deb.sh build/main
 summary+=("debian package: installed and checked")
+
+echo "== Windows (mingw-w64 cross build, tests under Wine)"
+scripts/test-windows.sh --no-tests build/windows
+WINEDEBUG=-all run_ctest build/windows "windows (Wine)"
 
 echo "== Sanitizers (AddressSanitizer, UndefinedBehaviorSanitizer)"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFENROW_SANITIZE=ON \

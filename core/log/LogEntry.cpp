@@ -72,7 +72,9 @@ LogRow FormatLogRow(const LogEntry& entry, const fenrow::platform::LocalTime& ti
 
 std::string FormatLogLine(const LogRow& row)
 {
-    const std::string messageAndCode = row.message + "(" + FormatCode(row.code) + ")";
+    // The host is written as the camera file gave it; only our own texts
+    // are turned into the system's code page.
+    const std::string messageAndCode = fenrow::platform::ToSystemCodePage(row.message) + "(" + FormatCode(row.code) + ")";
     std::string line = row.timeText;
     if (row.code == 1 || row.code == 2) {
         line += "\t\t\t" + messageAndCode;
@@ -82,7 +84,7 @@ std::string FormatLogLine(const LogRow& row)
         line += "\t" + VisibleText(row.host) + "\t" + messageAndCode;
         if (row.code == kCodeMounted) {
             for (const std::string& detail : row.details)
-                line += "\t" + detail;
+                line += "\t" + fenrow::platform::ToSystemCodePage(detail);
         }
     }
     line += "\r\n";

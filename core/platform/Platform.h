@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // What the core takes from the operating system: the user's interface
 // language, the current folder and the local time. One header; Platform.cpp
@@ -34,6 +35,12 @@ int LanguageFromLocaleName(const std::string& localeName);
 // LC_MESSAGES, LANG, in that order of precedence), reduced to the seven
 // languages; English when none of them is asked for.
 int UserUiLanguage();
+
+// Our own texts (the string tables) are UTF-8; the log file carries them in
+// the system's code page, which its readers expect. On Linux that is UTF-8
+// already; on Windows it is the ANSI code page, where a character the code
+// page lacks becomes its default character ("?").
+std::string ToSystemCodePage(std::string_view utf8);
 
 // The process's current folder, or an empty text when it cannot be read.
 std::string CurrentDirectory();

@@ -1,4 +1,5 @@
 #include "core/app/InstanceSlots.h"
+#include "tests/support/Sandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -18,30 +21,18 @@ using fenrow::app::SlotClaimResult;
 
 // Each test gets a folder of its own; flock locks taken through separate
 // opens conflict within one process too, so one process can play many copies.
+// Windows ignores the folder: its slots are machine-wide named mutexes, and a
+// second handle to a held name in the same process counts as taken too.
 class InstanceSlotsTest : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/fenrow-slots-test-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_root = pattern;
-        m_slots = m_root + "/slots";
-    }
-
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_root, ignored);
-    }
-
     std::string SlotPath(int position) const
     {
         return m_slots + "/" + std::string(kInstanceSlotNames[position - 1]) + ".lock";
     }
 
-    std::string m_root;
-    std::string m_slots;
+    fenrow::test::CSandbox m_sandbox;
+    const std::string m_slots = m_sandbox.File("slots");
 };
 
 TEST_F(InstanceSlotsTest, CopiesTakeTheLowestFreeSlotInOrder)
@@ -82,6 +73,9 @@ TEST_F(InstanceSlotsTest, DestroyingTheLockFreesTheSlot)
     ASSERT_EQ(CInstanceSlotLock::Claim(m_slots, again), SlotClaimResult::Claimed);
     EXPECT_EQ(again.Instance(), 1);
 }
+
+#ifndef _WIN32
+// The folder of lock files, its permissions and its failures are POSIX only.
 
 TEST_F(InstanceSlotsTest, SlotThatCannotBeOpenedEndsTheClaimEvenWithLaterSlotsFree)
 {
@@ -146,6 +140,8 @@ TEST(InstanceSlotDirectoryTest, EnvironmentMovesTheFolder)
     if (saved)
         ::setenv(fenrow::app::kSlotDirectoryVariable, savedValue.c_str(), 1);
 }
+
+#endif  // _WIN32
 
 TEST(InstanceSuffixTest, EmptyForTheFirstCopyNumberedOtherwise)
 {

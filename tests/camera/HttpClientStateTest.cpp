@@ -1,30 +1,12 @@
 #include "core/camera/HttpClient.h"
 #include "core/camera/HttpTimeouts.h"
+#include "tests/support/LoopbackPort.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace {
 
-// A loopback port with nothing listening on it: bound to find a free one,
-// then closed again.
-uint16_t ClosedLoopbackPort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    EXPECT_GE(fd, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t length = sizeof address;
-    EXPECT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    close(fd);
-    return ntohs(address.sin_port);
-}
+using fenrow::test::ClosedLoopbackPort;
 
 TEST(HttpClientState, RequestBeforeConnect)
 {

@@ -9,20 +9,23 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <future>
 #include <ostream>
 #include <string>
+#include <thread>
+
+#ifndef _WIN32
+#include <csignal>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <thread>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -95,6 +98,9 @@ TEST(AppendToLogFile, EmptyTextStillCreatesTheFile)
     EXPECT_TRUE(CSandbox::Exists(path));
     EXPECT_EQ("", CSandbox::ReadFile(path));
 }
+
+#ifndef _WIN32
+// The system's reasons, special files and size limits: POSIX only.
 
 TEST(AppendToLogFile, FailsForPathsThatCannotBeWrittenAndSaysWhy)
 {
@@ -286,6 +292,8 @@ TEST(AppendToLogFile, ATornLineThatCannotBeCutIsFollowedByANewLine)
     close(fd);
 }
 
+#endif  // _WIN32
+
 TEST(WritePendingLog, SuccessEmptiesThePendingText)
 {
     CSandbox sandbox;
@@ -313,7 +321,11 @@ TEST(WritePendingLog, FailureKeepsTheTextWholeForTheNextWrite)
     pending.Append("first\r\n");
     std::string reason;
     EXPECT_FALSE(WritePendingLog(pending, badPath, &reason));
+#ifdef _WIN32
+    EXPECT_FALSE(reason.empty());
+#else
     EXPECT_EQ("Not a directory", reason);
+#endif
     EXPECT_EQ("first\r\n", pending.Snapshot());
 
     pending.Append("second\r\n");
@@ -394,9 +406,15 @@ TEST(WritePendingLog, TwoWritersNeverWriteALineTwice)
 
 TEST(DefaultLogPath, JoinsFolderAndFileName)
 {
+#ifdef _WIN32
+    EXPECT_EQ("C:\\Users\\admin\\Fenrowtool.log", DefaultLogPath("C:\\Users\\admin"));
+    // The root keeps its doubled separator, which the file system accepts.
+    EXPECT_EQ("C:\\\\Fenrowtool.log", DefaultLogPath("C:\\"));
+#else
     EXPECT_EQ("/home/admin/Fenrowtool.log", DefaultLogPath("/home/admin"));
     // The root keeps its doubled separator, which the file system accepts.
     EXPECT_EQ("//Fenrowtool.log", DefaultLogPath("/"));
+#endif
     // No folder: the bare name, never the file-system root.
     EXPECT_EQ("Fenrowtool.log", DefaultLogPath(""));
 }

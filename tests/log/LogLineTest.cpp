@@ -15,6 +15,10 @@
 #include <ostream>
 #include <string>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
 
 using fenrow::test::English;
@@ -301,5 +305,21 @@ TEST_F(LogEntryTest, StopRequestIsSetReadAndCleared)
     m_log.ClearStop();
     EXPECT_FALSE(m_log.StopRequested());
 }
+
+#ifdef _WIN32
+// On Windows the log file carries our own texts in the ANSI code page, as
+// its readers there expect; the host stays the bytes the camera file gave.
+TEST(LogLineCodePage, OwnTextsInTheAnsiCodePageHostAsGiven)
+{
+    if (::GetACP() != 1252)
+        GTEST_SKIP() << "the expected bytes are those of code page 1252";
+    LogRow row;
+    row.code = 7;
+    row.timeText = "2026/12/14 08:49:43";
+    row.host = "cam\xE9";
+    row.message = "Gr\xC3\xB6\xC3\x9F" "e \xE3\x83\x9E";  // "Größe マ"
+    EXPECT_EQ(FormatLogLine(row), "2026/12/14 08:49:43\tcam\xE9\tGr\xF6\xDF" "e ?(007)\r\n");
+}
+#endif
 
 }  // namespace

@@ -42,6 +42,10 @@ INSTANTIATE_TEST_SUITE_P(All,
                                          LocaleCase{"", 0},
                                          LocaleCase{"deu", 0}));
 
+#ifndef _WIN32
+// On Windows the language comes from the system's settings, not from the
+// environment, so these cases are POSIX only.
+
 // Sets the four locale variables for one test and puts the old values back.
 class LocaleEnvironment : public testing::Test
 {
@@ -131,5 +135,7 @@ TEST_F(LocaleEnvironment, ChineseFromLang)
     Set("LANG", "zh_CN.UTF-8");
     EXPECT_EQ(fenrow::platform::UserUiLanguage(), 2052);
 }
+
+#endif  // _WIN32
 
 }  // namespace

@@ -1,22 +1,32 @@
 #include "tests/support/Sandbox.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
-#include <stdlib.h>
 #include <vector>
 
 namespace fenrow::test {
 
 CSandbox::CSandbox()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fenrow-test-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!mkdtemp(buffer.data()))
-        throw std::runtime_error("cannot create a temporary folder from " + pattern);
-    m_strPath = buffer.data();
+    // create_directory reports whether it made the folder, so a name that is
+    // taken already is simply drawn again.
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "fenrow-test-%016llx", static_cast<unsigned long long>(random()));
+        std::error_code error;
+        if (std::filesystem::create_directory(base / name, error)) {
+            m_strPath = (base / name).string();
+            return;
+        }
+    }
+    throw std::runtime_error("cannot create a temporary folder in " + base.string());
 }
 
 CSandbox::~CSandbox()

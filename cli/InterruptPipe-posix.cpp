@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
@@ -35,7 +36,7 @@ CInterruptPipe::CInterruptPipe() = default;
 
 CInterruptPipe::~CInterruptPipe()
 {
-    if (m_bHandlersInstalled) {
+    if (m_bInstalled) {
         for (int i = 0; i < kStopSignalCount; ++i) {
             if (g_bTaken[i])
                 sigaction(kStopSignals[i], &g_previousActions[i], nullptr);
@@ -69,9 +70,9 @@ bool CInterruptPipe::Install()
         if (sigaction(kStopSignals[i], &action, &g_previousActions[i]) != 0)
             continue;
         g_bTaken[i] = true;
-        m_bHandlersInstalled = true;
+        m_bInstalled = true;
     }
-    if (!m_bHandlersInstalled) {
+    if (!m_bInstalled) {
         g_nInterruptFd = -1;
         close(m_nReadFd);
         close(m_nWriteFd);
@@ -81,13 +82,18 @@ bool CInterruptPipe::Install()
     return true;
 }
 
-sigset_t CInterruptPipe::StopSignals()
+CStopSignalsBlocked::CStopSignalsBlocked()
 {
     sigset_t signals;
     sigemptyset(&signals);
     for (const int signalNumber : kStopSignals)
         sigaddset(&signals, signalNumber);
-    return signals;
+    pthread_sigmask(SIG_BLOCK, &signals, &m_previous);
+}
+
+CStopSignalsBlocked::~CStopSignalsBlocked()
+{
+    pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
 }
 
 void CInterruptPipe::NotifyDone()

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Prepares the Windows cross build: installs mingw-w64 and Wine from
+# Debian, builds a static HTTP-only libcurl from Debian's own curl source
+# package and GoogleTest from /usr/src/googletest with the mingw toolchain,
+# and prepares a Wine prefix. The libraries are cached per Debian curl
+# version (security updates change it), so a second run costs seconds.
+#
+# Usage: scripts/prepare-windows.sh      prints the CMAKE_PREFIX_PATH to use
+# Cache: $FENROW_WINDOWS_CACHE, default ~/.cache/fenrowtool-windows
+set -euo pipefail
+cd "$(dirname "$0")/.."
+top=$PWD
+
+scripts/install-deps.sh base windows >&2
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+
+curlVersion=$(dpkg-query -W -f='${Version}' libcurl4-openssl-dev)
+cache=${FENROW_WINDOWS_CACHE:-$HOME/.cache/fenrowtool-windows}/curl-$curlVersion
+toolchain=$top/cmake/mingw-w64-x86_64.cmake
+jobs=$(nproc)
+
+if [ ! -f "$cache/curl/lib/libcurl.a" ]; then
+  # Debian's source entries are off by default; add them with the same URIs.
+  if ! apt-get indextargets --format '$(IDENTIFIER)' 2>/dev/null | grep -qx 'Sources'; then
+    for list in /etc/apt/sources.list.d/*.sources; do
+      [ -f "$list" ] || continue
+      grep -q '^Types:.*deb-src' "$list" && continue
+      sed 's/^Types:.*/Types: deb-src/' "$list" | $sudo tee "/etc/apt/sources.list.d/fenrowtool-src-$(basename "$list")" > /dev/null
+    done
+    $sudo apt-get update -qq >&2
+  fi
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  echo "== Building a static libcurl $curlVersion for Windows" >&2
+  (cd "$work" && apt-get source -qq "curl=$curlVersion" > source.log 2>&1) || { cat "$work/source.log" >&2; exit 1; }
+  source=$(find "$work" -maxdepth 1 -type d -name 'curl-*' | head -n 1)
+  # Digest through curl's own code: Wine has no WDigest, so SSPI would fail
+  # every Digest camera.
+  cmake -S "$source" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$cache/curl" \
+    -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF -DENABLE_MANUAL=OFF \
+    -DHTTP_ONLY=ON -DCURL_ENABLE_SSL=OFF -DCURL_USE_SCHANNEL=OFF -DCURL_USE_OPENSSL=OFF \
+    -DCURL_WINDOWS_SSPI=OFF -DCURL_DISABLE_CRYPTO_AUTH=OFF -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF \
+    -DCURL_ZSTD=OFF -DUSE_NGHTTP2=OFF -DUSE_LIBIDN2=OFF -DUSE_WIN32_IDN=OFF -DCURL_USE_LIBPSL=OFF \
+    -DCURL_USE_LIBSSH2=OFF -DCURL_DISABLE_LDAP=ON -DENABLE_UNIX_SOCKETS=OFF > "$work/curl.log" 2>&1 \
+    && cmake --build "$work/build" -j "$jobs" >> "$work/curl.log" 2>&1 \
+    && cmake --install "$work/build" >> "$work/curl.log" 2>&1 \
+    || { tail -n 40 "$work/curl.log" >&2; exit 1; }
+fi
+
+if [ ! -f "$cache/gtest/lib/libgtest.a" ]; then
+  echo "== Building GoogleTest for Windows" >&2
+  work=$(mktemp -d)
+  cmake -S /usr/src/googletest -B "$work" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$cache/gtest" > "$work.log" 2>&1 \
+    && cmake --build "$work" -j "$jobs" >> "$work.log" 2>&1 \
+    && cmake --install "$work" >> "$work.log" 2>&1 \
+    || { tail -n 40 "$work.log" >&2; exit 1; }
+  rm -rf "$work" "$work.log"
+fi
+
+# Wine's first start makes its prefix; its background server would keep the
+# first program's output open, so start both with every stream on /dev/null.
+wineboot -i < /dev/null > /dev/null 2>&1 || true
+wineserver -p < /dev/null > /dev/null 2>&1 || true
+
+echo "$cache/curl;$cache/gtest"

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The Windows stage: cross-builds the core, fenrowtool-cli and the core's
+# tests for 64-bit Windows with mingw-w64, runs the tests under Wine, and
+# packs fenrowtool-cli.exe with its README into a zip.
+#
+# Usage: scripts/test-windows.sh [--no-tests] [BUILD_DIR]   (default build/windows)
+#   --no-tests   build and pack only; the caller runs ctest in BUILD_DIR
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runTests=1
+if [ "${1:-}" = "--no-tests" ]; then
+  runTests=0
+  shift
+fi
+build=${1:-build/windows}
+mkdir -p build
+
+prefix=$(scripts/prepare-windows.sh)
+
+export WINEDEBUG=-all
+# Wine's first start in a fresh prefix takes long; prepare-windows.sh made
+# the prefix and left its server running.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" "-DCMAKE_PREFIX_PATH=$prefix" \
+  -DFENROW_BUILD_GUI=OFF -DFENROW_BUILD_BENCH=OFF > "$build.configure.log" 2>&1 \
+  || { cat "$build.configure.log"; exit 1; }
+cmake --build "$build"
+
+status=0
+if [ "$runTests" -eq 1 ]; then
+  (cd "$build" && ctest --output-on-failure -j"$(nproc)" < /dev/null) || status=$?
+fi
+
+# What a Windows user downloads: the tool and its README.
+package="$build/fenrowtool-cli-${FENROW_VERSION:-$(sed -n 's/^project(Fenrowtool VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)}-windows-x86_64.zip"
+stage=$(mktemp -d)
+cp "$build/cli/fenrowtool-cli.exe" "$stage/"
+cp README.md "$stage/README.md"
+rm -f "$package"
+(cd "$stage" && cmake -E tar cf "$OLDPWD/$package" --format=zip fenrowtool-cli.exe README.md)
+rm -rf "$stage"
+echo "-- $(basename "$package"): $(cmake -E tar tf "$package" | tr '\n' ' ')"
+exit $status
