@@ -23,7 +23,7 @@ public:
 
     // Creates the pipe and installs the SIGINT handler. False when either
     // fails; Ctrl+C then ends the program as usual.
-    bool Install();
+    [[nodiscard]] bool Install();
     bool Installed() const { return m_nReadFd >= 0; }
 
     // Any thread: wakes Wait() with Event::Done.

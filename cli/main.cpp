@@ -16,7 +16,9 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     CInterruptPipe interrupts;
-    interrupts.Install();
+    // Without the pipe Ctrl+C ends the program as usual; the run looks at
+    // Installed() itself.
+    (void)interrupts.Install();
 
     CliContext context;
     context.showProgress = isatty(STDERR_FILENO) == 1;

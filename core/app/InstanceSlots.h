@@ -62,7 +62,7 @@ public:
 
     // Claims the lowest free slot in the given folder (POSIX; Windows uses
     // the machine-wide mutex namespace and ignores the folder).
-    static SlotClaimResult Claim(const std::string& directory, CInstanceSlotLock& lock);
+    [[nodiscard]] static SlotClaimResult Claim(const std::string& directory, CInstanceSlotLock& lock);
 
 private:
     int m_nInstance = 0;

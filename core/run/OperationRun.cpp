@@ -4,7 +4,7 @@
 #include "core/camera/HttpClient.h"
 #include "core/camera/QNadmin.h"
 #include "core/log/OperationLog.h"
-#include "core/run/LogCodes.h"
+#include "core/log/LogCodes.h"
 
 #include <algorithm>
 #include <exception>

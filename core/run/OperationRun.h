@@ -33,7 +33,7 @@ void RunOperation(IRunHost& host);
 
 // One camera's settings text. 0, or the code of the first failing step
 // (-1 when no connection could be set up).
-int QueryCameraSettings(const CameraEntry& entry, std::string& settingsText);
+[[nodiscard]] int QueryCameraSettings(const CameraEntry& entry, std::string& settingsText);
 
 // Turns one camera's outcome into its log entry; camera may be null (model
 // not supported).
@@ -60,7 +60,7 @@ public:
     CRunWorker(const CRunWorker&) = delete;
     CRunWorker& operator=(const CRunWorker&) = delete;
 
-    bool StartRun(IRunHost& host);
+    [[nodiscard]] bool StartRun(IRunHost& host);
     void Join();
 
 private:

@@ -69,7 +69,7 @@ bool CQNCMUApp::InitInstance()
         if (agreement.exec() != QDialog::Accepted)
             return false;
         // A failed write only means the agreement is shown again next time.
-        WriteStoredVersion(fileVersion);
+        (void)WriteStoredVersion(fileVersion);
     }
 
     if (!m_mainWindowFactory)
@@ -101,8 +101,9 @@ void CQNCMUApp::ApplyInterfaceLanguage(int languageId)
         m_satellite.reset();
     }
     QApplication::setWindowIcon(ProgramIcon());
-    // Standard buttons of message boxes and file dialogs in the same language.
-    InstallQtTranslations(languageId);
+    // Standard buttons of message boxes and file dialogs in the same language;
+    // without a catalogue they keep Qt's English texts.
+    (void)InstallQtTranslations(languageId);
 }
 
 bool CQNCMUApp::ClaimInstanceSlot()
@@ -116,7 +117,7 @@ bool CQNCMUApp::ClaimInstanceSlot()
             m_pFirstCopy = std::make_unique<CFirstCopyListener>();
             // Without the socket a refused copy cannot bring this one
             // forward; that is no reason not to run.
-            m_pFirstCopy->Listen();
+            (void)m_pFirstCopy->Listen();
         }
         return true;
     }
@@ -124,7 +125,7 @@ bool CQNCMUApp::ClaimInstanceSlot()
         QMessageBox box(QMessageBox::Warning, Tr(Ids::kAppTitle), Tr(Ids::kTooManyCopies), QMessageBox::Ok);
         box.setObjectName(QStringLiteral("tooManyCopiesMessage"));
         box.exec();
-        AskFirstCopyToComeForward();
+        (void)AskFirstCopyToComeForward();  // this copy ends whether or not one answered
     }
     return false;
 }

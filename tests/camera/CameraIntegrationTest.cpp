@@ -162,19 +162,19 @@ TEST_F(CardControl, EachOperationSendsItsPath)
 TEST_F(CardControl, MountAndUnmountChangeTheCardAndReportTheCameraResult)
 {
     camsim::CameraConfig config = Camera(Auth::Digest);
-    config.cardState = 1;
+    config.cardState = camsim::CardState::kInserted;
     ASSERT_TRUE(Start(config));
 
     auto mount = MakeCamera(m_entry, Operation::kMount);
     mount->m_nResult = -7;  // shows that Execute writes it
     EXPECT_EQ(mount->Execute(), ExecuteCode::kAnswered);
     EXPECT_EQ(mount->GetResult(), 0);
-    EXPECT_EQ(Sim().CardStateOf("cam"), 2);
+    EXPECT_EQ(Sim().CardStateOf("cam"), camsim::CardState::kMounted);
 
     auto unmount = MakeCamera(m_entry, Operation::kUnmount);
     EXPECT_EQ(unmount->Execute(), ExecuteCode::kAnswered);
     EXPECT_EQ(unmount->GetResult(), 0);
-    EXPECT_EQ(Sim().CardStateOf("cam"), 1);
+    EXPECT_EQ(Sim().CardStateOf("cam"), camsim::CardState::kInserted);
 
     camsim::CameraConfig busy = Camera(Auth::Basic);
     busy.cardInUse = true;
@@ -234,7 +234,7 @@ TEST_F(CardControl, InformationReply)
     for (const InfoCase& c : cases) {
         camsim::CameraConfig config = Camera(Auth::Digest);
         config.lfOnly = c.lfOnly;
-        config.cardState = 2;
+        config.cardState = camsim::CardState::kMounted;
         config.capacityKiB = 31166976;
         config.usedKiB = 524288;
         config.recordingModes = c.recordingModes;
@@ -288,7 +288,7 @@ TEST_F(CardControl, WrongPasswordIsRefusedForEveryOperation)
             auto camera = MakeCamera(wrong, operation);
             EXPECT_EQ(camera->Execute(), ExecuteCode::kCredentialsRefused) << camsim::AuthName(auth) << ' ' << operation;
         }
-        EXPECT_EQ(Sim().CardStateOf("cam"), 1);
+        EXPECT_EQ(Sim().CardStateOf("cam"), camsim::CardState::kInserted);
     }
 }
 

@@ -186,7 +186,7 @@ TEST_F(DigestRaw, ForgedOrMismatchedAnswersFail)
     // None of the failures used the nonce up.
     EXPECT_EQ(Answer(DigestAuthorization("admin", "OCL-D110", "s3cret", nonce, kUri, "00000001")).StatusLine(),
               "HTTP/1.1 200 OK");
-    EXPECT_EQ(m_sim.CardStateOf("cam"), 1);  // the unmount attempt was never carried out
+    EXPECT_EQ(m_sim.CardStateOf("cam"), camsim::CardState::kInserted);  // the unmount attempt was never carried out
 }
 
 TEST_F(DigestRaw, TamperedResponseFails)

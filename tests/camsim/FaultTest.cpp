@@ -103,7 +103,7 @@ TEST(Faults, ResetBeforeReplySendsNothing)
     EXPECT_EQ(reply.ending, Ending::Reset);
     EXPECT_EQ(reply.bytes, "");
     EXPECT_EQ(sim.Requests().size(), 1u);
-    EXPECT_EQ(sim.CardStateOf("cam"), 1);  // never carried out
+    EXPECT_EQ(sim.CardStateOf("cam"), camsim::CardState::kInserted);  // never carried out
 }
 
 TEST(Faults, ResetDuringBodySendsTheHeadAndPartOfTheBody)
@@ -126,7 +126,7 @@ TEST(Faults, BrokenRepliesStillCarryOutTheMount)
         Simulator sim({Faulty(fault)});
         ASSERT_TRUE(sim.Start());
         RawExchange(sim.PortOf("cam"), GetRequest("/cgi-bin/cardctrl?m=1"));
-        EXPECT_EQ(sim.CardStateOf("cam"), 2) << FaultName(fault);
+        EXPECT_EQ(sim.CardStateOf("cam"), camsim::CardState::kMounted) << FaultName(fault);
     }
 }
 
@@ -161,7 +161,7 @@ TEST_P(StatusFaults, AnswerWithTheStatusAndAContentLength)
     RawReply reply = RawExchange(sim.PortOf("cam"), GetRequest("/cgi-bin/cardctrl?m=1"));
     EXPECT_EQ(reply.StatusLine(), GetParam().statusLine);
     EXPECT_EQ(HeaderValue(reply.Head(), "Content-Length"), std::to_string(reply.Body().size()));
-    EXPECT_EQ(sim.CardStateOf("cam"), 1);
+    EXPECT_EQ(sim.CardStateOf("cam"), camsim::CardState::kInserted);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StatusFaults,

@@ -76,7 +76,7 @@ TEST_F(CliFixture, InfoRunPrintsOneTableRowPerEntryAndWritesTheLog)
 TEST_F(CliFixture, AnErrorEntryGivesExitStatusOne)
 {
     auto fleet = GoodFleet();
-    auto wrong = Camera("wrong-password", camsim::Auth::Digest, 2);
+    auto wrong = Camera("wrong-password", camsim::Auth::Digest, camsim::CardState::kMounted);
     wrong.cameraFilePassword = kWrongPassword;
     fleet.push_back(wrong);
     StartFleet(fleet);
@@ -92,9 +92,9 @@ TEST_F(CliFixture, AnErrorEntryGivesExitStatusOne)
 
 TEST_F(CliFixture, UnreachableAndUnsupportedCamerasAreErrors)
 {
-    auto unsupported = Camera("unsupported", camsim::Auth::None, 2);
+    auto unsupported = Camera("unsupported", camsim::Auth::None, camsim::CardState::kMounted);
     unsupported.model = "OCL-X999";
-    auto unreachable = Camera("unreachable", camsim::Auth::None, 2);
+    auto unreachable = Camera("unreachable", camsim::Auth::None, camsim::CardState::kMounted);
     unreachable.fault = camsim::Fault::Refuse;
     StartFleet({unsupported, unreachable});
 
@@ -182,7 +182,7 @@ TEST_F(CliFixture, JsonLinesCarryEveryFieldOfTheEntries)
 TEST_F(CliFixture, PasswordsAppearInNoOutputAndNoLog)
 {
     auto fleet = GoodFleet();
-    auto wrong = Camera("wrong-password", camsim::Auth::Basic, 2);
+    auto wrong = Camera("wrong-password", camsim::Auth::Basic, camsim::CardState::kMounted);
     wrong.cameraFilePassword = kWrongPassword;
     fleet.push_back(wrong);
     StartFleet(fleet);

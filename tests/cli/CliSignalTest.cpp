@@ -102,9 +102,9 @@ private:
 
 TEST_F(CliFixture, InterruptFinishesTheCameraInProgressThenCancels)
 {
-    auto slow = Camera("slow", camsim::Auth::None, 2);
+    auto slow = Camera("slow", camsim::Auth::None, camsim::CardState::kMounted);
     slow.delayMs = 1500;
-    StartFleet({slow, Camera("after-1", camsim::Auth::None, 2), Camera("after-2", camsim::Auth::None, 2)});
+    StartFleet({slow, Camera("after-1", camsim::Auth::None, camsim::CardState::kMounted), Camera("after-2", camsim::Auth::None, camsim::CardState::kMounted)});
 
     CChild child({FENROW_CLI_PATH, "info", "--json", "--cameras", m_strCamerasPath, "--log", LogPath(), "--lang", "1033"});
     ASSERT_TRUE(child.Started());
@@ -139,9 +139,9 @@ TEST_F(CliFixture, InterruptFinishesTheCameraInProgressThenCancels)
 
 TEST_F(CliFixture, AReaderThatGoesAwayDoesNotCostTheLog)
 {
-    auto slow = Camera("slow", camsim::Auth::None, 2);
+    auto slow = Camera("slow", camsim::Auth::None, camsim::CardState::kMounted);
     slow.delayMs = 300;
-    StartFleet({slow, Camera("second", camsim::Auth::None, 1)});
+    StartFleet({slow, Camera("second", camsim::Auth::None, camsim::CardState::kInserted)});
 
     CChild child({FENROW_CLI_PATH, "info", "--cameras", m_strCamerasPath, "--log", LogPath(), "--lang", "1033"});
     ASSERT_TRUE(child.Started());

@@ -536,8 +536,9 @@ void MainDlgCamerasTest::importOfMissingFileReports147()
     CModalAnswerer answerer;
     answerer.AnswerMessageBox(QMessageBox::Ok);
     answerer.AnswerMessageBox(QMessageBox::Ok);
-    window.ImportCameraFile(FromBytes(sandbox.File("gone.csv")));
-    window.ImportCameraFile(FromBytes(sandbox.Path()));
+    // The message boxes are what this checks, not the results.
+    (void)window.ImportCameraFile(FromBytes(sandbox.File("gone.csv")));
+    (void)window.ImportCameraFile(FromBytes(sandbox.Path()));
     QCOMPARE(answerer.Seen().size(), 2);
     QCOMPARE(answerer.Seen().at(0).text, ErrorText(Ids::kCameraFileNotFound, 412));
     QCOMPARE(answerer.Seen().at(1).text, ErrorText(Ids::kCameraFileUnreadable, 412));

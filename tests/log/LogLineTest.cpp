@@ -3,7 +3,7 @@
 #include "core/log/OperationLog.h"
 #include "core/platform/Platform.h"
 #include "core/res/StringTable.h"
-#include "core/run/LogCodes.h"
+#include "core/run/CardResultMessages.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/RecordingLogView.h"
 

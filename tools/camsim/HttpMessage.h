@@ -29,7 +29,7 @@ size_t HeadLength(std::string_view buf);
 
 // False for a head whose request line is not "METHOD SP TARGET SP HTTP/x.y".
 // Headers are split anyway, so that even a bad request is recorded whole.
-bool ParseRequestHead(std::string_view head, ParsedRequest& request);
+[[nodiscard]] bool ParseRequestHead(std::string_view head, ParsedRequest& request);
 
 // Value of the first header of that name (case-insensitive), if any.
 std::optional<std::string> FindHeader(const ParsedRequest& request, std::string_view name);
