@@ -54,6 +54,7 @@ struct StatusCase
 
 TEST_F(SettingsQuery, StatusLineDecidesGetReply)
 {
+    // clang-format off
     const StatusCase cases[] = {
         {"Status=0\r\nValra00=OCL-D110\r\n", 0},
         {"Status=0\nValra00=OCL-D110\n", 0},
@@ -71,6 +72,7 @@ TEST_F(SettingsQuery, StatusLineDecidesGetReply)
         {" Status=0\r\nValra00=x\r\n", AdminCode::kBadStatusLine},
         {"Valra00=OCL-D110\r\nStatus=0\r\n", AdminCode::kBadStatusLine},
     };
+    // clang-format on
     for (const StatusCase& c : cases) {
         camsim::CameraConfig config = Camera(Auth::None);
         config.settingsBody = c.reply;
@@ -193,6 +195,7 @@ struct ControlBodyCase
 
 TEST_F(CardControl, ControlReplyBodies)
 {
+    // clang-format off
     const ControlBodyCase cases[] = {
         {"R0", 0, 0},
         {"R102\r\n", 0, 102},
@@ -201,6 +204,7 @@ TEST_F(CardControl, ControlReplyBodies)
         {"R103" + std::string(60, ' '), 0, 103},  // exactly 64 bytes
         {"R103" + std::string(61, ' '), 301, -7},  // 65 bytes
     };
+    // clang-format on
     for (const ControlBodyCase& c : cases) {
         camsim::CameraConfig config = Camera(Auth::None);
         config.controlBody = c.body;

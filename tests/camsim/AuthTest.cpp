@@ -88,6 +88,7 @@ TEST_P(AuthWithLibcurl, AnyAuthGetsTheExpectedStatus)
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, AuthWithLibcurl,
                          ::testing::Values(CurlCase{Auth::Basic, "admin", "s3cret", 200},
                                            CurlCase{Auth::Basic, "admin", "s3cre", 401},
@@ -95,6 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AuthWithLibcurl,
                                            CurlCase{Auth::Digest, "admin", "s3cret", 200},
                                            CurlCase{Auth::Digest, "admin", "S3cret", 401},
                                            CurlCase{Auth::Digest, "adm", "s3cret", 401}));
+// clang-format on
 
 TEST(AuthRaw, BasicChecksTheWholePair)
 {

@@ -53,6 +53,7 @@ TEST_P(FaultWithLibcurl, GivesTheTransferOutcome)
     EXPECT_EQ(reply.status, k.status) << FaultName(k.fault);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Matrix, FaultWithLibcurl,
     ::testing::Values(LibcurlCase{Fault::None, CURLE_OK, 200},
@@ -81,6 +82,7 @@ TEST(Faults, RefuseLeavesNothingListeningButKeepsAPort)
     RawReply reply = RawExchange(sim.PortOf("cam"), GetRequest("/"));
     EXPECT_FALSE(reply.connected);
 }
+// clang-format on
 
 TEST(Faults, SilentReadsTheRequestAndNeverAnswers)
 {

@@ -90,6 +90,7 @@ TEST(AppendToLogFile, FailsForPathsThatCannotBeWritten)
     const std::string regularFile = sandbox.File("plain");
     CSandbox::WriteFile(regularFile, "x");
     // A parent that is a regular file fails even for root.
+    // clang-format off
     const std::string cases[] = {
         regularFile + "/Fenrowtool.log",
         sandbox.Path(),
@@ -97,6 +98,7 @@ TEST(AppendToLogFile, FailsForPathsThatCannotBeWritten)
         "",
         sandbox.File(std::string("a\0b", 3)),
     };
+    // clang-format on
     for (const std::string& path : cases)
         EXPECT_FALSE(AppendToLogFile(path, "line\r\n")) << path;
     EXPECT_EQ("x", CSandbox::ReadFile(regularFile));

@@ -81,6 +81,7 @@ TEST_P(LogLineShapes, RowAndLineAreExact)
     EXPECT_EQ(std::string(kTimeText) + c.lineTail, m_log.Pending().Snapshot());
 }
 
+// clang-format off
 const LineCase kLineCases[] = {
     {"Started", [](COperationLog& l) { l.AddRunEntry(1, ""); }, LogIcon::kInformation, 1, "001", "",
      "Processing started.", "\t\t\tProcessing started.(001)\r\n"},
@@ -142,6 +143,7 @@ const LineCase kLineCases[] = {
      "301", "%s%n%d%%", "Failed to connect to the camera.",
      "\t%s%n%d%%\tFailed to connect to the camera.(301)\r\n"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Builders, LogLineShapes, ::testing::ValuesIn(kLineCases), CaseName);
 

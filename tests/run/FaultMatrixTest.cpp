@@ -59,6 +59,7 @@ std::function<void(CameraConfig&)> WithFault(Fault fault, FaultScope scope)
 
 // Situations start from HealthyCamera: a supported model with a mounted
 // card behind Digest authentication.
+// clang-format off
 const Situation kSituations[] = {
     {"Mounted", [](CameraConfig& c) { c.cardState = camsim::CardState::kMounted; }, {8, 9, 5}},
     {"NotMounted", [](CameraConfig& c) { c.cardState = camsim::CardState::kInserted; }, {8, 9, 6}},
@@ -124,6 +125,7 @@ const Situation kSituations[] = {
      },
      {301, 301, 301}},
 };
+// clang-format on
 
 std::string ExpectedMessage(int code, int operation)
 {
