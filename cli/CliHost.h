@@ -4,7 +4,7 @@
 #include "cli/RowPrinter.h"
 #include "core/camera/CameraEntry.h"
 #include "core/log/OperationLog.h"
-#include "core/run/LogCodes.h"
+#include "core/run/CardResultMessages.h"
 #include "core/run/OperationRun.h"
 
 #include <atomic>

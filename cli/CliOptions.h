@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/camera/CardCodes.h"
+
 #include <string>
 #include <vector>
 
@@ -14,7 +16,7 @@ struct CliOptions
     };
 
     Action action = Action::Run;
-    int operation = 0;          // Operation::k...
+    int operation = Operation::kUnmount;  // always set when action is Run
     std::string operationName;  // "info", "mount" or "unmount"
     std::vector<std::string> camerasPaths;  // in the order given; one run covers them all
     std::string logPath;        // empty: Fenrowtool.log in the current folder
@@ -33,7 +35,7 @@ struct CliOptions
 // Parses the arguments after the program name. False with a one-line
 // reason in error when they do not form a valid call; options is then
 // unspecified.
-bool ParseArguments(const std::vector<std::string>& args, CliOptions& options, std::string& error);
+[[nodiscard]] bool ParseArguments(const std::vector<std::string>& args, CliOptions& options, std::string& error);
 
 // The text of --help.
 std::string UsageText();

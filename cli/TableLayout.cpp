@@ -25,6 +25,7 @@ bool IsCombining(uint32_t c)
 }
 
 // Every message a run can show, whatever the operation and outcome.
+// clang-format off
 constexpr int kRunMessageIds[] = {
     Ids::kProcessingStarted,
     Ids::kProcessingCompleted,
@@ -43,7 +44,9 @@ constexpr int kRunMessageIds[] = {
     Ids::kMountFailed,
     Ids::kInformationFailed,
 };
+// clang-format on
 
+// clang-format off
 constexpr int kModeHeaderIds[] = {
     Ids::kHeaderStream,
     Ids::kHeaderUpload,
@@ -51,6 +54,7 @@ constexpr int kModeHeaderIds[] = {
     Ids::kHeaderTimer,
     Ids::kHeaderManual,
 };
+// clang-format on
 
 // "2097151 / 2097151" is the widest capacity a 32-bit KiB count gives; the
 // usual cards fit in this.

@@ -57,9 +57,10 @@ int main(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
 #endif
 
-    // Without the handlers, the stop signals end the program as usual.
+    // Without the handlers, the stop signals end the program as usual; the
+    // run looks at Installed() itself.
     CInterruptPipe interrupts;
-    [[maybe_unused]] const bool stopsCaught = interrupts.Install();
+    (void)interrupts.Install();
 
     CliContext context;
     context.showProgress = StandardErrorIsTerminal();

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the normal build, a check of the
-# Debian package installed on this machine, the Windows build of the core,
-# the command-line tool and their tests under Wine, the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of each
-# fuzz target. Installs the Debian packages it needs when missing.
+# Checks the formatting, builds everything and runs every test: the normal
+# build, a check of the Debian package installed on this machine, the
+# Windows build of the core, the command-line tool and their tests under
+# Wine, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and a short run of each fuzz target. Installs the Debian packages it needs
+# when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,6 +33,20 @@ run_ctest() {
   total_failed=$((total_failed + ${failed:-0}))
   return $status
 }
+
+echo "== Format (clang-format)"
+# Every tracked C++ file as .clang-format lays it out; the list names the
+# files to run clang-format -i on.
+unformatted=()
+while IFS= read -r -d '' file; do
+  clang-format --dry-run --Werror "$file" > /dev/null 2>&1 || unformatted+=("$file")
+done < <(git ls-files -z -- '*.cpp' '*.h')
+if [ ${#unformatted[@]} -gt 0 ]; then
+  echo "Not formatted (run clang-format -i on them):"
+  printf '  %s\n' "${unformatted[@]}"
+  exit 1
+fi
+summary+=("format: clean")
 
 echo "== Build and test"
 cmake -S . -B build/main -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -17,6 +17,7 @@ inline constexpr int kLangItalian = 1040;
 inline constexpr int kLangJapanese = 1041;
 inline constexpr int kLangChinese = 2052;
 inline constexpr int kLangSpanish = 3082;
+// clang-format off
 inline constexpr int kSupportedLanguages[] = {
     kLangGerman,
     kLangEnglish,
@@ -26,6 +27,7 @@ inline constexpr int kSupportedLanguages[] = {
     kLangChinese,
     kLangSpanish,
 };
+// clang-format on
 
 // Maps a locale name such as "de_DE.UTF-8", "ja", "zh_CN" or "es-ES" to one
 // of the seven identifiers; 0 when the language is none of them.

@@ -4,8 +4,9 @@
 #include "core/camera/HttpClient.h"
 #include "core/camera/QNadmin.h"
 #include "core/log/OperationLog.h"
+#include "core/log/LogCodes.h"
 #include "core/run/CameraOutcome.h"
-#include "core/run/LogCodes.h"
+#include "core/run/CardResultMessages.h"
 #include "core/run/ParallelRun.h"
 
 #include <algorithm>

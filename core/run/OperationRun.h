@@ -57,7 +57,7 @@ void RunOperation(IRunHost& host, const RunOptions& options = {});
 
 // One camera's settings text. 0, or the code of the first failing step
 // (-1 when no connection could be set up).
-int QueryCameraSettings(const CameraEntry& entry, std::string& settingsText);
+[[nodiscard]] int QueryCameraSettings(const CameraEntry& entry, std::string& settingsText);
 
 // Turns one camera's outcome into its log entry; camera may be null (model
 // not supported).
@@ -84,7 +84,7 @@ public:
     CRunWorker(const CRunWorker&) = delete;
     CRunWorker& operator=(const CRunWorker&) = delete;
 
-    bool StartRun(IRunHost& host, const RunOptions& options = {});
+    [[nodiscard]] bool StartRun(IRunHost& host, const RunOptions& options = {});
     void Join();
 
 private:

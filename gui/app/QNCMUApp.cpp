@@ -73,7 +73,7 @@ bool CQNCMUApp::InitInstance()
         if (agreement.exec() != QDialog::Accepted)
             return false;
         // A failed write only means the agreement is shown again next time.
-        WriteStoredVersion(fileVersion);
+        (void)WriteStoredVersion(fileVersion);
     }
 
     if (!m_mainWindowFactory)
@@ -116,8 +116,9 @@ void CQNCMUApp::ApplyInterfaceLanguage(int languageId)
         m_satellite.reset();
     }
     QApplication::setWindowIcon(ProgramIcon());
-    // Standard buttons of message boxes and file dialogs in the same language.
-    InstallQtTranslations(languageId);
+    // Standard buttons of message boxes and file dialogs in the same language;
+    // without a catalogue they keep Qt's English texts.
+    (void)InstallQtTranslations(languageId);
 }
 
 bool CQNCMUApp::ClaimInstanceSlot()
@@ -131,14 +132,14 @@ bool CQNCMUApp::ClaimInstanceSlot()
             m_pFirstCopy = std::make_unique<CFirstCopyListener>();
             // Without the socket a refused copy cannot bring this one
             // forward; that is no reason not to run.
-            m_pFirstCopy->Listen();
+            (void)m_pFirstCopy->Listen();
         }
         return true;
     }
     if (result == SlotClaimResult::AllTaken) {
         // Shown before any window exists, so it has no owner.
         ShowWarningBox(nullptr, Tr(Ids::kAppTitle), Tr(Ids::kTooManyCopies), QStringLiteral("tooManyCopiesMessage"));
-        AskFirstCopyToComeForward();
+        (void)AskFirstCopyToComeForward();  // this copy ends whether or not one answered
     }
     return false;
 }

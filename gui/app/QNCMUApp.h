@@ -42,7 +42,7 @@ public:
     // Claims the lowest free instance slot and sets m_nInstance. When all
     // ten are taken: message 109, then the first copy is asked to come
     // forward; false. A slot that cannot be opened: false, silently.
-    bool ClaimInstanceSlot();
+    [[nodiscard]] bool ClaimInstanceSlot();
     QString GetInstanceSuffix() const;
     // The listener of the first copy; null in the other copies.
     CFirstCopyListener* FirstCopyListener() const { return m_pFirstCopy.get(); }

@@ -149,6 +149,7 @@ void CQNCLogDlg::SetUpColumns()
         int header;
         int width;
     };
+    // clang-format off
     const Column columns[CSpLogListCtrl::kColumnCount] = {
         {Ids::kHeaderCode, w[0]},
         {Ids::kHeaderDateTime, w[2]},
@@ -161,6 +162,7 @@ void CQNCLogDlg::SetUpColumns()
         {Ids::kHeaderTimer, w[2]},
         {Ids::kHeaderManual, w[2]},
     };
+    // clang-format on
     QStringList headers;
     for (const Column& column : columns)
         headers << FromBytes(m_strings.Get(column.header));
@@ -364,6 +366,7 @@ void CQNCLogDlg::AddRow(const LogRow& row)
 {
     RunOnWindowThread(this, [this, &row] {
         const int n = m_pList->AppendRow(FromBytes(row.codeText), row.icon);
+        // clang-format off
         const QString texts[] = {
             FromBytes(row.timeText),
             FromBytes(row.host),
@@ -375,6 +378,7 @@ void CQNCLogDlg::AddRow(const LogRow& row)
             FromBytes(row.details[4]),
             FromBytes(row.details[5]),
         };
+        // clang-format on
         for (int column = 1; column < CSpLogListCtrl::kColumnCount; ++column)
             m_pList->SetItemText(n, column, texts[column - 1]);
         m_pList->EnsureRowVisible(n);

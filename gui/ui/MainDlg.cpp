@@ -262,7 +262,7 @@ void CQNCMainDlg::EnsureInitialised()
 
 void CQNCMainDlg::OnInitDialog()
 {
-    UpdateData(false);
+    (void)UpdateData(false);  // filling the controls cannot fail
     setWindowTitle(Tr(Ids::kAppTitle) + GetInstanceSuffix());
     m_strStartDir = fenrow::platform::CurrentDirectory();
     {

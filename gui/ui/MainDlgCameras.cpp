@@ -25,9 +25,6 @@ namespace {
 bool g_bAdding = false;
 bool g_bImporting = false;
 
-// Display code of a full list.
-constexpr int kCodeTooManyCameras = 120;
-
 }  // namespace
 
 bool CQNCMainDlg::IsValidPort(int port)
@@ -77,7 +74,7 @@ void CQNCMainDlg::OnAddCamera()
         return;
     // A full list is reported before any field is looked at.
     if (m_listCamera->GetItemCount() >= kMaxCameras) {
-        ShowErrorMessage(Ids::kTooManyCameras, kCodeTooManyCameras);
+        ShowErrorMessage(Ids::kTooManyCameras, DisplayCode::kTooManyCameras);
         return;
     }
     if (ValidateInput() == 0)

@@ -36,19 +36,19 @@ uint16_t LeadingPort(const std::string& text)
 
 void CQNCMainDlg::OnAcquireInformation()
 {
-    m_nRunOperation = 2;
+    m_nRunOperation = Operation::kAcquireInformation;
     BeginRun();
 }
 
 void CQNCMainDlg::OnUnmount()
 {
-    m_nRunOperation = 0;
+    m_nRunOperation = Operation::kUnmount;
     BeginRun();
 }
 
 void CQNCMainDlg::OnMount()
 {
-    m_nRunOperation = 1;
+    m_nRunOperation = Operation::kMount;
     BeginRun();
 }
 
@@ -146,8 +146,9 @@ void CQNCMainDlg::FinishRunOnWindowThread()
 {
     for (QPushButton* button : {m_pAcquireButton, m_pMountButton, m_pUnmountButton})
         button->setEnabled(true);
-    QPushButton* focus = m_nRunOperation == 0 ? m_pUnmountButton : m_nRunOperation == 1 ? m_pMountButton
-                                                                                        : m_pAcquireButton;
+    QPushButton* focus = m_nRunOperation == Operation::kUnmount ? m_pUnmountButton
+                         : m_nRunOperation == Operation::kMount ? m_pMountButton
+                                                                : m_pAcquireButton;
     focus->setFocus(Qt::OtherFocusReason);
     for (QPushButton* button : {m_pExitButton, m_pBrowseButton, m_pAddButton, m_pImportButton})
         button->setEnabled(true);

@@ -53,6 +53,7 @@ TEST_P(FaultWithLibcurl, GivesTheTransferOutcome)
     EXPECT_EQ(reply.status, k.status) << FaultName(k.fault);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Matrix, FaultWithLibcurl,
     ::testing::Values(LibcurlCase{Fault::None, CURLE_OK, 200},
@@ -81,6 +82,7 @@ TEST(Faults, RefuseLeavesNothingListeningButKeepsAPort)
     RawReply reply = RawExchange(sim.PortOf("cam"), GetRequest("/"));
     EXPECT_FALSE(reply.connected);
 }
+// clang-format on
 
 TEST(Faults, SilentReadsTheRequestAndNeverAnswers)
 {
@@ -103,7 +105,7 @@ TEST(Faults, ResetBeforeReplySendsNothing)
     EXPECT_EQ(reply.ending, Ending::Reset);
     EXPECT_EQ(reply.bytes, "");
     EXPECT_EQ(sim.Requests().size(), 1u);
-    EXPECT_EQ(sim.CardStateOf("cam"), 1);  // never carried out
+    EXPECT_EQ(sim.CardStateOf("cam"), camsim::CardState::kInserted);  // never carried out
 }
 
 TEST(Faults, ResetDuringBodySendsTheHeadAndPartOfTheBody)
@@ -126,7 +128,7 @@ TEST(Faults, BrokenRepliesStillCarryOutTheMount)
         Simulator sim({Faulty(fault)});
         ASSERT_TRUE(sim.Start());
         RawExchange(sim.PortOf("cam"), GetRequest("/cgi-bin/cardctrl?m=1"));
-        EXPECT_EQ(sim.CardStateOf("cam"), 2) << FaultName(fault);
+        EXPECT_EQ(sim.CardStateOf("cam"), camsim::CardState::kMounted) << FaultName(fault);
     }
 }
 
@@ -161,7 +163,7 @@ TEST_P(StatusFaults, AnswerWithTheStatusAndAContentLength)
     RawReply reply = RawExchange(sim.PortOf("cam"), GetRequest("/cgi-bin/cardctrl?m=1"));
     EXPECT_EQ(reply.StatusLine(), GetParam().statusLine);
     EXPECT_EQ(HeaderValue(reply.Head(), "Content-Length"), std::to_string(reply.Body().size()));
-    EXPECT_EQ(sim.CardStateOf("cam"), 1);
+    EXPECT_EQ(sim.CardStateOf("cam"), camsim::CardState::kInserted);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StatusFaults,

@@ -34,6 +34,7 @@ TEST_P(GoodCallTest, ParsesEveryField)
     EXPECT_EQ(options.json, call.json);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Calls,
     GoodCallTest,
@@ -48,6 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
 class BadCallTest : public ::testing::TestWithParam<std::vector<std::string>>
 {
 };
+// clang-format on
 
 TEST_P(BadCallTest, IsRefusedWithAReason)
 {
@@ -57,6 +59,7 @@ TEST_P(BadCallTest, IsRefusedWithAReason)
     EXPECT_FALSE(error.empty());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Calls,
     BadCallTest,
@@ -85,6 +88,7 @@ TEST(CliOptions, HelpAndVersionNeedNothingElse)
     ASSERT_TRUE(ParseArguments({"info", "--version"}, options, error));
     EXPECT_EQ(options.action, CliOptions::Action::Version);
 }
+// clang-format on
 
 struct JobsCase
 {

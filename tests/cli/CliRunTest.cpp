@@ -41,6 +41,7 @@ TEST_F(CliFixture, InfoRunPrintsOneTableRowPerEntryAndWritesTheLog)
     ASSERT_EQ(lines.size(), 6u) << result.out;
     EXPECT_EQ(lines[0].rfind("Code", 0), 0u) << lines[0];
     const std::regex row(R"(^(\d{3}) +\d{4}/\d\d/\d\d \d\d:\d\d:\d\d +(127\.0\.0\.1 +)?(.*)$)");
+    // clang-format off
     const char* expected[][2] = {
         {"001", "Processing started."},
         {"005", "Mounted."},
@@ -48,6 +49,7 @@ TEST_F(CliFixture, InfoRunPrintsOneTableRowPerEntryAndWritesTheLog)
         {"007", "Memory Card Not Inserted."},
         {"002", "Processing completed."},
     };
+    // clang-format on
     for (std::size_t k = 0; k < 5; ++k) {
         std::smatch match;
         ASSERT_TRUE(std::regex_match(lines[k + 1], match, row)) << lines[k + 1];
@@ -79,7 +81,7 @@ TEST_F(CliFixture, InfoRunPrintsOneTableRowPerEntryAndWritesTheLog)
 TEST_F(CliFixture, AnErrorEntryGivesExitStatusOne)
 {
     auto fleet = GoodFleet();
-    auto wrong = Camera("wrong-password", camsim::Auth::Digest, 2);
+    auto wrong = Camera("wrong-password", camsim::Auth::Digest, camsim::CardState::kMounted);
     wrong.cameraFilePassword = kWrongPassword;
     fleet.push_back(wrong);
     StartFleet(fleet);
@@ -95,9 +97,9 @@ TEST_F(CliFixture, AnErrorEntryGivesExitStatusOne)
 
 TEST_F(CliFixture, UnreachableAndUnsupportedCamerasAreErrors)
 {
-    auto unsupported = Camera("unsupported", camsim::Auth::None, 2);
+    auto unsupported = Camera("unsupported", camsim::Auth::None, camsim::CardState::kMounted);
     unsupported.model = "OCL-X999";
-    auto unreachable = Camera("unreachable", camsim::Auth::None, 2);
+    auto unreachable = Camera("unreachable", camsim::Auth::None, camsim::CardState::kMounted);
     unreachable.fault = camsim::Fault::Refuse;
     StartFleet({unsupported, unreachable});
 
@@ -138,10 +140,12 @@ TEST_P(CardOperationTest, ChangesTheCardAndLogsTheSuccess)
     EXPECT_NE(lines[2].find(op.message), std::string::npos) << lines[2];
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Operations,
                          CardOperationTest,
                          ::testing::Values(CardOperation{"mount", 1, 2, "009", "Mounting completed successfully."},
                                            CardOperation{"unmount", 2, 1, "008", "Unmounting completed successfully."}));
+// clang-format on
 
 TEST_F(CliFixture, JsonLinesCarryEveryFieldOfTheEntries)
 {
@@ -185,7 +189,7 @@ TEST_F(CliFixture, JsonLinesCarryEveryFieldOfTheEntries)
 TEST_F(CliFixture, PasswordsAppearInNoOutputAndNoLog)
 {
     auto fleet = GoodFleet();
-    auto wrong = Camera("wrong-password", camsim::Auth::Basic, 2);
+    auto wrong = Camera("wrong-password", camsim::Auth::Basic, camsim::CardState::kMounted);
     wrong.cameraFilePassword = kWrongPassword;
     fleet.push_back(wrong);
     StartFleet(fleet);

@@ -399,9 +399,9 @@ TEST_F(CliFixture, RunsWithCoreFilesTurnedOff)
 
 TEST_F(CliFixture, AReaderThatGoesAwayDoesNotCostTheLog)
 {
-    auto slow = Camera("slow", camsim::Auth::None, 2);
+    auto slow = Camera("slow", camsim::Auth::None, camsim::CardState::kMounted);
     slow.delayMs = 300;
-    StartFleet({slow, Camera("second", camsim::Auth::None, 1)});
+    StartFleet({slow, Camera("second", camsim::Auth::None, camsim::CardState::kInserted)});
 
     CChild child({FENROW_CLI_PATH, "info", "--cameras", m_strCamerasPath, "--log", LogPath(), "--lang", "1033"});
     ASSERT_TRUE(child.Started());

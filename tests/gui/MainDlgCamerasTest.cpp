@@ -543,8 +543,9 @@ void MainDlgCamerasTest::importOfMissingFileReports147()
     CModalAnswerer answerer;
     const auto missing = answerer.AnswerMessageBox(QMessageBox::Ok);
     const auto folder = answerer.AnswerMessageBox(QMessageBox::Ok);
-    window.ImportCameraFile(FromBytes(sandbox.File("gone.csv")));
-    window.ImportCameraFile(FromBytes(sandbox.Path()));
+    // The message boxes are what this checks, not the results.
+    (void)window.ImportCameraFile(FromBytes(sandbox.File("gone.csv")));
+    (void)window.ImportCameraFile(FromBytes(sandbox.Path()));
     QCOMPARE(answerer.Seen().size(), 2);
     QCOMPARE(missing->text, ErrorText(Ids::kCameraFileNotFound, 412));
     QCOMPARE(folder->text, ErrorText(Ids::kCameraFileUnreadable, 412));

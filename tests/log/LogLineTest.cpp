@@ -3,7 +3,7 @@
 #include "core/log/OperationLog.h"
 #include "core/platform/Platform.h"
 #include "core/res/StringTable.h"
-#include "core/run/LogCodes.h"
+#include "core/run/CardResultMessages.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/RecordingLogView.h"
 #include "tests/support/English.h"
@@ -82,6 +82,7 @@ TEST_P(LogLineShapes, RowAndLineAreExact)
     EXPECT_EQ(std::string(kTimeText) + c.lineTail, m_log.Pending().Snapshot());
 }
 
+// clang-format off
 const LineCase kLineCases[] = {
     {"Started", [](COperationLog& l) { l.AddRunEntry(1, ""); }, LogIcon::kInformation, 1, "001", "",
      "Processing started.", "\t\t\tProcessing started.(001)\r\n"},
@@ -161,6 +162,7 @@ const LineCase kLineCases[] = {
      "005", "cam\tf", "Mounted.",
      "\tcam\\x09f\tMounted.(005)\t1024 / 7456\tCannot Save\tCan Save\tCannot Save\tCannot Save\tCan Save\r\n"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Builders, LogLineShapes, ::testing::ValuesIn(kLineCases), CaseName);
 
