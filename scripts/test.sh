@@ -10,6 +10,13 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh base gui fuzz desktop peer windows
 
+# Rebuilds on the same machine reuse earlier compilations: ccache, where it
+# is installed, keyed by paths below this folder so that any clone hits.
+if command -v ccache > /dev/null; then
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
+  export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
+fi
+
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 jobs=$(nproc)
