@@ -8,23 +8,23 @@
 // both make the same number of exchanges. Digest cameras are timed too,
 // for the cost of the challenge round.
 
-#include "tools/camsim/Simulator.h"
 #include "core/camera/CardCodes.h"
 #include "core/log/LogCodes.h"
 #include "core/log/OperationLog.h"
 #include "core/res/StringTable.h"
 #include "core/run/CardResultMessages.h"
 #include "core/run/OperationRun.h"
+#include "tools/camsim/Simulator.h"
 
-#include <arpa/inet.h>
 #include <algorithm>
+#include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <string>
 #include <vector>
 
 namespace {
@@ -36,8 +36,7 @@ class CBenchHost final : public IRunHost, public ILogView
 public:
     CBenchHost(std::vector<CameraEntry> entries, const StringTable& strings)
         : m_entries(std::move(entries)), m_messages(strings), m_log(strings, m_messages, *this)
-    {
-    }
+    {}
 
     const CameraEntry* GetEntries() const override { return m_entries.data(); }
     int GetCameraCount() const override { return static_cast<int>(m_entries.size()); }
@@ -45,7 +44,11 @@ public:
     COperationLog& GetLog() override { return m_log; }
     void FinishRun() override { m_log.Pending().Clear(); }
 
-    void ResetForRun() override { m_nRows = 0; m_nInformationRows = 0; }
+    void ResetForRun() override
+    {
+        m_nRows = 0;
+        m_nInformationRows = 0;
+    }
     void AddRow(const LogRow& row) override
     {
         ++m_nRows;
@@ -77,7 +80,8 @@ bool BareGet(uint16_t port, const char* path)
     if (ok) {
         const int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        const std::string request = std::string("GET ") + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+        const std::string request = std::string("GET ") + path +
+                                    " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
                                     "\r\nAccept: */*\r\nConnection: close\r\n\r\n";
         ok = send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size());
         char buffer[4096];

@@ -34,8 +34,7 @@ int main(int argc, char** argv)
         std::perror("wait4");
         return 2;
     }
-    const double wallMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     std::fprintf(stderr, "wall_ms=%.1f maxrss_kib=%ld exit=%d\n", wallMs, usage.ru_maxrss, exitStatus);
     return 0;

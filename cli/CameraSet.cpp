@@ -23,10 +23,7 @@ std::vector<std::pair<int, std::string_view>> DataLines(std::string_view bytes)
     return data;
 }
 
-bool LoadCameraFile(const std::string& path,
-                    bool nameTheFile,
-                    const StringTable& strings,
-                    CameraSet& cameras,
+bool LoadCameraFile(const std::string& path, bool nameTheFile, const StringTable& strings, CameraSet& cameras,
                     std::ostream& err)
 {
     const std::string prefix = nameTheFile ? path + ": " : std::string();
@@ -63,9 +60,7 @@ bool LoadCameraFile(const std::string& path,
 
 }  // namespace
 
-bool LoadCameraFiles(const std::vector<std::string>& paths,
-                     const StringTable& strings,
-                     CameraSet& cameras,
+bool LoadCameraFiles(const std::vector<std::string>& paths, const StringTable& strings, CameraSet& cameras,
                      std::ostream& err)
 {
     CameraSet loaded;

@@ -29,7 +29,5 @@ struct CameraSet
 // cameras, all or nothing), in the order given. False after printing the
 // first refusal: then no camera of any file is taken. With more than one
 // file the message starts with the file's name.
-[[nodiscard]] bool LoadCameraFiles(const std::vector<std::string>& paths,
-                                   const StringTable& strings,
-                                   CameraSet& cameras,
-                                   std::ostream& err);
+[[nodiscard]] bool LoadCameraFiles(const std::vector<std::string>& paths, const StringTable& strings,
+                                   CameraSet& cameras, std::ostream& err);

@@ -27,4 +27,5 @@ struct CliContext
 // The whole command: parses args (without the program name), reads the
 // camera file, runs the operation, writes the log file. Returns the exit
 // status. Everything it prints goes to out and err.
-[[nodiscard]] int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const CliContext& context = {});
+[[nodiscard]] int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                         const CliContext& context = {});

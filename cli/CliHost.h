@@ -30,11 +30,7 @@ class CCliRunHost final : public IRunHost, public ILogView
 public:
     // progress: where the progress line is drawn and redrawn, or null (it
     // is only wanted on a terminal).
-    CCliRunHost(const StringTable& strings,
-                CameraSet cameras,
-                int operation,
-                std::string logPath,
-                IRowPrinter& printer,
+    CCliRunHost(const StringTable& strings, CameraSet cameras, int operation, std::string logPath, IRowPrinter& printer,
                 std::ostream* progress);
     ~CCliRunHost() override;
 
@@ -94,8 +90,8 @@ private:
     bool m_bProgressShown = false;
     bool m_bStopAnnounced = false;
     bool m_bAbortAnnounced = false;
-    int m_nCamerasLogged = 0;      // camera entries so far, the next one's index
-    std::vector<int> m_failed;     // indexes of the cameras with an error entry
+    int m_nCamerasLogged = 0;   // camera entries so far, the next one's index
+    std::vector<int> m_failed;  // indexes of the cameras with an error entry
     std::chrono::steady_clock::time_point m_start;
     bool m_bTicking = false;
     std::condition_variable m_tickerWake;

@@ -8,19 +8,18 @@
 // What the command line asks for. Filled by ParseArguments.
 struct CliOptions
 {
-    enum class Action
-    {
+    enum class Action {
         Run,
         Help,
         Version,
     };
 
     Action action = Action::Run;
-    int operation = Operation::kUnmount;  // always set when action is Run
-    std::string operationName;  // "info", "mount" or "unmount"
+    int operation = Operation::kUnmount;    // always set when action is Run
+    std::string operationName;              // "info", "mount" or "unmount"
     std::vector<std::string> camerasPaths;  // in the order given; one run covers them all
-    std::string logPath;        // empty: Fenrowtool.log in the current folder
-    int languageId = 0;         // 0: the user's interface language
+    std::string logPath;                    // empty: Fenrowtool.log in the current folder
+    int languageId = 0;                     // 0: the user's interface language
     bool json = false;
     int jobs = kDefaultJobs;        // cameras worked on at once
     std::string failedCamerasPath;  // empty: no file of the failed cameras

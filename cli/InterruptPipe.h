@@ -19,8 +19,7 @@
 class CInterruptPipe
 {
 public:
-    enum class Event
-    {
+    enum class Event {
         Interrupt,
         Done,
     };

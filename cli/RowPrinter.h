@@ -23,7 +23,10 @@ class CTablePrinter : public IRowPrinter
 public:
     CTablePrinter(std::ostream& out, CTableLayout layout) : m_out(out), m_layout(std::move(layout)) {}
     void Begin() override { m_out << m_layout.HeaderLine() << '\n' << std::flush; }
-    void Print(const LogRow& row, const CameraSource*) override { m_out << m_layout.FormatRow(row) << '\n' << std::flush; }
+    void Print(const LogRow& row, const CameraSource*) override
+    {
+        m_out << m_layout.FormatRow(row) << '\n' << std::flush;
+    }
 
 private:
     std::ostream& m_out;

@@ -71,7 +71,8 @@ int main(int argc, char** argv)
     QTimer poll;
     poll.setInterval(kTickMs);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (run.isValid() && !window.IsBusy() && window.findChild<QPushButton*>(QStringLiteral("exitButton"))->isEnabled())
+        if (run.isValid() && !window.IsBusy() &&
+            window.findChild<QPushButton*>(QStringLiteral("exitButton"))->isEnabled())
             app.quit();
     });
     poll.start();

@@ -42,7 +42,9 @@ bool EnsureDirectory(const std::string& directory)
     }
     if (errno != EEXIST)
         return false;
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 

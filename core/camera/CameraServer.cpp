@@ -116,9 +116,8 @@ int32_t CameraMUBase::RequestCardControl()
     if (!m_pEntry)
         return ExecuteCode::kNoUsableAnswer;
     const char* path = m_nOperation == Operation::kUnmount ? kUnmountPath : kMountPath;
-    return RunCardRequest<kControlReplyBytes>(*m_pEntry, path, [this](std::string_view body) {
-        m_nResult = ParseCardControlReply(body);
-    });
+    return RunCardRequest<kControlReplyBytes>(
+        *m_pEntry, path, [this](std::string_view body) { m_nResult = ParseCardControlReply(body); });
 }
 
 int32_t CameraMUBase::RequestCardInformation()

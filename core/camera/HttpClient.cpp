@@ -74,7 +74,7 @@ struct TransferState
     bool headersComplete = false;   // the reply being received reached its blank line
     bool challengeOffered = false;  // it carried WWW-Authenticate
     int unauthorizedReplies = 0;
-    std::unique_ptr<char[]> body;   // kMaxBodyBytes, made at the first body byte
+    std::unique_ptr<char[]> body;  // kMaxBodyBytes, made at the first body byte
     uint32_t bodyBytes = 0;
     bool bodyCut = false;  // we stopped the transfer because the buffer was full
     CReceiveIdleClock idle;
@@ -395,8 +395,8 @@ int CHttpClient::SendRequest()
         // "no connection" and "no figure".
         curl_off_t connectTime = 0;
         (void)curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectTime);
-        const bool notConnected = result == CURLE_COULDNT_CONNECT ||
-                                  (result == CURLE_OPERATION_TIMEDOUT && connectTime == 0 && transfer.requestsSent == 0);
+        const bool notConnected = result == CURLE_COULDNT_CONNECT || (result == CURLE_OPERATION_TIMEDOUT &&
+                                                                      connectTime == 0 && transfer.requestsSent == 0);
         if (!notConnected)
             break;
     }
@@ -426,8 +426,8 @@ int CHttpClient::SendRequest()
         request.contentLength = contentLength;
         // A short body is the end of the data, as the reads count it; our
         // own stop on a full buffer is no failure either.
-        request.bodyFailed = result != CURLE_OK && result != CURLE_PARTIAL_FILE &&
-                             !(result == CURLE_WRITE_ERROR && transfer.bodyCut);
+        request.bodyFailed =
+            result != CURLE_OK && result != CURLE_PARTIAL_FILE && !(result == CURLE_WRITE_ERROR && transfer.bodyCut);
         return HttpCode::kOk;
     }
 

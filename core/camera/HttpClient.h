@@ -7,16 +7,16 @@
 // Result codes of CHttpClient. Every outcome is a code, never an exception.
 namespace HttpCode {
 inline constexpr int kOk = 0;
-inline constexpr int kNoConnection = -1;      // OpenRequest without Connect
-inline constexpr int kNoRequest = 1000;       // SendRequest without an open request
-inline constexpr int kBadStatus = 1001;       // no request, or a status the read does not accept
-inline constexpr int kNoContentLength = 1002; // ReadBodyBounded: 200 without Content-Length
-inline constexpr int kSendFailed = 1003;      // unreachable, time-out, bad host name, ...
-inline constexpr int kConnectionReset = 1004; // reset before the reply headers
-inline constexpr int kReadFailed = 1010;      // the transfer failed while the body was read
-inline constexpr int kBodyTooLong = 1011;     // ReadBodyBounded: too long, or fewer bytes than announced
-inline constexpr int kSessionOption = 1020;   // Connect: a session option cannot be set
-inline constexpr int kConnectionFailed = 1021;// Connect: the connection cannot be created
+inline constexpr int kNoConnection = -1;        // OpenRequest without Connect
+inline constexpr int kNoRequest = 1000;         // SendRequest without an open request
+inline constexpr int kBadStatus = 1001;         // no request, or a status the read does not accept
+inline constexpr int kNoContentLength = 1002;   // ReadBodyBounded: 200 without Content-Length
+inline constexpr int kSendFailed = 1003;        // unreachable, time-out, bad host name, ...
+inline constexpr int kConnectionReset = 1004;   // reset before the reply headers
+inline constexpr int kReadFailed = 1010;        // the transfer failed while the body was read
+inline constexpr int kBodyTooLong = 1011;       // ReadBodyBounded: too long, or fewer bytes than announced
+inline constexpr int kSessionOption = 1020;     // Connect: a session option cannot be set
+inline constexpr int kConnectionFailed = 1021;  // Connect: the connection cannot be created
 inline constexpr int kStatus401 = 8011;
 inline constexpr int kStatus503 = 8013;
 inline constexpr int kStatus404 = 8015;

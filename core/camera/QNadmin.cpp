@@ -14,10 +14,7 @@ constexpr uint32_t kMinReplyLength = 12;
 
 }  // namespace
 
-CQNadmin::CQNadmin()
-    : m_szReply(std::make_unique<char[]>(kReplyBufferSize))
-{
-}
+CQNadmin::CQNadmin() : m_szReply(std::make_unique<char[]>(kReplyBufferSize)) {}
 
 CQNadmin::~CQNadmin()
 {
@@ -29,7 +26,7 @@ int CQNadmin::Connect(const CameraEntry& entry)
     Disconnect();
     m_pClient = std::make_unique<CHttpClient>();
     if (m_pClient->Connect(entry.m_strHost, entry.m_nPort) != HttpCode::kOk)
-        return AdminCode::kNoClient;  // the client stays until Disconnect
+        return AdminCode::kNoClient;                                           // the client stays until Disconnect
     (void)m_pClient->SetCredentials(entry.m_strAccount, entry.m_strPassword);  // cannot fail once connected
     return 0;
 }

@@ -1,9 +1,6 @@
 #include "core/camera/ReceiveIdleClock.h"
 
-CReceiveIdleClock::CReceiveIdleClock(std::chrono::milliseconds limit)
-    : m_limit(limit)
-{
-}
+CReceiveIdleClock::CReceiveIdleClock(std::chrono::milliseconds limit) : m_limit(limit) {}
 
 void CReceiveIdleClock::OnConnecting()
 {

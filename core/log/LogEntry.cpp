@@ -1,7 +1,7 @@
 #include "core/log/LogEntry.h"
 
-#include "core/log/VisibleText.h"
 #include "core/log/LogCodes.h"
+#include "core/log/VisibleText.h"
 #include "core/res/StringIds.h"
 #include "core/res/StringTable.h"
 
@@ -20,8 +20,8 @@ std::string FormatCode(int32_t code)
 std::string FormatTime(const fenrow::platform::LocalTime& time)
 {
     char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d %02d:%02d:%02d", time.year, time.month, time.day,
-                  time.hour, time.minute, time.second);
+    std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d %02d:%02d:%02d", time.year, time.month, time.day, time.hour,
+                  time.minute, time.second);
     return buffer;
 }
 
@@ -71,7 +71,8 @@ std::string FormatLogLine(const LogRow& row)
 {
     // The host is written as the camera file gave it; only our own texts
     // are turned into the system's code page.
-    const std::string messageAndCode = fenrow::platform::ToSystemCodePage(row.message) + "(" + FormatCode(row.code) + ")";
+    const std::string messageAndCode =
+        fenrow::platform::ToSystemCodePage(row.message) + "(" + FormatCode(row.code) + ")";
     std::string line = row.timeText;
     // Only the start and completion lines take the three tabs. The cancel
     // line (003) takes the general shape on purpose and, with its empty host

@@ -22,8 +22,7 @@ LogEntry MakeEntry(int32_t icon, int32_t code, const std::string& host, std::str
 
 COperationLog::COperationLog(const StringTable& strings, const IResultMessageSource& messages, ILogView& view)
     : m_strings(strings), m_messages(messages), m_view(view)
-{
-}
+{}
 
 void COperationLog::AddRunEntry(int code, const std::string& host)
 {
@@ -74,7 +73,7 @@ void COperationLog::AddCardFailureEntry(int cameraResult, const std::string& hos
     }
     const int textId = operation == Operation::kUnmount ? Ids::kUnmountFailed
                        : operation == Operation::kMount ? Ids::kMountFailed
-                                                      : Ids::kInformationFailed;
+                                                        : Ids::kInformationFailed;
     AddEntry(MakeEntry(LogIcon::kError, LogCode::kControlFailed, host, m_strings.Get(textId)));
 }
 

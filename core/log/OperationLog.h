@@ -43,7 +43,8 @@ public:
     void AddErrorEntry(int code, const std::string& host);
     void AddCardSuccessEntry(const std::string& host, int operation);
     void AddCardFailureEntry(int cameraResult, const std::string& host, int operation);
-    void AddCardInfoEntry(const std::string& host, int cardState, int totalCapacity, int usedCapacity, int recordingModes);
+    void AddCardInfoEntry(const std::string& host, int cardState, int totalCapacity, int usedCapacity,
+                          int recordingModes);
     void AddEntry(const LogEntry& entry);
 
     // "%d / %d" with the 1-based camera position and the camera count.

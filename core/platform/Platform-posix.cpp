@@ -21,7 +21,8 @@ int UserUiLanguage()
     const char* lcMessages = std::getenv("LC_MESSAGES");
     const char* lang = std::getenv("LANG");
     const char* effective = (lcAll && *lcAll) ? lcAll : (lcMessages && *lcMessages) ? lcMessages : lang;
-    const bool cLocale = !effective || !*effective || std::string(effective) == "C" || std::string(effective) == "POSIX";
+    const bool cLocale =
+        !effective || !*effective || std::string(effective) == "C" || std::string(effective) == "POSIX";
 
     if (const char* preferences = std::getenv("LANGUAGE"); preferences && *preferences && !cLocale) {
         std::string list = preferences;
@@ -56,8 +57,7 @@ LocalTime SystemNow()
     const std::time_t now = std::time(nullptr);
     std::tm parts{};
     localtime_r(&now, &parts);
-    return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
-                     parts.tm_hour, parts.tm_min, parts.tm_sec};
+    return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec};
 }
 
 }  // namespace fenrow::platform

@@ -1,7 +1,7 @@
 #include "core/res/ListWidths.h"
 
-#include "res/EmbeddedResources.h"
 #include "core/platform/Platform.h"
+#include "res/EmbeddedResources.h"
 
 #include <cstdint>
 

@@ -3,9 +3,9 @@
 // Identifiers of the string table. The numbers are the program's own and are
 // shared by every language file under res/strings/.
 namespace Ids {
-inline constexpr int kAboutTitle = 101;            // "About Tesmara Fenrowtool"
-inline constexpr int kCardNotInserted = 102;       // codes 7 and 416
-inline constexpr int kLogWindowTitle = 103;        // "Log List - Tesmara Fenrowtool"
+inline constexpr int kAboutTitle = 101;       // "About Tesmara Fenrowtool"
+inline constexpr int kCardNotInserted = 102;  // codes 7 and 416
+inline constexpr int kLogWindowTitle = 103;   // "Log List - Tesmara Fenrowtool"
 inline constexpr int kHeaderCode = 104;
 inline constexpr int kHeaderDateTime = 105;
 inline constexpr int kHeaderHostName = 106;
@@ -37,13 +37,13 @@ inline constexpr int kAutoSaveLogFailed = 132;
 inline constexpr int kProcessingStarted = 133;
 inline constexpr int kProcessingCompleted = 134;
 inline constexpr int kMounted = 135;
-inline constexpr int kFilterAllFiles = 136;        // "All Files (*.*)|*.*||"
-inline constexpr int kFilterCsvFiles = 137;        // "CSV Files (*.csv)|*.csv||"
-inline constexpr int kFilterLogFiles = 138;        // "Log Files (*.log)|*.log||"
+inline constexpr int kFilterAllFiles = 136;  // "All Files (*.*)|*.*||"
+inline constexpr int kFilterCsvFiles = 137;  // "CSV Files (*.csv)|*.csv||"
+inline constexpr int kFilterLogFiles = 138;  // "Log Files (*.log)|*.log||"
 inline constexpr int kCameraNotSupported = 143;
 inline constexpr int kCameraFileNotFound = 147;
 inline constexpr int kNotMounted = 150;
-inline constexpr int kCameraControlFailed = 151;   // "Camera control failed.[%1]"
+inline constexpr int kCameraControlFailed = 151;  // "Camera control failed.[%1]"
 inline constexpr int kHeaderCapacity = 153;
 inline constexpr int kHeaderManual = 154;
 inline constexpr int kHeaderUpload = 155;
@@ -52,5 +52,5 @@ inline constexpr int kHeaderEvent = 157;
 inline constexpr int kHeaderStream = 158;
 inline constexpr int kCanSave = 159;
 inline constexpr int kCannotSave = 160;
-inline constexpr int kAppTitle = 57344;            // "Tesmara Fenrowtool"
+inline constexpr int kAppTitle = 57344;  // "Tesmara Fenrowtool"
 }  // namespace Ids

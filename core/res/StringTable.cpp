@@ -1,7 +1,7 @@
 #include "core/res/StringTable.h"
 
-#include "res/EmbeddedResources.h"
 #include "core/platform/Platform.h"
+#include "res/EmbeddedResources.h"
 
 #include <memory>
 #include <mutex>
@@ -11,8 +11,7 @@ namespace {
 
 bool IsKeyByte(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '.';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
 }
 
 // A key is either a decimal number as Get(int) writes it (no sign, no leading
@@ -130,8 +129,7 @@ const StringTable& StringTable::ForLanguage(int languageId)
     std::optional<StringTable> parsed = Parse(fenrow::res::Find(ResourceName(language)), language);
     if (!parsed && language != fenrow::platform::kLangEnglish) {
         // A broken built-in table is a build fault; English keeps the program usable.
-        parsed = Parse(fenrow::res::Find(ResourceName(fenrow::platform::kLangEnglish)),
-                       fenrow::platform::kLangEnglish);
+        parsed = Parse(fenrow::res::Find(ResourceName(fenrow::platform::kLangEnglish)), fenrow::platform::kLangEnglish);
     }
     if (!parsed) {
         parsed = StringTable();

@@ -13,8 +13,7 @@ class ICameraFactory;
 // in list order on one thread.
 struct CameraOutcome
 {
-    enum class Kind
-    {
+    enum class Kind {
         Error,        // code: the error code (201, 301, 302)
         CardInfo,     // code: the card state; capacity, used, modes
         CardFailure,  // code: the camera's result; operation

@@ -17,8 +17,5 @@ class COperationLog;
 // takes a new camera; the cameras already taken are finished and logged.
 //
 // False when not one worker could be started: nothing was logged then.
-[[nodiscard]] bool RunCamerasInParallel(COperationLog& log,
-                                        const CameraEntry* entries,
-                                        int count,
-                                        int operation,
+[[nodiscard]] bool RunCamerasInParallel(COperationLog& log, const CameraEntry* entries, int count, int operation,
                                         int jobs);

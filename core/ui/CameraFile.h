@@ -75,10 +75,10 @@ struct CameraFileImport
 
 // Reads a whole file's bytes. freePlaces is the number of rows the list can
 // still take (64 minus the rows in it).
-[[nodiscard]] CameraFileImport ImportCameraFile(std::string_view bytes, int freePlaces, const ImportCheckHook& checkHook = {});
+[[nodiscard]] CameraFileImport ImportCameraFile(std::string_view bytes, int freePlaces,
+                                                const ImportCheckHook& checkHook = {});
 
-enum class CameraFileOpen
-{
+enum class CameraFileOpen {
     Ok,
     NotFound,
     InUse,

@@ -31,7 +31,9 @@ private:
 // claim a file; a reader's shared lock does not count.
 bool IsLockedForWriting(int fd)
 {
-    struct flock query {};
+    struct flock query
+    {
+    };
     query.l_type = F_RDLCK;
     query.l_whence = SEEK_SET;
     query.l_start = 0;
@@ -70,7 +72,9 @@ CameraFileOpen OpenCameraFile(const std::string& path, std::string& bytes)
     }
     CFileDescriptor file(fd);
 
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
         return CameraFileOpen::OtherError;
     if (IsLockedForWriting(fd))

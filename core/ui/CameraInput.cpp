@@ -32,9 +32,7 @@ bool IsValidPortText(std::string_view portText)
     return IsValidPort(port) && std::to_string(port) == portText;
 }
 
-std::optional<InputError> ValidateInput(std::string_view host,
-                                        std::string_view portText,
-                                        std::string_view account,
+std::optional<InputError> ValidateInput(std::string_view host, std::string_view portText, std::string_view account,
                                         std::string_view password)
 {
     // The edit fields limit characters, but the entries are bounded in

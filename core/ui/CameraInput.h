@@ -49,8 +49,7 @@ struct CameraRow
     std::string password;
 };
 
-enum class InputField
-{
+enum class InputField {
     Host,
     Port,
     Account,
@@ -79,10 +78,8 @@ int32_t LeadingNumber(std::string_view text);
 
 // Checks the four fields in the order host, port, account, password; the
 // first failure wins. Nothing when the camera may be added.
-[[nodiscard]] std::optional<InputError> ValidateInput(std::string_view host,
-                                        std::string_view portText,
-                                        std::string_view account,
-                                        std::string_view password);
+[[nodiscard]] std::optional<InputError> ValidateInput(std::string_view host, std::string_view portText,
+                                                      std::string_view account, std::string_view password);
 
 // "%s (%03d)" of the message's text in the table and the display code.
 std::string FormatErrorMessage(const StringTable& strings, int messageId, int displayCode);

@@ -1,10 +1,10 @@
 #include "gui/app/AboutDlg.h"
 
-#include "gui/app/ProgramIcon.h"
 #include "core/app/Version.h"
+#include "core/res/StringIds.h"
+#include "gui/app/ProgramIcon.h"
 #include "gui/common/DialogUnits.h"
 #include "gui/common/UiStrings.h"
-#include "core/res/StringIds.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -84,8 +84,8 @@ CAboutDlg::CAboutDlg(QWidget* parent)
         if (needed > label->width())
             label->resize(needed, label->height());
     }
-    const int rightmost = qMax(qMax(version->geometry().right(), legal1->geometry().right()),
-                               legal2->geometry().right());
+    const int rightmost =
+        qMax(qMax(version->geometry().right(), legal1->geometry().right()), legal2->geometry().right());
     const int buttonLeft = qMax(units.x(198), rightmost + units.x(8));
 
     auto ok = new QPushButton(Tr("common.button_ok"), this);

@@ -1,10 +1,10 @@
 #include "gui/app/EulaDlg.h"
 
-#include "gui/common/DialogUnits.h"
-#include "gui/common/UiStrings.h"
 #include "core/platform/Platform.h"
 #include "core/res/StringIds.h"
 #include "core/res/StringTable.h"
+#include "gui/common/DialogUnits.h"
+#include "gui/common/UiStrings.h"
 
 #include "res/EmbeddedResources.h"
 

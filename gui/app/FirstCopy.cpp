@@ -41,9 +41,7 @@ bool AskFirstCopyToComeForward()
     return written;
 }
 
-CFirstCopyListener::CFirstCopyListener(QObject* parent)
-    : QObject(parent)
-    , m_pServer(new QLocalServer(this))
+CFirstCopyListener::CFirstCopyListener(QObject* parent) : QObject(parent), m_pServer(new QLocalServer(this))
 {
     // Copies of other users must reach the first copy too.
     m_pServer->setSocketOptions(QLocalServer::WorldAccessOption);

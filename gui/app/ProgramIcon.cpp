@@ -22,8 +22,8 @@ QIcon BuiltInIcon()
         const std::string name = "icons/fenrowtool-" + std::to_string(size) + ".png";
         const std::string_view bytes = fenrow::res::Find(name);
         QImage image;
-        if (!bytes.empty() && image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
-                                                 static_cast<int>(bytes.size()), "PNG"))
+        if (!bytes.empty() &&
+            image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()), "PNG"))
             icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;

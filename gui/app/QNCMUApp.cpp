@@ -1,17 +1,17 @@
 #include "gui/app/QNCMUApp.h"
 
+#include "core/app/Version.h"
+#include "core/res/StringIds.h"
+#include "core/res/StringTable.h"
 #include "gui/app/EulaDlg.h"
 #include "gui/app/FirstCopy.h"
 #include "gui/app/InstanceSuffix.h"
 #include "gui/app/MainWindowName.h"
 #include "gui/app/ProgramIcon.h"
 #include "gui/app/StoredVersion.h"
-#include "core/app/Version.h"
 #include "gui/common/UiStrings.h"
 #include "gui/common/WarningBox.h"
 #include "gui/common/WindowPlacement.h"
-#include "core/res/StringIds.h"
-#include "core/res/StringTable.h"
 #include "gui/ui/MUDlg.h"
 #include "gui/ui/QtTranslations.h"
 
@@ -36,8 +36,7 @@ int GetInstanceNumber()
     return g_pApp ? g_pApp->m_nInstance : 0;
 }
 
-CQNCMUApp::CQNCMUApp()
-    : m_mainWindowFactory([] { return std::make_unique<CQNCMUDlg>(); })
+CQNCMUApp::CQNCMUApp() : m_mainWindowFactory([] { return std::make_unique<CQNCMUDlg>(); })
 {
     g_pApp = this;
 }

@@ -45,8 +45,8 @@ std::optional<SatelliteResources> LoadSatellite(const QString& directory, int la
     SatelliteResources satellite{std::move(*table), QIcon()};
     if (satellite.strings.Has(kIconKey)) {
         const std::string encoded = satellite.strings.Get(kIconKey);
-        const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(encoded),
-                                                            QByteArray::AbortOnBase64DecodingErrors);
+        const auto decoded =
+            QByteArray::fromBase64Encoding(QByteArray::fromStdString(encoded), QByteArray::AbortOnBase64DecodingErrors);
         QImage image;
         if (!decoded || !image.loadFromData(*decoded, "PNG"))
             return std::nullopt;

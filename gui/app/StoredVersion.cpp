@@ -21,8 +21,8 @@ std::unique_ptr<QSettings> OpenSettings()
 #else
 std::unique_ptr<QSettings> OpenSettings()
 {
-    auto settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                                QStringLiteral("Tesmara"), QStringLiteral("Fenrowtool"));
+    auto settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tesmara"),
+                                                QStringLiteral("Fenrowtool"));
     settings->beginGroup(QStringLiteral("Software/Tesmara/Oculane/DUVozodazEvar/Fenrowtool/Parameter"));
     return settings;
 }

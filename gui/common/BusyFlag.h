@@ -5,9 +5,7 @@
 class CBusyGuard
 {
 public:
-    explicit CBusyGuard(bool& flag)
-        : m_flag(flag)
-        , m_bEntered(!flag)
+    explicit CBusyGuard(bool& flag) : m_flag(flag), m_bEntered(!flag)
     {
         if (m_bEntered)
             m_flag = true;

@@ -1,10 +1,6 @@
 #include "gui/common/ByteLengthValidator.h"
 
-CByteLengthValidator::CByteLengthValidator(int maxBytes, QObject* parent)
-    : QValidator(parent)
-    , m_nMaxBytes(maxBytes)
-{
-}
+CByteLengthValidator::CByteLengthValidator(int maxBytes, QObject* parent) : QValidator(parent), m_nMaxBytes(maxBytes) {}
 
 QValidator::State CByteLengthValidator::validate(QString& input, int& pos) const
 {

@@ -10,8 +10,7 @@
 class CDisabledWindowGuard
 {
 public:
-    explicit CDisabledWindowGuard(QWidget* window)
-        : m_pWindow(window)
+    explicit CDisabledWindowGuard(QWidget* window) : m_pWindow(window)
     {
         if (m_pWindow)
             m_pWindow->setEnabled(false);

@@ -61,8 +61,8 @@ void AddTextMeasure(const QWidget& widget, QJsonObject& entry)
         return;
     }
     if (const auto* label = qobject_cast<const QLabel*>(&widget)) {
-        const QRect contents = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(),
-                                                              -label->margin());
+        const QRect contents =
+            label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
         entry.insert(QStringLiteral("text"), label->text());
         if (label->wordWrap()) {
             const int needed = label->heightForWidth(label->width());
@@ -157,8 +157,8 @@ QString DescribeWindowsAsJson()
 {
     QJsonArray windows;
     for (const QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible() && window->isWindow() && window->windowType() != Qt::ToolTip
-            && window->windowType() != Qt::Popup)
+        if (window->isVisible() && window->isWindow() && window->windowType() != Qt::ToolTip &&
+            window->windowType() != Qt::Popup)
             windows.append(DescribeWindow(*window));
     }
     const QWidget* modal = QApplication::activeModalWidget();

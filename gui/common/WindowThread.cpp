@@ -13,5 +13,6 @@ void RunOnWindowThread(QObject* window, const std::function<void()>& task)
         return;
     }
     // The caller waits, so the task may be used by reference.
-    QMetaObject::invokeMethod(window, [&task] { task(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        window, [&task] { task(); }, Qt::BlockingQueuedConnection);
 }

@@ -13,8 +13,8 @@ constexpr QRgb kTransparentKey = qRgb(255, 0, 255);
 QImage MaskedBitmapImage(std::string_view bmpBytes)
 {
     QImage image;
-    if (bmpBytes.empty()
-        || !image.loadFromData(reinterpret_cast<const uchar*>(bmpBytes.data()), static_cast<int>(bmpBytes.size()), "BMP"))
+    if (bmpBytes.empty() ||
+        !image.loadFromData(reinterpret_cast<const uchar*>(bmpBytes.data()), static_cast<int>(bmpBytes.size()), "BMP"))
         return QImage();
     image = image.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < image.height(); ++y) {

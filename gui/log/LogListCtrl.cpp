@@ -4,8 +4,7 @@
 
 #include <QHeaderView>
 
-CSpLogListCtrl::CSpLogListCtrl(QWidget* parent)
-    : QTreeWidget(parent)
+CSpLogListCtrl::CSpLogListCtrl(QWidget* parent) : QTreeWidget(parent)
 {
     setObjectName(QStringLiteral("logList"));
     setColumnCount(kColumnCount);

@@ -1,5 +1,8 @@
 #include "gui/log/LogWindow.h"
 
+#include "core/res/ListWidths.h"
+#include "core/res/StringIds.h"
+#include "core/res/StringTable.h"
 #include "gui/app/ProgramIcon.h"
 #include "gui/common/BusyFlag.h"
 #include "gui/common/DialogUnits.h"
@@ -9,9 +12,6 @@
 #include "gui/common/WindowThread.h"
 #include "gui/log/LogIcons.h"
 #include "gui/log/LogListCtrl.h"
-#include "core/res/ListWidths.h"
-#include "core/res/StringIds.h"
-#include "core/res/StringTable.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -46,9 +46,8 @@ constexpr int kWidestMessageCode = 5;
 }  // namespace
 
 CQNCLogDlg::CQNCLogDlg(ILogWindowOwner& owner, const QString& instanceSuffix, const StringTable* strings)
-    : QDialog(nullptr,
-              Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
-                  | Qt::WindowCloseButtonHint)
+    : QDialog(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                           Qt::WindowCloseButtonHint)
     , m_owner(owner)
     , m_strings(strings ? *strings : UiStrings())
     , m_log(m_strings, owner.ResultMessages(), *this)
@@ -176,8 +175,8 @@ void CQNCLogDlg::SetUpColumns()
     std::string noSettings;
     m_owner.ResultMessages().GetResultMessage(kWidestMessageCode, noSettings);
     const QFontMetrics metrics = m_pList->fontMetrics();
-    const int cellMargins = 2 * (m_pList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_pList) + 1)
-                            + metrics.averageCharWidth();
+    const int cellMargins = 2 * (m_pList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_pList) + 1) +
+                            metrics.averageCharWidth();
     for (int i = 0; i < CSpLogListCtrl::kColumnCount; ++i) {
         int width = std::max(units.scaledWidth(columns[i].width), m_pList->header()->sectionSizeHint(i));
         if (columns[i].header == Ids::kHeaderDateTime)
@@ -287,9 +286,9 @@ void CQNCLogDlg::reject()
 
     const QPointer<CQNCLogDlg> self(this);
     m_owner.SetMainWindowEnabled(false);
-    const bool yes = AskWarningQuestion(this, FromBytes(m_strings.Get(Ids::kAppTitle)),
-                                        FromBytes(m_strings.Get(Ids::kAskCloseLogUnsaved)),
-                                        QStringLiteral("closeLogQuestion"));
+    const bool yes =
+        AskWarningQuestion(this, FromBytes(m_strings.Get(Ids::kAppTitle)),
+                           FromBytes(m_strings.Get(Ids::kAskCloseLogUnsaved)), QStringLiteral("closeLogQuestion"));
     if (!self)
         return;
     if (yes) {

@@ -49,10 +49,9 @@ public:
             m_nLockFd = -1;
         }
         if (m_nCookie != 0) {
-            QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kPowerService),
-                                                               QString::fromLatin1(kPowerPath),
-                                                               QString::fromLatin1(kPowerInterface),
-                                                               QStringLiteral("UnInhibit"));
+            QDBusMessage call =
+                QDBusMessage::createMethodCall(QString::fromLatin1(kPowerService), QString::fromLatin1(kPowerPath),
+                                               QString::fromLatin1(kPowerInterface), QStringLiteral("UnInhibit"));
             call << m_nCookie;
             QDBusConnection::sessionBus().call(call, QDBus::Block, kCallTimeoutMs);
             m_nCookie = 0;
@@ -65,10 +64,9 @@ private:
         QDBusConnection bus = QDBusConnection::systemBus();
         if (!bus.isConnected())
             return false;
-        QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kLoginService),
-                                                           QString::fromLatin1(kLoginPath),
-                                                           QString::fromLatin1(kLoginInterface),
-                                                           QStringLiteral("Inhibit"));
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(QString::fromLatin1(kLoginService), QString::fromLatin1(kLoginPath),
+                                           QString::fromLatin1(kLoginInterface), QStringLiteral("Inhibit"));
         call << QStringLiteral("sleep") << QString::fromLatin1(kWho) << QString::fromLatin1(kWhy)
              << QStringLiteral("block");
         const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
@@ -87,10 +85,9 @@ private:
         QDBusConnection bus = QDBusConnection::sessionBus();
         if (!bus.isConnected())
             return;
-        QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kPowerService),
-                                                           QString::fromLatin1(kPowerPath),
-                                                           QString::fromLatin1(kPowerInterface),
-                                                           QStringLiteral("Inhibit"));
+        QDBusMessage call =
+            QDBusMessage::createMethodCall(QString::fromLatin1(kPowerService), QString::fromLatin1(kPowerPath),
+                                           QString::fromLatin1(kPowerInterface), QStringLiteral("Inhibit"));
         call << QString::fromLatin1(kWho) << QString::fromLatin1(kWhy);
         const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
@@ -116,20 +113,23 @@ public:
         // Posted after any pending take, so the release comes last; the
         // thread ends once it has been carried out.
         Release();
-        QMetaObject::invokeMethod(&m_context, [] { QThread::currentThread()->quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_context, [] { QThread::currentThread()->quit(); }, Qt::QueuedConnection);
         m_thread.wait();
     }
 
     // Window thread.
     void Poke() override
     {
-        QMetaObject::invokeMethod(&m_context, [this] { m_inhibition.Take(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_context, [this] { m_inhibition.Take(); }, Qt::QueuedConnection);
     }
 
     // Window thread.
     void Release() override
     {
-        QMetaObject::invokeMethod(&m_context, [this] { m_inhibition.Drop(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_context, [this] { m_inhibition.Drop(); }, Qt::QueuedConnection);
     }
 
 private:

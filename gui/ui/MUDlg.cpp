@@ -1,19 +1,17 @@
 #include "gui/ui/MUDlg.h"
 
+#include "core/res/StringIds.h"
+#include "core/ui/CameraInput.h"
 #include "gui/app/AboutDlg.h"
 #include "gui/app/ProgramIcon.h"
 #include "gui/common/UiStrings.h"
-#include "core/res/StringIds.h"
-#include "core/ui/CameraInput.h"
 #include "gui/ui/FileFilter.h"
 
 #include <QAction>
 #include <QFileDialog>
 #include <QMenu>
 
-CQNCMUDlg::CQNCMUDlg(QWidget* parent)
-    : CQNCMainDlg(kTemplateMain, parent)
-    , m_cardMessages(UiStrings())
+CQNCMUDlg::CQNCMUDlg(QWidget* parent) : CQNCMainDlg(kTemplateMain, parent), m_cardMessages(UiStrings())
 {
     const QIcon icon = ProgramIcon();
     if (!icon.isNull())
@@ -69,13 +67,9 @@ int CQNCMUDlg::GetCameraColumnCount()
     return 3;
 }
 
-void CQNCMUDlg::AddCameraColumns(const std::vector<int>&)
-{
-}
+void CQNCMUDlg::AddCameraColumns(const std::vector<int>&) {}
 
-void CQNCMUDlg::OnCameraAdded(int)
-{
-}
+void CQNCMUDlg::OnCameraAdded(int) {}
 
 void CQNCMUDlg::BrowseFileName(QString& path)
 {
@@ -99,13 +93,9 @@ void CQNCMUDlg::ReportImportError(int)
     ShowErrorMessage(Ids::kCameraFileUnreadable, DisplayCode::kCameraFileUnreadable);
 }
 
-void CQNCMUDlg::OnCameraImported(int, const std::vector<std::string>&)
-{
-}
+void CQNCMUDlg::OnCameraImported(int, const std::vector<std::string>&) {}
 
-void CQNCMUDlg::PrepareCamera(int)
-{
-}
+void CQNCMUDlg::PrepareCamera(int) {}
 
 void CQNCMUDlg::StartRun()
 {

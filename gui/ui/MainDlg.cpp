@@ -1,25 +1,25 @@
 #include "gui/ui/MainDlg.h"
 
-#include "gui/common/ByteLengthValidator.h"
-#include "gui/common/DialogUnits.h"
-#include "gui/common/TextFit.h"
-#include "gui/common/UiStrings.h"
-#include "gui/common/DisabledWindowGuard.h"
 #include "core/log/LogFile.h"
-#include "gui/platform/KeepAwake.h"
 #include "core/platform/Platform.h"
 #include "core/res/ListWidths.h"
 #include "core/res/StringIds.h"
 #include "core/res/StringTable.h"
 #include "gui/app/InstanceSuffix.h"
 #include "gui/app/MainWindowName.h"
+#include "gui/common/ByteLengthValidator.h"
+#include "gui/common/DialogUnits.h"
+#include "gui/common/DisabledWindowGuard.h"
+#include "gui/common/TextFit.h"
+#include "gui/common/UiStrings.h"
+#include "gui/platform/KeepAwake.h"
 #include "gui/ui/SpListCtrl.h"
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -75,14 +75,13 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, Qt::Al
 
 }  // namespace
 
-CQNCMainDlg::CQNCMainDlg(int templateId, QWidget* parent)
-    : QDialog(parent)
+CQNCMainDlg::CQNCMainDlg(int templateId, QWidget* parent) : QDialog(parent)
 {
     Q_UNUSED(templateId);
     // Start-up finds the first copy's window by this name.
     setObjectName(QString::fromLatin1(kMainWindowObjectName));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setSizeGripEnabled(false);
     setContextMenuPolicy(Qt::DefaultContextMenu);
     m_pKeepAwake = CreateSystemKeepAwake();
@@ -128,7 +127,8 @@ void CQNCMainDlg::CreateControls()
 
     m_pHostEdit = MakeEdit(this, "hostEdit", kHostLimit);
     m_pPortEdit = MakeEdit(this, "portEdit", kPortLimit);
-    m_pPortEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_pPortEdit));
+    m_pPortEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_pPortEdit));
     m_pAccountEdit = MakeEdit(this, "accountEdit", kAccountLimit);
     m_pPasswordEdit = MakeEdit(this, "passwordEdit", kPasswordLimit);
     m_pPasswordEdit->setEchoMode(QLineEdit::Password);
@@ -175,8 +175,8 @@ void CQNCMainDlg::CreateControls()
     m_pDivider->setFrameShape(QFrame::HLine);
     m_pDivider->setFrameShadow(QFrame::Sunken);
 
-    m_pCounter = MakeLabel(this, "cameraCounterLabel", QStringLiteral("0 / %1").arg(kMaxCameras),
-                           Qt::AlignRight | Qt::AlignTop);
+    m_pCounter =
+        MakeLabel(this, "cameraCounterLabel", QStringLiteral("0 / %1").arg(kMaxCameras), Qt::AlignRight | Qt::AlignTop);
     m_pPortLabel = MakeLabel(this, "portLabel", Tr("main.label_port"), leftCentred);
 
     m_pAccountLabel->setBuddy(m_pAccountEdit);
@@ -423,8 +423,8 @@ bool CQNCMainDlg::eventFilter(QObject* watched, QEvent* event)
     const QEvent::Type type = event->type();
     if (type == QEvent::KeyPress || type == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
-        const bool selectAll = key->key() == Qt::Key_A
-                               && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+        const bool selectAll =
+            key->key() == Qt::Key_A && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
         const bool escape = key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
         if (selectAll || escape) {
             if (type == QEvent::KeyPress && selectAll)

@@ -2,9 +2,9 @@
 
 #include "core/camera/CameraEntry.h"
 #include "core/camera/CardCodes.h"
-#include "gui/log/LogWindow.h"
 #include "core/log/OperationLog.h"
 #include "core/run/OperationRun.h"
+#include "gui/log/LogWindow.h"
 
 #include <QDialog>
 #include <QString>

@@ -3,12 +3,12 @@
 // specification file.
 #include "gui/ui/MainDlg.h"
 
-#include "gui/common/UiStrings.h"
-#include "gui/common/DisabledWindowGuard.h"
 #include "core/res/StringIds.h"
 #include "core/ui/CameraFile.h"
 #include "core/ui/CameraInput.h"
 #include "gui/common/BusyFlag.h"
+#include "gui/common/DisabledWindowGuard.h"
+#include "gui/common/UiStrings.h"
 #include "gui/ui/FileFilter.h"
 #include "gui/ui/SpListCtrl.h"
 

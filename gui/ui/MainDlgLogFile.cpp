@@ -2,13 +2,13 @@
 // the Save command and the questions about unwritten log text.
 #include "gui/ui/MainDlg.h"
 
-#include "gui/common/UiStrings.h"
-#include "gui/common/WarningBox.h"
-#include "gui/common/DisabledWindowGuard.h"
-#include "gui/common/WindowThread.h"
 #include "core/log/LogFile.h"
 #include "core/res/StringIds.h"
 #include "core/ui/CameraInput.h"
+#include "gui/common/DisabledWindowGuard.h"
+#include "gui/common/UiStrings.h"
+#include "gui/common/WarningBox.h"
+#include "gui/common/WindowThread.h"
 #include "gui/ui/FileFilter.h"
 
 #include <QFileDialog>

@@ -2,19 +2,19 @@
 // timer; the log window as the run's companion.
 #include "gui/ui/MainDlg.h"
 
-#include "gui/common/UiStrings.h"
+#include "core/res/StringIds.h"
+#include "gui/app/InstanceSuffix.h"
+#include "gui/common/BusyFlag.h"
 #include "gui/common/DisabledWindowGuard.h"
+#include "gui/common/UiStrings.h"
 #include "gui/common/WindowPlacement.h"
 #include "gui/common/WindowThread.h"
 #include "gui/platform/KeepAwake.h"
-#include "core/res/StringIds.h"
-#include "gui/common/BusyFlag.h"
-#include "gui/app/InstanceSuffix.h"
 #include "gui/ui/SpListCtrl.h"
 
 #include <QLineEdit>
-#include <QScreen>
 #include <QPushButton>
+#include <QScreen>
 
 #include <charconv>
 
@@ -163,7 +163,6 @@ void CQNCMainDlg::FinishRunOnWindowThread()
     if (m_pKeepAwake)
         m_pKeepAwake->Release();
 }
-
 
 bool CQNCMainDlg::CreateLogWindow()
 {

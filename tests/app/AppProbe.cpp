@@ -11,11 +11,11 @@
 //                       applies the interface language of the environment
 //                       and prints "language <id> satellite <0|1>",
 //                       "title <program title>" and "message109 <text>".
+#include "core/res/StringIds.h"
 #include "gui/app/FirstCopy.h"
 #include "gui/app/MainWindowName.h"
 #include "gui/app/QNCMUApp.h"
 #include "gui/common/UiStrings.h"
-#include "core/res/StringIds.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,12 +1,12 @@
 #include "tests/support/ModalAnswerer.h"
 
+#include "core/platform/Platform.h"
+#include "core/res/StringIds.h"
+#include "core/res/StringTable.h"
 #include "gui/app/AboutDlg.h"
 #include "gui/app/EulaDlg.h"
 #include "gui/common/DialogUnits.h"
 #include "gui/common/UiStrings.h"
-#include "core/platform/Platform.h"
-#include "core/res/StringIds.h"
-#include "core/res/StringTable.h"
 
 #include "res/EmbeddedResources.h"
 
@@ -210,8 +210,7 @@ void DialogsTest::agreementFollowsItsTemplate()
     QCOMPARE(dialog.findChild<QPlainTextEdit*>(QStringLiteral("agreementTextEdit"))->geometry(),
              units.rect(6, 6, 348, 270));
     QCOMPARE(dialog.findChild<QPushButton*>(QStringLiteral("agreeButton"))->geometry(), units.rect(69, 279, 50, 14));
-    QCOMPARE(dialog.findChild<QPushButton*>(QStringLiteral("declineButton"))->geometry(),
-             units.rect(223, 279, 50, 14));
+    QCOMPARE(dialog.findChild<QPushButton*>(QStringLiteral("declineButton"))->geometry(), units.rect(223, 279, 50, 14));
 }
 
 void DialogsTest::aboutShowsTitleVersionAndNotices_data()

@@ -1,10 +1,10 @@
 #include "tests/support/ModalAnswerer.h"
 
 #include "core/app/InstanceSlots.h"
+#include "core/res/StringIds.h"
 #include "gui/app/InstanceSuffix.h"
 #include "gui/app/QNCMUApp.h"
 #include "gui/common/UiStrings.h"
-#include "core/res/StringIds.h"
 
 #include <QDir>
 #include <QFile>

@@ -113,7 +113,9 @@ TEST_F(InstanceSlotsTest, FolderAndFilesAreOpenToEveryUser)
     ::umask(previous);
     ASSERT_EQ(result, SlotClaimResult::Claimed);
 
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat(m_slots.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 01777u);
     ASSERT_EQ(::stat(SlotPath(1).c_str(), &info), 0);

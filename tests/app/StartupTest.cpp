@@ -1,16 +1,16 @@
 #include "tests/support/ModalAnswerer.h"
 
-#include "gui/app/FirstCopy.h"
 #include "core/app/InstanceSlots.h"
+#include "core/platform/Platform.h"
+#include "core/res/StringIds.h"
+#include "core/res/StringTable.h"
+#include "gui/app/FirstCopy.h"
 #include "gui/app/MainWindowName.h"
 #include "gui/app/ProgramIcon.h"
 #include "gui/app/QNCMUApp.h"
 #include "gui/app/Satellite.h"
 #include "gui/app/StoredVersion.h"
 #include "gui/common/UiStrings.h"
-#include "core/platform/Platform.h"
-#include "core/res/StringIds.h"
-#include "core/res/StringTable.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -19,9 +19,9 @@
 #include <QFile>
 #include <QImage>
 #include <QLocalSocket>
-#include <QScopeGuard>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -225,8 +225,9 @@ void StartupTest::storedVersionRoundTrip()
     const QString path = ConfigFolder() + QStringLiteral("/Tesmara/Fenrowtool.ini");
     QVERIFY2(QFile::exists(path), qPrintable(path));
     QSettings file(path, QSettings::IniFormat);
-    QCOMPARE(file.value(QStringLiteral("Software/Tesmara/Oculane/DUVozodazEvar/Fenrowtool/Parameter/Version")).toString(),
-             QStringLiteral("2.0.0.17"));
+    QCOMPARE(
+        file.value(QStringLiteral("Software/Tesmara/Oculane/DUVozodazEvar/Fenrowtool/Parameter/Version")).toString(),
+        QStringLiteral("2.0.0.17"));
 
     // Texts the comparison has to judge come back unchanged.
     for (const QString& text : {QStringLiteral(" 2 . 0 "), QStringLiteral("2,0"), QString()}) {
@@ -372,8 +373,8 @@ void StartupTest::noSlotNoAgreementNoMainWindow()
 {
     // The first slot's name is taken by something that cannot be opened.
     const QString slotFolder = QString::fromStdString(fenrow::app::InstanceSlotDirectory());
-    QVERIFY(QDir().mkpath(slotFolder + QLatin1Char('/') + QString::fromLatin1(fenrow::app::kInstanceSlotNames[0].data()) +
-                          QStringLiteral(".lock")));
+    QVERIFY(QDir().mkpath(slotFolder + QLatin1Char('/') +
+                          QString::fromLatin1(fenrow::app::kInstanceSlotNames[0].data()) + QStringLiteral(".lock")));
     int mainWindows = -1;
     QCOMPARE(RunStartUp([](QDialog* dialog) { Click(dialog, kAgree); }, &mainWindows), QStringList());
     QCOMPARE(mainWindows, 0);
@@ -499,8 +500,8 @@ void StartupTest::languageComesFromTheEnvironment()
 
     QCOMPARE(lines[0], QStringLiteral("language %1 satellite %2").arg(language).arg(satellite ? 1 : 0));
     const StringTable& own = StringTable::ForLanguage(language);
-    QCOMPARE(lines[1], QStringLiteral("title ") + (satellite ? QStringLiteral("Satellite Title")
-                                                               : FromBytes(own.Get(Ids::kAppTitle))));
+    QCOMPARE(lines[1], QStringLiteral("title ") +
+                           (satellite ? QStringLiteral("Satellite Title") : FromBytes(own.Get(Ids::kAppTitle))));
     // The satellite here carries the English texts; our own tables their own.
     const StringTable& texts = satellite ? StringTable::ForLanguage(fp::kLangEnglish) : own;
     QCOMPARE(lines[2], QStringLiteral("message109 ") + FromBytes(texts.Get(Ids::kTooManyCopies)));

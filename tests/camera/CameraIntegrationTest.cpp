@@ -290,7 +290,8 @@ TEST_F(CardControl, WrongPasswordIsRefusedForEveryOperation)
         wrong.m_strPassword = "nope";
         for (int operation : {Operation::kUnmount, Operation::kMount, Operation::kAcquireInformation}) {
             auto camera = MakeCamera(wrong, operation);
-            EXPECT_EQ(camera->Execute(), ExecuteCode::kCredentialsRefused) << camsim::AuthName(auth) << ' ' << operation;
+            EXPECT_EQ(camera->Execute(), ExecuteCode::kCredentialsRefused)
+                << camsim::AuthName(auth) << ' ' << operation;
         }
         EXPECT_EQ(Sim().CardStateOf("cam"), camsim::CardState::kInserted);
     }

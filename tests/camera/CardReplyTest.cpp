@@ -14,8 +14,7 @@ namespace {
 class ExactBuffer
 {
 public:
-    explicit ExactBuffer(const std::string& text)
-        : m_size(text.size()), m_bytes(std::make_unique<char[]>(text.size()))
+    explicit ExactBuffer(const std::string& text) : m_size(text.size()), m_bytes(std::make_unique<char[]>(text.size()))
     {
         text.copy(m_bytes.get(), text.size());
     }

@@ -126,8 +126,8 @@ std::vector<MatrixCase> AllCases()
 
 std::string CaseName(const ::testing::TestParamInfo<MatrixCase>& info)
 {
-    std::string name = std::string(camsim::FaultName(info.param.row.fault)) + (info.param.row.lfOnly ? "_lf_" : "_crlf_") +
-                       camsim::AuthName(info.param.auth);
+    std::string name = std::string(camsim::FaultName(info.param.row.fault)) +
+                       (info.param.row.lfOnly ? "_lf_" : "_crlf_") + camsim::AuthName(info.param.auth);
     for (char& c : name) {
         if (c == '-')
             c = '_';

@@ -1,9 +1,9 @@
 // Basic and Digest: the right credentials pass, wrong ones and replayed or
 // forged Digest answers get a 401 with a fresh challenge.
 
+#include "tests/camsim/TestClient.h"
 #include "tools/camsim/Auth.h"
 #include "tools/camsim/Simulator.h"
-#include "tests/camsim/TestClient.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,8 @@ CameraConfig Camera(Auth auth)
     return c;
 }
 
-struct CurlCase {
+struct CurlCase
+{
     Auth auth;
     const char* user;
     const char* password;
@@ -70,7 +71,9 @@ void PrintTo(const CurlCase& k, std::ostream* os)
     *os << AuthName(k.auth) << " " << k.user << ":" << k.password << " -> " << k.status;
 }
 
-class AuthWithLibcurl : public ::testing::TestWithParam<CurlCase> {};
+class AuthWithLibcurl : public ::testing::TestWithParam<CurlCase>
+{
+};
 
 TEST_P(AuthWithLibcurl, AnyAuthGetsTheExpectedStatus)
 {
@@ -118,7 +121,8 @@ TEST(AuthRaw, BasicChecksTheWholePair)
               "HTTP/1.1 401 Unauthorized");
 }
 
-class DigestRaw : public ::testing::Test {
+class DigestRaw : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -167,7 +171,8 @@ TEST_F(DigestRaw, CorrectAnswerPassesOnceAndItsReplayFails)
 TEST_F(DigestRaw, ForgedOrMismatchedAnswersFail)
 {
     const std::string nonce = FreshNonce();
-    struct Bad {
+    struct Bad
+    {
         const char* label;
         std::string authorization;
         std::string target;

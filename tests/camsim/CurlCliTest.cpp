@@ -18,8 +18,8 @@ constexpr const char* kCurl = "/usr/bin/curl";
 // status code.
 std::string RunCurl(const std::string& arguments)
 {
-    const std::string command = std::string(kCurl) + " -sS --noproxy '*' --max-time 10 -w '\\n%{http_code}' "
-        + arguments + " 2>&1";
+    const std::string command =
+        std::string(kCurl) + " -sS --noproxy '*' --max-time 10 -w '\\n%{http_code}' " + arguments + " 2>&1";
     std::string output;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
@@ -32,7 +32,8 @@ std::string RunCurl(const std::string& arguments)
     return output;
 }
 
-class CurlCommandLine : public ::testing::Test {
+class CurlCommandLine : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

@@ -53,7 +53,8 @@ int WaitExit(pid_t pid)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-class Executable : public ::testing::Test {
+class Executable : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

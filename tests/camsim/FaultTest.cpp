@@ -1,8 +1,8 @@
 // Each injectable fault, seen both as raw bytes and by libcurl, and the scope
 // that decides which requests it hits.
 
-#include "tools/camsim/Simulator.h"
 #include "tests/camsim/TestClient.h"
+#include "tools/camsim/Simulator.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,8 @@ std::string HeaderValue(const std::string& head, const std::string& name)
     return head.substr(at, head.find("\r\n", at) - at);
 }
 
-struct LibcurlCase {
+struct LibcurlCase
+{
     Fault fault;
     CURLcode code;
     long status;
@@ -41,7 +42,9 @@ void PrintTo(const LibcurlCase& k, std::ostream* os)
     *os << FaultName(k.fault);
 }
 
-class FaultWithLibcurl : public ::testing::TestWithParam<LibcurlCase> {};
+class FaultWithLibcurl : public ::testing::TestWithParam<LibcurlCase>
+{
+};
 
 TEST_P(FaultWithLibcurl, GivesTheTransferOutcome)
 {
@@ -144,7 +147,8 @@ TEST(Faults, ResetDuringBodyWorksForOneByteBodies)
     EXPECT_EQ(HeaderValue(reply.Head(), "Content-Length"), "2");
 }
 
-struct StatusCase {
+struct StatusCase
+{
     Fault fault;
     const char* statusLine;
 };
@@ -154,7 +158,9 @@ void PrintTo(const StatusCase& k, std::ostream* os)
     *os << FaultName(k.fault);
 }
 
-class StatusFaults : public ::testing::TestWithParam<StatusCase> {};
+class StatusFaults : public ::testing::TestWithParam<StatusCase>
+{
+};
 
 TEST_P(StatusFaults, AnswerWithTheStatusAndAContentLength)
 {
@@ -245,7 +251,8 @@ TEST(Faults, OversizedBodyIsDeliveredWholeWhenSmall)
     EXPECT_EQ(sim.BodyBytesSent("cam"), 200000u);
 }
 
-struct ScopeCase {
+struct ScopeCase
+{
     FaultScope scope;
     bool settingsHit;
     bool cardHit;
@@ -257,7 +264,9 @@ void PrintTo(const ScopeCase& k, std::ostream* os)
     *os << "scope " << static_cast<int>(k.scope);
 }
 
-class FaultScopes : public ::testing::TestWithParam<ScopeCase> {};
+class FaultScopes : public ::testing::TestWithParam<ScopeCase>
+{
+};
 
 TEST_P(FaultScopes, HitOnlyTheirRequests)
 {
@@ -285,8 +294,7 @@ TEST(Faults, DelayedCameraStillAnswersAndStopInterruptsTheWait)
     {
         Simulator sim({c});
         ASSERT_TRUE(sim.Start());
-        EXPECT_EQ(RawExchange(sim.PortOf("cam"), GetRequest("/cgi-bin/cardctrl?i=1")).StatusLine(),
-                  "HTTP/1.1 200 OK");
+        EXPECT_EQ(RawExchange(sim.PortOf("cam"), GetRequest("/cgi-bin/cardctrl?i=1")).StatusLine(), "HTTP/1.1 200 OK");
     }
     c.delayMs = 600000;
     Simulator sim({c});

@@ -1,7 +1,7 @@
 // Fleet files, the demo fleet and the camera specification file it writes.
 
-#include "tools/camsim/Simulator.h"
 #include "tests/camsim/TestClient.h"
+#include "tools/camsim/Simulator.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +101,8 @@ TEST(FleetFile, EveryFaultNameRoundTrips)
     }
 }
 
-struct BadFleet {
+struct BadFleet
+{
     const char* label;
     const char* text;
     const char* error;
@@ -112,7 +113,9 @@ void PrintTo(const BadFleet& k, std::ostream* os)
     *os << k.label;
 }
 
-class FleetFileErrors : public ::testing::TestWithParam<BadFleet> {};
+class FleetFileErrors : public ::testing::TestWithParam<BadFleet>
+{
+};
 
 TEST_P(FleetFileErrors, NameTheLine)
 {
@@ -186,9 +189,8 @@ TEST(DemoFleet, CoversEveryOutcomeOnItsOwnAddressAndConsecutivePorts)
     std::map<std::string, const CameraConfig*> by;
     for (const auto& c : fleet)
         by[c.name] = &c;
-    ASSERT_TRUE(by.count("mounted") && by.count("not-mounted") && by.count("no-card") && by.count("card-in-use")
-                && by.count("unsupported") && by.count("wrong-password") && by.count("unreachable")
-                && by.count("slow"));
+    ASSERT_TRUE(by.count("mounted") && by.count("not-mounted") && by.count("no-card") && by.count("card-in-use") &&
+                by.count("unsupported") && by.count("wrong-password") && by.count("unreachable") && by.count("slow"));
     EXPECT_EQ(by["mounted"]->cardState, camsim::CardState::kMounted);
     EXPECT_EQ(by["mounted"]->auth, Auth::Digest);
     EXPECT_EQ(by["not-mounted"]->cardState, camsim::CardState::kInserted);
@@ -228,9 +230,12 @@ TEST(DemoFleet, ServesAndItsCameraFileMatchesThePorts)
     // What the file promises holds: the written password of the wrong-password
     // camera is refused, every other listed camera's is accepted.
     const CameraConfig& wrong = sim.Camera("wrong-password");
-    EXPECT_EQ(CurlGet(wrong.port, "/admin/-set-?el=*", wrong.account, wrong.cameraFilePassword, 5000, wrong.address).status, 401);
+    EXPECT_EQ(
+        CurlGet(wrong.port, "/admin/-set-?el=*", wrong.account, wrong.cameraFilePassword, 5000, wrong.address).status,
+        401);
     const CameraConfig& mounted = sim.Camera("mounted");
-    CurlReply ok = CurlGet(mounted.port, "/cgi-bin/cardctrl?i=1", mounted.account, mounted.password, 5000, mounted.address);
+    CurlReply ok =
+        CurlGet(mounted.port, "/cgi-bin/cardctrl?i=1", mounted.account, mounted.password, 5000, mounted.address);
     EXPECT_EQ(ok.status, 200);
     EXPECT_EQ(ok.body.substr(0, 6), "sdst=2");
 

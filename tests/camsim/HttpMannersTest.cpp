@@ -2,9 +2,9 @@
 // which works against it does not lean on its quirks: HEAD, 405 with Allow,
 // quoted realms, absolute-form targets, Date on every reply.
 
+#include "tests/camsim/TestClient.h"
 #include "tools/camsim/HttpMessage.h"
 #include "tools/camsim/Simulator.h"
-#include "tests/camsim/TestClient.h"
 
 #include <gtest/gtest.h>
 
@@ -37,9 +37,10 @@ std::vector<std::string> HeaderValues(const std::string& head, const std::string
 // True for "Sun, 06 Nov 1994 08:49:37 GMT" and nothing looser.
 bool IsImfFixdate(const std::string& text)
 {
-    static const std::regex kForm("(Mon|Tue|Wed|Thu|Fri|Sat|Sun), [0-3][0-9] "
-                                  "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-9]{4} "
-                                  "[0-2][0-9]:[0-5][0-9]:[0-6][0-9] GMT");
+    static const std::regex kForm(
+        "(Mon|Tue|Wed|Thu|Fri|Sat|Sun), [0-3][0-9] "
+        "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-9]{4} "
+        "[0-2][0-9]:[0-5][0-9]:[0-6][0-9] GMT");
     return std::regex_match(text, kForm);
 }
 
@@ -68,7 +69,8 @@ CameraConfig OpenCamera()
 }
 
 // One request and what a well-behaved server must answer to it.
-struct MannerCase {
+struct MannerCase
+{
     const char* label;
     void (*setup)(CameraConfig&);
     std::string (*request)(uint16_t port);
@@ -83,7 +85,9 @@ void PrintTo(const MannerCase& k, std::ostream* os)
 
 void NoSetup(CameraConfig&) {}
 
-class HttpManners : public ::testing::TestWithParam<MannerCase> {};
+class HttpManners : public ::testing::TestWithParam<MannerCase>
+{
+};
 
 TEST_P(HttpManners, Answer)
 {
@@ -133,23 +137,22 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         MannerCase{"headOfAMissingPathHasNoBody", NoSetup,
                    [](uint16_t) { return std::string("HEAD /nothing HTTP/1.1\r\nHost: x\r\n\r\n"); },
-                   "HTTP/1.1 404 Not Found",
-                   [](const RawReply& reply, Simulator&) { EXPECT_EQ(reply.Body(), ""); }},
+                   "HTTP/1.1 404 Not Found", [](const RawReply& reply, Simulator&) { EXPECT_EQ(reply.Body(), ""); }},
         MannerCase{"postIs405WithAllow", NoSetup,
                    [](uint16_t) {
-                       return std::string("POST /cgi-bin/cardctrl?m=1 HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n");
+                       return std::string(
+                           "POST /cgi-bin/cardctrl?m=1 HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n");
                    },
                    "HTTP/1.1 405 Method Not Allowed",
                    [](const RawReply& reply, Simulator& sim) {
                        EXPECT_EQ(HeaderValue(reply.Head(), "Allow"), "GET, HEAD");
                        EXPECT_EQ(sim.CardStateOf("cam"), 1);
                    }},
-        MannerCase{"deleteIs405WithAllow", NoSetup,
-                   [](uint16_t) { return std::string("DELETE /admin/-set-?el=* HTTP/1.1\r\nHost: x\r\n\r\n"); },
-                   "HTTP/1.1 405 Method Not Allowed",
-                   [](const RawReply& reply, Simulator&) {
-                       EXPECT_EQ(HeaderValue(reply.Head(), "Allow"), "GET, HEAD");
-                   }},
+        MannerCase{
+            "deleteIs405WithAllow", NoSetup,
+            [](uint16_t) { return std::string("DELETE /admin/-set-?el=* HTTP/1.1\r\nHost: x\r\n\r\n"); },
+            "HTTP/1.1 405 Method Not Allowed",
+            [](const RawReply& reply, Simulator&) { EXPECT_EQ(HeaderValue(reply.Head(), "Allow"), "GET, HEAD"); }},
         MannerCase{"realmWithQuoteAndBackslashIsEscapedForBasic",
                    [](CameraConfig& c) {
                        c.auth = Auth::Basic;
@@ -182,8 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         MannerCase{"absoluteFormTargetIsServed", NoSetup,
                    [](uint16_t port) {
-                       return "GET http://127.0.0.1:" + std::to_string(port)
-                              + "/cgi-bin/cardctrl?i=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+                       return "GET http://127.0.0.1:" + std::to_string(port) +
+                              "/cgi-bin/cardctrl?i=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
                    },
                    "HTTP/1.1 200 OK",
                    [](const RawReply& reply, Simulator& sim) {

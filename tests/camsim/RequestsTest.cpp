@@ -1,8 +1,8 @@
 // The simulator answers the settings query and the card-control requests as a
 // camera does, keeps its card state, and records what it received.
 
-#include "tools/camsim/Simulator.h"
 #include "tests/camsim/TestClient.h"
+#include "tools/camsim/Simulator.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,8 @@ CameraConfig OpenCamera(const std::string& name = "cam")
     return c;
 }
 
-struct Started {
+struct Started
+{
     explicit Started(std::vector<CameraConfig> cameras) : sim(std::move(cameras))
     {
         std::string error;
@@ -53,8 +54,7 @@ TEST(SimulatorRequests, SettingsStatusDigitIsConfigurable)
     CameraConfig c = OpenCamera();
     c.settingsStatus = 2;
     Started s({c});
-    EXPECT_EQ(RawExchange(s.sim.PortOf("cam"), GetRequest("/admin/-set-?el=*")).Body().substr(0, 10),
-              "Status=2\r\n");
+    EXPECT_EQ(RawExchange(s.sim.PortOf("cam"), GetRequest("/admin/-set-?el=*")).Body().substr(0, 10), "Status=2\r\n");
 }
 
 TEST(SimulatorRequests, InformationPutsEveryValueWhereTheClientReadsIt)
@@ -98,7 +98,8 @@ TEST(SimulatorRequests, LfOnlyCameraUsesNoCarriageReturnAnywhere)
     EXPECT_EQ(info.find('\n', at) - at, 6u);
 }
 
-struct ControlCase {
+struct ControlCase
+{
     const char* label;
     int cardState;
     bool cardInUse;
@@ -113,7 +114,9 @@ void PrintTo(const ControlCase& k, std::ostream* os)
     *os << k.label;
 }
 
-class CardControl : public ::testing::TestWithParam<ControlCase> {};
+class CardControl : public ::testing::TestWithParam<ControlCase>
+{
+};
 
 TEST_P(CardControl, AnswersAndChangesTheState)
 {
@@ -160,7 +163,8 @@ TEST(SimulatorRequests, MountThenUnmountRoundTrip)
 TEST(SimulatorRequests, UnknownPathsAndCommandsAre404)
 {
     Started s({OpenCamera()});
-    for (const char* target : {"/", "/admin/other", "/cgi-bin/cardctrl?m=2", "/cgi-bin/cardctrl", "/cgi-bin/cardctrl?i=0"}) {
+    for (const char* target :
+         {"/", "/admin/other", "/cgi-bin/cardctrl?m=2", "/cgi-bin/cardctrl", "/cgi-bin/cardctrl?i=0"}) {
         RawReply reply = RawExchange(s.sim.PortOf("cam"), GetRequest(target));
         EXPECT_EQ(reply.StatusLine(), "HTTP/1.1 404 Not Found") << target;
         EXPECT_NE(reply.Head().find("Content-Length: "), std::string::npos) << target;
@@ -196,8 +200,9 @@ TEST(SimulatorRequests, BodyOverridesAreSentVerbatim)
 TEST(SimulatorRequests, RecordsRequestLineHeadersAndRawHeadAsReceived)
 {
     Started s({OpenCamera("a"), OpenCamera("b")});
-    const std::string head = "GET /cgi-bin/cardctrl?i=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                             "User-Agent: http client for qn \r\nAccept:  */*\r\n\r\n";
+    const std::string head =
+        "GET /cgi-bin/cardctrl?i=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+        "User-Agent: http client for qn \r\nAccept:  */*\r\n\r\n";
     RawExchange(s.sim.PortOf("a"), head);
     RawExchange(s.sim.PortOf("b"), GetRequest("/admin/-set-?el=*"));
     auto all = s.sim.Requests();
@@ -258,7 +263,8 @@ TEST(SimulatorRequests, ALongRunKeepsNoMoreThanTheDefaultLimit)
 }
 
 // When the blank line after the head and the first body byte reached curl.
-struct ReplyTimes {
+struct ReplyTimes
+{
     std::chrono::steady_clock::time_point start;
     std::chrono::steady_clock::time_point headDone;
     std::chrono::steady_clock::time_point firstBodyByte;
@@ -343,9 +349,9 @@ TEST(SimulatorLifecycle, ServesOtherLoopbackAddressesAndIpv6)
     CameraConfig a = OpenCamera("a");
     a.address = "127.0.0.2";
     Started s({a});
-    EXPECT_EQ(RawExchange(s.sim.PortOf("a"), GetRequest("/cgi-bin/cardctrl?i=1"), 5000, 1 << 20, "127.0.0.2")
-                  .StatusLine(),
-              "HTTP/1.1 200 OK");
+    EXPECT_EQ(
+        RawExchange(s.sim.PortOf("a"), GetRequest("/cgi-bin/cardctrl?i=1"), 5000, 1 << 20, "127.0.0.2").StatusLine(),
+        "HTTP/1.1 200 OK");
 
     CameraConfig v6 = OpenCamera("v6");
     v6.address = "::1";

@@ -111,8 +111,7 @@ std::string GetRequest(const std::string& target, const std::string& extraHeader
 }
 
 CurlReply CurlGet(uint16_t port, const std::string& target, const std::string& user, const std::string& password,
-                  long timeoutMs,
-                  const std::string& host)
+                  long timeoutMs, const std::string& host)
 {
     CurlReply reply;
     CURL* curl = curl_easy_init();
@@ -143,8 +142,8 @@ std::string DigestAuthorization(const std::string& user, const std::string& real
     const std::string ha1 = detail::Md5Hex(user + ":" + realm + ":" + password);
     const std::string ha2 = detail::Md5Hex("GET:" + uri);
     const std::string response = detail::Md5Hex(ha1 + ":" + nonce + ":" + nc + ":" + cnonce + ":auth:" + ha2);
-    return "Digest username=\"" + user + "\", realm=\"" + realm + "\", nonce=\"" + nonce + "\", uri=\"" + uri
-        + "\", cnonce=\"" + cnonce + "\", nc=" + nc + ", qop=auth, response=\"" + response + "\", algorithm=MD5";
+    return "Digest username=\"" + user + "\", realm=\"" + realm + "\", nonce=\"" + nonce + "\", uri=\"" + uri +
+           "\", cnonce=\"" + cnonce + "\", nc=" + nc + ", qop=auth, response=\"" + response + "\", algorithm=MD5";
 }
 
 std::string ChallengeParam(const RawReply& reply, const std::string& name)

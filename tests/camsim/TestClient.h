@@ -13,8 +13,9 @@ namespace camsim::test {
 
 enum class Ending { Closed, Reset, TimedOut, Stopped };
 
-struct RawReply {
-    std::string bytes;   // everything received
+struct RawReply
+{
+    std::string bytes;  // everything received
     Ending ending = Ending::Closed;
     bool connected = false;
     std::string Head() const;        // up to the empty line
@@ -30,7 +31,8 @@ RawReply RawExchange(uint16_t port, const std::string& request, int timeoutMs = 
 
 std::string GetRequest(const std::string& target, const std::string& extraHeaders = {});
 
-struct CurlReply {
+struct CurlReply
+{
     CURLcode code = CURLE_OK;
     long status = 0;
     std::string body;
@@ -39,8 +41,7 @@ struct CurlReply {
 // One GET with libcurl, answering any challenge with user/password
 // (CURLAUTH_ANY) when user is not empty.
 CurlReply CurlGet(uint16_t port, const std::string& target, const std::string& user = {},
-                  const std::string& password = {}, long timeoutMs = 5000,
-                  const std::string& host = "127.0.0.1");
+                  const std::string& password = {}, long timeoutMs = 5000, const std::string& host = "127.0.0.1");
 
 // Builds the Authorization value of a Digest answer to nonce.
 std::string DigestAuthorization(const std::string& user, const std::string& realm, const std::string& password,

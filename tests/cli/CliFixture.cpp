@@ -20,7 +20,8 @@ std::vector<camsim::CameraConfig> GoodFleet()
 {
     auto mounted = Camera("mounted", camsim::Auth::Digest, camsim::CardState::kMounted);
     mounted.recordingModes = "10110";
-    return {mounted, Camera("not-mounted", camsim::Auth::Basic, camsim::CardState::kInserted), Camera("no-card", camsim::Auth::None, camsim::CardState::kNone)};
+    return {mounted, Camera("not-mounted", camsim::Auth::Basic, camsim::CardState::kInserted),
+            Camera("no-card", camsim::Auth::None, camsim::CardState::kNone)};
 }
 
 std::vector<std::string> SplitLines(const std::string& text)

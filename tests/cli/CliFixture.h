@@ -1,8 +1,8 @@
 #pragma once
 
 #include "cli/CliApp.h"
-#include "tools/camsim/Simulator.h"
 #include "tests/support/Sandbox.h"
+#include "tools/camsim/Simulator.h"
 
 #include <gtest/gtest.h>
 

@@ -69,8 +69,8 @@ protected:
 
     std::vector<std::string> TwoFileArgs(const std::string& jobs)
     {
-        return {"info",  "--cameras", m_firstPath,       "--cameras", m_secondPath, "--jobs",
-                jobs,    "--log",     LogPath(),         "--lang",    "1033"};
+        return {"info", "--cameras", m_firstPath, "--cameras", m_secondPath, "--jobs",
+                jobs,   "--log",     LogPath(),   "--lang",    "1033"};
     }
 
     std::vector<camsim::CameraConfig> m_cameras;
@@ -207,10 +207,12 @@ TEST_F(CliFleet, FailedCamerasFileHoldsExactlyTheFailedRowsAndRetriesThem)
 
     // Cameras 3, 5, 6, 9 and 12 (refused, wrong password, unsupported), as
     // written, passwords included.
-    const std::string expected =
-        "Fenrowtool\n" + m_lines[2] + "\n" + m_lines[4] + "\n" + m_lines[5] + "\n" + m_lines[8] + "\n" + m_lines[11] + "\n";
+    const std::string expected = "Fenrowtool\n" + m_lines[2] + "\n" + m_lines[4] + "\n" + m_lines[5] + "\n" +
+                                 m_lines[8] + "\n" + m_lines[11] + "\n";
     EXPECT_EQ(fenrow::test::CSandbox::ReadFile(failedPath), expected);
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat(failedPath.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
@@ -225,7 +227,8 @@ TEST_F(CliFleet, FailedCamerasFileHoldsExactlyTheFailedRowsAndRetriesThem)
         Run({"info", "--cameras", failedPath, "--failed-cameras", failedPath, "--log", LogPath(), "--lang", "1033"});
     EXPECT_EQ(retry.status, CliExit::kCameraError) << retry.err;
     for (const auto& request : m_pSimulator->Requests())
-        EXPECT_TRUE(request.camera == "cam4" || request.camera == "cam5" || request.camera == "cam11") << request.camera;
+        EXPECT_TRUE(request.camera == "cam4" || request.camera == "cam5" || request.camera == "cam11")
+            << request.camera;
     EXPECT_FALSE(m_pSimulator->RequestsOf("cam4").empty());
     EXPECT_EQ(fenrow::test::CSandbox::ReadFile(failedPath), expected);
     // No temporary file is left behind in the folder.

@@ -114,6 +114,7 @@ TEST_P(JobsTest, AcceptsOneToSixtyFourOnly)
         EXPECT_NE(error.find("--jobs"), std::string::npos) << error;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Values,
                          JobsTest,
                          ::testing::Values(JobsCase{"One", "1", 1},
@@ -128,6 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Values,
                                            JobsCase{"Empty", "", 0},
                                            JobsCase{"Huge", "99999999999", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(CliOptions, FleetOptionsAndTheirDefaults)
 {
@@ -138,8 +140,8 @@ TEST(CliOptions, FleetOptionsAndTheirDefaults)
     EXPECT_EQ(options.failedCamerasPath, "");
     EXPECT_FALSE(options.quiet);
 
-    ASSERT_TRUE(ParseArguments({"info", "--cameras", "b.csv", "--cameras=a.csv", "--failed-cameras", "f.csv",
-                                "--quiet", "--cameras", "c.csv", "--jobs=3"},
+    ASSERT_TRUE(ParseArguments({"info", "--cameras", "b.csv", "--cameras=a.csv", "--failed-cameras", "f.csv", "--quiet",
+                                "--cameras", "c.csv", "--jobs=3"},
                                options, error))
         << error;
     EXPECT_EQ(options.camerasPaths, (std::vector<std::string>{"b.csv", "a.csv", "c.csv"}));
@@ -150,11 +152,12 @@ TEST(CliOptions, FleetOptionsAndTheirDefaults)
     ASSERT_TRUE(ParseArguments({"info", "-q", "--cameras", "c.csv"}, options, error)) << error;
     EXPECT_TRUE(options.quiet);
 
-    for (const std::vector<std::string>& bad : {std::vector<std::string>{"info", "--cameras", "c.csv", "--failed-cameras"},
-                                                std::vector<std::string>{"info", "--cameras", "c.csv", "--failed-cameras", ""},
-                                                std::vector<std::string>{"info", "--cameras", "c.csv", "--quiet=yes"},
-                                                std::vector<std::string>{"info", "--cameras", "c.csv", "--cameras", ""},
-                                                std::vector<std::string>{"info", "--cameras", "c.csv", "--jobs"}}) {
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"info", "--cameras", "c.csv", "--failed-cameras"},
+          std::vector<std::string>{"info", "--cameras", "c.csv", "--failed-cameras", ""},
+          std::vector<std::string>{"info", "--cameras", "c.csv", "--quiet=yes"},
+          std::vector<std::string>{"info", "--cameras", "c.csv", "--cameras", ""},
+          std::vector<std::string>{"info", "--cameras", "c.csv", "--jobs"}}) {
         EXPECT_FALSE(ParseArguments(bad, options, error)) << bad.back();
         EXPECT_FALSE(error.empty());
     }
@@ -163,8 +166,8 @@ TEST(CliOptions, FleetOptionsAndTheirDefaults)
 TEST(CliOptions, UsageNamesEveryOptionAndOperation)
 {
     const std::string usage = UsageText();
-    for (const char* word : {"info", "mount", "unmount", "--cameras", "--log", "--lang", "--json", "--help", "--version", "--jobs",
-                             "--failed-cameras", "--quiet"})
+    for (const char* word : {"info", "mount", "unmount", "--cameras", "--log", "--lang", "--json", "--help",
+                             "--version", "--jobs", "--failed-cameras", "--quiet"})
         EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 

@@ -103,7 +103,8 @@ TEST_F(CliFixture, UnreachableAndUnsupportedCamerasAreErrors)
     unreachable.fault = camsim::Fault::Refuse;
     StartFleet({unsupported, unreachable});
 
-    const CliResult result = Run({"--json", "mount", "--cameras", m_strCamerasPath, "--log", LogPath(), "--lang", "1033"});
+    const CliResult result =
+        Run({"--json", "mount", "--cameras", m_strCamerasPath, "--log", LogPath(), "--lang", "1033"});
     EXPECT_EQ(result.status, CliExit::kCameraError);
     std::vector<long long> codes;
     for (const std::string& line : SplitLines(result.out)) {
@@ -201,7 +202,8 @@ TEST_F(CliFixture, PasswordsAppearInNoOutputAndNoLog)
     results.push_back(Run(json));
     CliContext terminal;
     terminal.showProgress = true;
-    results.push_back(Run({"mount", "--cameras", m_strCamerasPath, "--log", m_sandbox.File("no/such/folder.log")}, terminal));
+    results.push_back(
+        Run({"mount", "--cameras", m_strCamerasPath, "--log", m_sandbox.File("no/such/folder.log")}, terminal));
     ASSERT_EQ(results.back().status, CliExit::kLogNotWritten);
 
     // The camera file itself holds both passwords, so the search can hit.
@@ -317,9 +319,10 @@ TEST_F(CliFixture, ControlBytesInHostNamesAreEscapedInTheLog)
 {
     StartFleet(GoodFleet());
     const std::string cameras = m_sandbox.File("forged.csv");
-    fenrow::test::CSandbox::WriteFile(cameras, "Fenrowtool\n"
-                                               "x\t2099/01/01 00:00:00\tcam9\tMounting completed.(009),root,pw,80\n"
-                                               "\"y\r2099/01/01 00:00:00\",root,pw,80\n");
+    fenrow::test::CSandbox::WriteFile(cameras,
+                                      "Fenrowtool\n"
+                                      "x\t2099/01/01 00:00:00\tcam9\tMounting completed.(009),root,pw,80\n"
+                                      "\"y\r2099/01/01 00:00:00\",root,pw,80\n");
     const CliResult result = Run(InfoArgs(cameras, LogPath()));
     EXPECT_EQ(result.status, CliExit::kCameraError) << result.err;
 
@@ -329,8 +332,7 @@ TEST_F(CliFixture, ControlBytesInHostNamesAreEscapedInTheLog)
                           "Failed to connect to the camera.(301)\r"),
               std::string::npos)
         << log[1];
-    EXPECT_NE(log[2].find("\ty\\x0D2099/01/01 00:00:00\tFailed to connect to the camera.(301)\r"),
-              std::string::npos)
+    EXPECT_NE(log[2].find("\ty\\x0D2099/01/01 00:00:00\tFailed to connect to the camera.(301)\r"), std::string::npos)
         << log[2];
     for (const std::string& line : log)
         EXPECT_EQ(CountOf(line, "\r"), 1u) << line;

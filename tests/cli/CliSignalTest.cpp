@@ -11,10 +11,10 @@
 
 #include <chrono>
 #include <csignal>
-#include <fstream>
-#include <sstream>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
+#include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -28,10 +28,10 @@ using Clock = std::chrono::steady_clock;
 // How the child starts, as a shell or a script could start it.
 struct ChildSetup
 {
-    int ignoredSignal = 0;        // inherited as SIG_IGN, as under trap '' INT
-    bool closeStandardIn = false;  // <&-
-    bool closeStandardOut = false; // >&-: nothing is read from the child then
-    bool closeStandardErr = false; // 2>&-
+    int ignoredSignal = 0;          // inherited as SIG_IGN, as under trap '' INT
+    bool closeStandardIn = false;   // <&-
+    bool closeStandardOut = false;  // >&-: nothing is read from the child then
+    bool closeStandardErr = false;  // 2>&-
 };
 
 // A child process with its standard output on a pipe.
@@ -173,8 +173,8 @@ protected:
     {
         // One camera at a time, so that the cameras after the slow one are
         // not yet in progress when the signal comes.
-        return {FENROW_CLI_PATH, "info", "--json", "--jobs", "1", "--cameras", m_strCamerasPath,
-                "--log", LogPath(), "--lang", "1033"};
+        return {FENROW_CLI_PATH,  "info",  "--json",  "--jobs", "1",   "--cameras",
+                m_strCamerasPath, "--log", LogPath(), "--lang", "1033"};
     }
 
     ::testing::AssertionResult WaitForTheSlowCamera()
@@ -254,7 +254,8 @@ TEST_F(CliFixture, InterruptFinishesTheCamerasInProgressThenCancels)
     for (std::string line : SplitLines(fenrow::test::CSandbox::ReadFile(m_strCamerasPath))) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (line.size() > refusedPort.size() && line.compare(line.size() - refusedPort.size(), refusedPort.size(), refusedPort) == 0)
+        if (line.size() > refusedPort.size() &&
+            line.compare(line.size() - refusedPort.size(), refusedPort.size(), refusedPort) == 0)
             refusedLine = line;
     }
     ASSERT_FALSE(refusedLine.empty());

@@ -14,8 +14,7 @@ namespace minijson {
 
 struct Value
 {
-    enum class Kind
-    {
+    enum class Kind {
         Null,
         Bool,
         Number,

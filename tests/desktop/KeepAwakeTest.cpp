@@ -63,9 +63,8 @@ public slots:
         if (m_nReplyDelayMs > 0) {
             setDelayedReply(true);
             const QDBusMessage reply = message().createReply(QVariant::fromValue(handed));
-            QTimer::singleShot(m_nReplyDelayMs, this, [reply] {
-                QDBusConnection(QLatin1String(kFakeConnection)).send(reply);
-            });
+            QTimer::singleShot(m_nReplyDelayMs, this,
+                               [reply] { QDBusConnection(QLatin1String(kFakeConnection)).send(reply); });
             return {};
         }
         return handed;

@@ -69,13 +69,12 @@ void WindowPlacementTest::logWindow_data()
     QTest::addColumn<QRect>("mainFrame");
     QTest::addColumn<QPoint>("expected");
 
-    QTest::newRow("room on the right") << QRect(0, 0, 2048, 1152) << QRect(QPoint(48, 286), kMain)
-                                       << QPoint(1024, 286);
-    QTest::newRow("room on the left only") << QRect(0, 0, 2048, 1152) << QRect(QPoint(1050, 100), kMain)
-                                           << QPoint(74, 100);
+    QTest::newRow("room on the right") << QRect(0, 0, 2048, 1152) << QRect(QPoint(48, 286), kMain) << QPoint(1024, 286);
+    QTest::newRow("room on the left only")
+        << QRect(0, 0, 2048, 1152) << QRect(QPoint(1050, 100), kMain) << QPoint(74, 100);
     QTest::newRow("room below") << QRect(0, 0, 1280, 1200) << QRect(QPoint(152, 20), kMain) << QPoint(152, 600);
-    QTest::newRow("below, down to the screen's edge") << QRect(0, 0, 1280, 1200) << QRect(QPoint(152, 60), kMain)
-                                                     << QPoint(152, 640);
+    QTest::newRow("below, down to the screen's edge")
+        << QRect(0, 0, 1280, 1200) << QRect(QPoint(152, 60), kMain) << QPoint(152, 640);
     QTest::newRow("room above") << QRect(0, 0, 1280, 1200) << QRect(QPoint(152, 620), kMain) << QPoint(152, 60);
     // No room anywhere: stays on the screen and covers as little as it can.
     QTest::newRow("no room") << QRect(0, 0, 1280, 900) << QRect(QPoint(152, 160), kMain) << QPoint(152, 340);
@@ -89,7 +88,8 @@ void WindowPlacementTest::logWindow()
     const QPoint position = LogWindowPosition(available, mainFrame, kLog);
     QCOMPARE(position, expected);
     QVERIFY(available.contains(QRect(position, kLog)));
-    if (available.width() >= mainFrame.width() + kLog.width() || available.height() >= mainFrame.height() + kLog.height())
+    if (available.width() >= mainFrame.width() + kLog.width() ||
+        available.height() >= mainFrame.height() + kLog.height())
         QVERIFY(!QRect(position, kLog).intersects(mainFrame));
 }
 

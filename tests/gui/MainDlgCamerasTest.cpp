@@ -3,9 +3,9 @@
 #include "tests/gui/MainDlgTestKit.h"
 #include "tests/support/ModalAnswerer.h"
 
+#include "core/res/StringIds.h"
 #include "gui/common/DialogUnits.h"
 #include "gui/common/UiStrings.h"
-#include "core/res/StringIds.h"
 #include "tests/support/Sandbox.h"
 
 #include <QAction>
@@ -128,6 +128,7 @@ void MainDlgCamerasTest::addRefusesInvalidInput_data()
     QTest::addColumn<int>("displayCode");
     QTest::addColumn<QString>("focusField");
 
+    // clang-format off
     QTest::newRow("empty host") << "" << "80" << "root" << "pw" << Ids::kBadHostName << 103 << "hostEdit";
     QTest::newRow("empty host wins over bad port") << "" << "1" << "" << "" << Ids::kBadHostName << 103 << "hostEdit";
     for (const char* port : {"1023", "81", "0", "65536", "99999", "080", "", "01024"}) {
@@ -136,6 +137,7 @@ void MainDlgCamerasTest::addRefusesInvalidInput_data()
     }
     QTest::newRow("empty account") << "cam" << "80" << "" << "pw" << Ids::kBadAccount << 105 << "accountEdit";
     QTest::newRow("empty password") << "cam" << "80" << "root" << "" << Ids::kBadPassword << 106 << "passwordEdit";
+    // clang-format on
 }
 
 void MainDlgCamerasTest::addRefusesInvalidInput()
@@ -190,8 +192,10 @@ void MainDlgCamerasTest::addAppendsRowsKeepsFieldsAndHidesPassword()
 {
     auto window = OpenMainWindow();
     CModalAnswerer answerer;
-    AddCamera(*window, QStringLiteral("cam-a"), QStringLiteral("8080"), QStringLiteral("admin"), QStringLiteral("s3cret"));
-    AddCamera(*window, QStringLiteral("cam-a"), QStringLiteral("8080"), QStringLiteral("admin"), QStringLiteral("s3cret"));
+    AddCamera(*window, QStringLiteral("cam-a"), QStringLiteral("8080"), QStringLiteral("admin"),
+              QStringLiteral("s3cret"));
+    AddCamera(*window, QStringLiteral("cam-a"), QStringLiteral("8080"), QStringLiteral("admin"),
+              QStringLiteral("s3cret"));
     Edit(*window, "hostEdit")->setText(QStringLiteral("cam-b"));
     QTest::mouseClick(Button(*window, "addCameraButton"), Qt::LeftButton);
     QCOMPARE(answerer.Seen().size(), 0);
@@ -385,15 +389,17 @@ void MainDlgCamerasTest::importRefusals_data()
     QTest::newRow("empty file") << QByteArray() << Ids::kCameraFileUnreadable << 408;
     QTest::newRow("comments only") << QByteArray("# a\n# b\n") << Ids::kCameraFileUnreadable << 408;
     QTest::newRow("marker only") << QByteArray("Fenrowtool\n# none\n") << Ids::kCameraFileUnreadable << 408;
-    QTest::newRow("marker in another case") << QByteArray("fenrowtool\ncam,root,pw\n") << Ids::kCameraFileUnreadable << 408;
-    QTest::newRow("marker with a blank") << QByteArray("Fenrowtool \ncam,root,pw\n") << Ids::kCameraFileUnreadable << 408;
+    QTest::newRow("marker in another case")
+        << QByteArray("fenrowtool\ncam,root,pw\n") << Ids::kCameraFileUnreadable << 408;
+    QTest::newRow("marker with a blank") << QByteArray("Fenrowtool \ncam,root,pw\n") << Ids::kCameraFileUnreadable
+                                         << 408;
     QTest::newRow("empty data line") << QByteArray("Fenrowtool\ncam,root,pw\n\ncam2,root,pw\n")
                                      << Ids::kCameraFileUnreadable << 408;
     QTest::newRow("two fields") << QByteArray("Fenrowtool\ncam,root\n") << Ids::kCameraFileUnreadable << 408;
     QTest::newRow("empty host") << QByteArray("Fenrowtool\n,root,pw\n") << Ids::kBadHostName << 103;
     QTest::newRow("nine-byte account") << QByteArray("Fenrowtool\ncam,administr,pw\n") << Ids::kBadAccount << 105;
-    QTest::newRow("second line without password") << QByteArray("Fenrowtool\ncam1,root,pw\ncam2,root,,80\n")
-                                                  << Ids::kBadPassword << 106;
+    QTest::newRow("second line without password")
+        << QByteArray("Fenrowtool\ncam1,root,pw\ncam2,root,,80\n") << Ids::kBadPassword << 106;
     QTest::newRow("port 08080") << QByteArray("Fenrowtool\ncam,root,pw,08080\n") << Ids::kBadPort << 104;
     QTest::newRow("port ' 80'") << QByteArray("Fenrowtool\ncam,root,pw, 80\n") << Ids::kBadPort << 104;
     QTest::newRow("port 1000") << QByteArray("Fenrowtool\ncam,root,pw,1000\n") << Ids::kBadPort << 104;
@@ -402,7 +408,9 @@ void MainDlgCamerasTest::importRefusals_data()
                                      << 408;
     QTest::newRow("marker in quotes") << QByteArray("\"Fenrowtool\"\ncam,root,pw\n") << Ids::kCameraFileUnreadable
                                       << 408;
-    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF" "Fenrowtool\ncam,root,pw\n")
+    QTest::newRow("byte-order mark") << QByteArray(
+                                            "\xEF\xBB\xBF"
+                                            "Fenrowtool\ncam,root,pw\n")
                                      << Ids::kCameraFileUnreadable << 408;
     QTest::newRow("nine-byte password") << QByteArray("Fenrowtool\ncam,root,123456789\n") << Ids::kBadPassword << 106;
     QTest::newRow("64-byte host") << QByteArray("Fenrowtool\n" + QByteArray(64, 'h') + ",root,pw\n")
@@ -493,12 +501,15 @@ void MainDlgCamerasTest::importReadsTheFileFormatsEdgeCases()
     // Just under the size limit, padded with a comment; a blank before "#"
     // makes a data line, a doubled quote stands for one, a repeated host is
     // added again, and 0x1A ends the text.
-    std::string content = "Fenrowtool\r\n"
-                          "\"ca\"\"m\",root,pw\r\n"
-                          " #cam,root,pw,1024\r\n"
-                          "cam-x,root,pw\n"
-                          "cam-x,,pw,65535\n";
-    const std::string tail = "\x1A" "this,is,never,read\n";
+    std::string content =
+        "Fenrowtool\r\n"
+        "\"ca\"\"m\",root,pw\r\n"
+        " #cam,root,pw,1024\r\n"
+        "cam-x,root,pw\n"
+        "cam-x,,pw,65535\n";
+    const std::string tail =
+        "\x1A"
+        "this,is,never,read\n";
     content += "#";
     content += std::string(4194303 - content.size() - tail.size() - 1, 'c');
     content += "\n";
@@ -566,7 +577,8 @@ void MainDlgCamerasTest::commandsAreNotEnteredTwiceWhileTheirBoxIsOpen()
     };
     answerer.Answer(clickAgainThen("addCameraButton", [](QWidget* box) { qobject_cast<QDialog*>(box)->accept(); }));
     AddCamera(*window, QString());
-    answerer.Answer(clickAgainThen("importCameraFileButton", [](QWidget* box) { qobject_cast<QDialog*>(box)->reject(); }));
+    answerer.Answer(
+        clickAgainThen("importCameraFileButton", [](QWidget* box) { qobject_cast<QDialog*>(box)->reject(); }));
     QTest::mouseClick(Button(*window, "importCameraFileButton"), Qt::LeftButton);
     answerer.Answer(clickAgainThen("exitButton", [](QWidget* box) {
         auto* question = qobject_cast<QMessageBox*>(box);
@@ -597,7 +609,8 @@ void MainDlgCamerasTest::exitAsksOnlyWhileLogTextIsUnwritten()
     QTest::mouseClick(Button(*window, "exitButton"), Qt::LeftButton);
     QCOMPARE(answerer.Seen().size(), 1);
     QCOMPARE(question->text, Tr(Ids::kAskExitUnsaved));
-    QVERIFY(question->text.startsWith(QStringLiteral("The log file is not saved yet.\nAre you sure you want to close")));
+    QVERIFY(
+        question->text.startsWith(QStringLiteral("The log file is not saved yet.\nAre you sure you want to close")));
     QCOMPARE(question->icon, QMessageBox::Warning);
     QCOMPARE(question->buttons, QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(question->defaultButton, QMessageBox::No);
@@ -690,8 +703,8 @@ void MainDlgCamerasTest::refusedRunStartFillsTheEntriesAndChangesNothingElse()
     QVERIFY(window.IsLogSaved());
     QVERIFY(!window.IsKeepAwakeTimerRunning());
     QCOMPARE(window.LogWindow(), nullptr);
-    for (const char* name : {"acquireButton", "mountButton", "unmountButton", "exitButton", "addCameraButton",
-                             "importCameraFileButton"})
+    for (const char* name :
+         {"acquireButton", "mountButton", "unmountButton", "exitButton", "addCameraButton", "importCameraFileButton"})
         QVERIFY2(Button(window, name)->isEnabled(), name);
     QVERIFY(window.findChild<QAction*>(QStringLiteral("closeAction"))->isEnabled());
     QVERIFY(window.AboutAction()->isEnabled());

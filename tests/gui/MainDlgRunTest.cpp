@@ -5,14 +5,14 @@
 #include "tests/gui/MainDlgTestKit.h"
 #include "tests/support/ModalAnswerer.h"
 
-#include "tools/camsim/Simulator.h"
+#include "core/res/StringIds.h"
 #include "gui/common/UiStrings.h"
 #include "gui/log/LogListCtrl.h"
 #include "gui/log/LogWindow.h"
 #include "gui/platform/KeepAwake.h"
-#include "core/res/StringIds.h"
 #include "tests/support/FleetWindow.h"
 #include "tests/support/Sandbox.h"
+#include "tools/camsim/Simulator.h"
 
 #include <QAction>
 #include <QApplication>
@@ -208,17 +208,20 @@ void MainDlgRunTest::operationRunsOverEveryCameraAndWritesTheLog_data()
     QTest::addColumn<StateMap>("cardStates");
 
     QTest::newRow("acquire") << "acquireButton"
-                             << CodeMap{{"mounted", "005"}, {"idle", "006"}, {"no-card", "007"},
-                                                       {"bad-password", "302"}, {"unsupported", "201"},
-                                                       {"refused", "301"}}
+                             << CodeMap{{"mounted", "005"},      {"idle", "006"},        {"no-card", "007"},
+                                        {"bad-password", "302"}, {"unsupported", "201"}, {"refused", "301"}}
                              << StateMap{{"mounted", 2}, {"idle", 1}};
     QTest::newRow("mount") << "mountButton"
-                           << CodeMap{{"idle", "009"}, {"bad-password", "302"},
-                                                     {"unsupported", "201"}, {"refused", "301"}}
+                           << CodeMap{{"idle", "009"},
+                                      {"bad-password", "302"},
+                                      {"unsupported", "201"},
+                                      {"refused", "301"}}
                            << StateMap{{"idle", 2}, {"bad-password", 2}};
     QTest::newRow("unmount") << "unmountButton"
-                             << CodeMap{{"mounted", "008"}, {"bad-password", "302"},
-                                                       {"unsupported", "201"}, {"refused", "301"}}
+                             << CodeMap{{"mounted", "008"},
+                                        {"bad-password", "302"},
+                                        {"unsupported", "201"},
+                                        {"refused", "301"}}
                              << StateMap{{"mounted", 1}, {"bad-password", 2}};
 }
 
@@ -311,8 +314,8 @@ void MainDlgRunTest::everyCommandIsHeldDuringARunAndGivenBackAfterIt()
     QTest::qWait(150);
     QCOMPARE(m_pokes->load(), pokesAtEnd);
 
-    for (const char* name : {"acquireButton", "mountButton", "unmountButton", "exitButton", "addCameraButton",
-                             "importCameraFileButton"})
+    for (const char* name :
+         {"acquireButton", "mountButton", "unmountButton", "exitButton", "addCameraButton", "importCameraFileButton"})
         QVERIFY2(Button(*m_window, name)->isEnabled(), name);
     // The Delete rule applies again: rows are selected.
     QVERIFY(Button(*m_window, "deleteCameraButton")->isEnabled());

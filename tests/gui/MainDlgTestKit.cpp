@@ -1,7 +1,7 @@
 #include "tests/gui/MainDlgTestKit.h"
 
-#include "gui/common/UiStrings.h"
 #include "core/ui/CameraInput.h"
+#include "gui/common/UiStrings.h"
 
 #include <QTest>
 

@@ -4,8 +4,8 @@
 //
 // Usage: fenrow_screenshot_demo <output folder> <language tag>
 // The interface language comes from the environment (LANGUAGE=ja, ...).
-#include "gui/common/UiStrings.h"
 #include "core/res/StringTable.h"
+#include "gui/common/UiStrings.h"
 #include "gui/log/LogWindow.h"
 #include "gui/ui/QtTranslations.h"
 #include "gui/ui/SpListCtrl.h"

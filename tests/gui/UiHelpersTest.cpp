@@ -25,12 +25,18 @@ void UiHelpersTest::tableFiltersBecomeQtFilters_data()
 {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("qt");
-    QTest::newRow("bare description") << "Text|*.csv||" << "Text (*.csv)";
-    QTest::newRow("description with patterns") << "CSV Files (*.csv)|*.csv||" << "CSV Files (*.csv)";
-    QTest::newRow("all files") << "All Files (*.*)|*.*||" << "All Files (*.*)";
-    QTest::newRow("two filters, several patterns") << "Logs|*.log;*.txt|All|*.*||" << "Logs (*.log *.txt);;All (*.*)";
-    QTest::newRow("translated description") << "CSV-Dateien (*.csv)|*.csv||" << "CSV-Dateien (*.csv)";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("bare description") << "Text|*.csv||"
+                                      << "Text (*.csv)";
+    QTest::newRow("description with patterns") << "CSV Files (*.csv)|*.csv||"
+                                               << "CSV Files (*.csv)";
+    QTest::newRow("all files") << "All Files (*.*)|*.*||"
+                               << "All Files (*.*)";
+    QTest::newRow("two filters, several patterns") << "Logs|*.log;*.txt|All|*.*||"
+                                                   << "Logs (*.log *.txt);;All (*.*)";
+    QTest::newRow("translated description") << "CSV-Dateien (*.csv)|*.csv||"
+                                            << "CSV-Dateien (*.csv)";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void UiHelpersTest::tableFiltersBecomeQtFilters()

@@ -30,8 +30,7 @@ TEST_P(DisplayUtf8Test, ShowsEveryByte)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, DisplayUtf8Test,
-    ::testing::Values(DisplayCase{"Empty", "", ""},
-                      DisplayCase{"Ascii", "cam-01.local", "cam-01.local"},
+    ::testing::Values(DisplayCase{"Empty", "", ""}, DisplayCase{"Ascii", "cam-01.local", "cam-01.local"},
                       DisplayCase{"Utf8TwoBytes", "caf\xC3\xA9", "caf\xC3\xA9"},
                       DisplayCase{"Utf8ThreeBytes", "\xE6\x9D\xB1", "\xE6\x9D\xB1"},
                       DisplayCase{"Utf8FourBytes", "\xF0\x9F\x93\xB7", "\xF0\x9F\x93\xB7"},

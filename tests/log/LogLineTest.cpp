@@ -4,9 +4,9 @@
 #include "core/platform/Platform.h"
 #include "core/res/StringTable.h"
 #include "core/run/CardResultMessages.h"
+#include "tests/support/English.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/RecordingLogView.h"
-#include "tests/support/English.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +21,9 @@
 
 namespace {
 
-using fenrow::test::English;
 using fenrow::test::CFixedClock;
 using fenrow::test::CRecordingLogView;
+using fenrow::test::English;
 
 constexpr fenrow::platform::LocalTime kTime{2024, 3, 7, 9, 5, 2};
 constexpr char kTimeText[] = "2024/03/07 09:05:02";
@@ -319,8 +319,12 @@ TEST(LogLineCodePage, OwnTextsInTheAnsiCodePageHostAsGiven)
     row.code = 7;
     row.timeText = "2026/12/14 08:49:43";
     row.host = "cam\xE9";
-    row.message = "Gr\xC3\xB6\xC3\x9F" "e \xE3\x83\x9E";  // "Größe マ"
-    EXPECT_EQ(FormatLogLine(row), "2026/12/14 08:49:43\tcam\xE9\tGr\xF6\xDF" "e ?(007)\r\n");
+    row.message =
+        "Gr\xC3\xB6\xC3\x9F"
+        "e \xE3\x83\x9E";  // "Größe マ"
+    EXPECT_EQ(FormatLogLine(row),
+              "2026/12/14 08:49:43\tcam\xE9\tGr\xF6\xDF"
+              "e ?(007)\r\n");
 }
 #endif
 

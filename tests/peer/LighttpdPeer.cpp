@@ -101,10 +101,7 @@ std::string CLighttpdPeer::FindProgram()
     return {};
 }
 
-CLighttpdPeer::CLighttpdPeer(std::vector<PeerCamera> cameras)
-    : m_cameras(std::move(cameras))
-{
-}
+CLighttpdPeer::CLighttpdPeer(std::vector<PeerCamera> cameras) : m_cameras(std::move(cameras)) {}
 
 CLighttpdPeer::~CLighttpdPeer()
 {
@@ -155,8 +152,9 @@ bool CLighttpdPeer::WriteFiles(std::string& error)
         CSandbox::WriteFile(root + "/r/info", camera.infoBody);
         // The head first, the body a moment later: lighttpd has to send the
         // head before it knows the length, and so sends the body chunked.
-        CSandbox::WriteFile(root + "/cgi/settings.sh", "printf 'Content-Type: text/plain\\r\\n\\r\\n'\nsleep 0.2\n"
-                                                       "cat \"$(dirname \"$0\")/../admin/-set-\"\n");
+        CSandbox::WriteFile(root + "/cgi/settings.sh",
+                            "printf 'Content-Type: text/plain\\r\\n\\r\\n'\nsleep 0.2\n"
+                            "cat \"$(dirname \"$0\")/../admin/-set-\"\n");
     }
     CSandbox::WriteFile(m_sandbox.File("users"), "root:pass\n");
     CSandbox::WriteFile(m_sandbox.File("lighttpd.conf"), Config());
@@ -182,8 +180,9 @@ std::string CLighttpdPeer::Config() const
     for (std::size_t i = 0; i < m_cameras.size(); ++i) {
         const PeerCamera& camera = m_cameras[i];
         // The query picks the reply, which static files alone cannot do.
-        std::string rewrites = "\"^/cgi-bin/cardctrl\\?m=[01]$\" => \"/r/control\", "
-                               "\"^/cgi-bin/cardctrl\\?i=1$\" => \"/r/info\"";
+        std::string rewrites =
+            "\"^/cgi-bin/cardctrl\\?m=[01]$\" => \"/r/control\", "
+            "\"^/cgi-bin/cardctrl\\?i=1$\" => \"/r/info\"";
         if (camera.chunkedSettings)
             rewrites += ", \"^/admin/-set-\\?\" => \"/cgi/settings.sh\"";
         conf << "$SERVER[\"socket\"] == \"127.0.0.1:" << m_ports[i] << "\" {\n"

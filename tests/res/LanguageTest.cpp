@@ -20,8 +20,7 @@ class LocaleName : public testing::TestWithParam<LocaleCase>
 
 TEST_P(LocaleName, MapsToTheCarriedLanguage)
 {
-    EXPECT_EQ(fenrow::platform::LanguageFromLocaleName(GetParam().name), GetParam().language)
-        << GetParam().name;
+    EXPECT_EQ(fenrow::platform::LanguageFromLocaleName(GetParam().name), GetParam().language) << GetParam().name;
 }
 
 // clang-format off

@@ -1,14 +1,14 @@
 // What each camera situation is logged as, for each operation, with a
 // healthy camera behind it in the same run: a failing camera never stops the
 // run and never changes the next camera's entry.
-#include "tests/run/SimulatedFleet.h"
 #include "core/camera/HttpTimeouts.h"
 #include "core/log/OperationLog.h"
 #include "core/platform/Platform.h"
 #include "core/res/StringTable.h"
 #include "core/run/OperationRun.h"
-#include "tests/support/RecordingRunHost.h"
+#include "tests/run/SimulatedFleet.h"
 #include "tests/support/English.h"
+#include "tests/support/RecordingRunHost.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +25,9 @@ using camsim::Auth;
 using camsim::CameraConfig;
 using camsim::Fault;
 using camsim::FaultScope;
-using fenrow::test::English;
 using fenrow::test::CRecordingRunHost;
 using fenrow::test::CSimulatedFleet;
+using fenrow::test::English;
 using fenrow::test::HealthyCamera;
 
 constexpr char kFaultyAddress[] = "127.0.0.21";
@@ -145,7 +145,9 @@ std::string ExpectedMessage(int code, int operation)
     case 302:
         return "User authentication failed.";
     case 403:
-        return operation == 0 ? "Unmount failed." : operation == 1 ? "Mount failed." : "Information acquisition failed.";
+        return operation == 0   ? "Unmount failed."
+               : operation == 1 ? "Mount failed."
+                                : "Information acquisition failed.";
     case 415:
         return "The memory card is in use.";
     default:

@@ -1,7 +1,7 @@
 // The memory-card tool's message hook and the information codes.
+#include "core/log/LogCodes.h"
 #include "core/platform/Platform.h"
 #include "core/res/StringTable.h"
-#include "core/log/LogCodes.h"
 #include "core/run/CardResultMessages.h"
 #include "tests/support/English.h"
 

@@ -2,11 +2,11 @@
 // whatever order the cameras answer in, the same entries as a run of one
 // camera at a time, a stop with cameras in flight, and runs longer than the
 // desktop list.
-#include "tests/run/SimulatedFleet.h"
 #include "core/log/OperationLog.h"
 #include "core/platform/Platform.h"
 #include "core/res/StringTable.h"
 #include "core/run/OperationRun.h"
+#include "tests/run/SimulatedFleet.h"
 #include "tests/support/RecordingRunHost.h"
 
 #include <gtest/gtest.h>
@@ -131,7 +131,8 @@ TEST_P(EntriesInListOrder, WhateverOrderTheCamerasAnswerIn)
 
     std::vector<std::string> expected{"1  Processing started."};
     for (int i = 0; i < test.cameras; ++i)
-        expected.push_back("5 " + Address(i) + " Mounted. | 1024 / 7456 | Cannot Save | Can Save | Cannot Save | Cannot Save | Can Save");
+        expected.push_back("5 " + Address(i) +
+                           " Mounted. | 1024 / 7456 | Cannot Save | Can Save | Cannot Save | Cannot Save | Can Save");
     expected.push_back("2  Processing completed.");
     std::vector<std::string> actual;
     for (const LogRow& row : host.View().Rows()) {
@@ -152,6 +153,7 @@ TEST_P(EntriesInListOrder, WhateverOrderTheCamerasAnswerIn)
     EXPECT_EQ(counters, host.View().Counters());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Fleets,
                          EntriesInListOrder,
                          ::testing::Values(OrderCase{"TwoJobs", 9, 2, 1},
@@ -159,6 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Fleets,
                                            OrderCase{"MoreJobsThanCameras", 5, 16, 3},
                                            OrderCase{"SixteenJobs", 40, 16, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 // Every outcome, logged exactly as a one-at-a-time run logs it.
 TEST(ParallelRun, LogsTheSameEntriesAsARunOfOneCameraAtATime)
@@ -273,7 +276,9 @@ TEST_P(StopWithCamerasInFlight, FinishesThemInOrderThenCancels)
     EXPECT_EQ(1, host.FinishCount());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Jobs, StopWithCamerasInFlight, ::testing::Values(2, 4, 8));
+// clang-format on
 
 // The command-line tool's run spans several camera files: the host says how
 // many entries it holds, and the run works on every one of them.

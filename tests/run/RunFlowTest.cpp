@@ -1,13 +1,13 @@
 // The run over a camera list against simulated cameras on loopback: entries
 // in list order, the milestones, the counter, stopping, and the worker.
-#include "tests/run/SimulatedFleet.h"
 #include "core/camera/CardCodes.h"
 #include "core/log/OperationLog.h"
 #include "core/platform/Platform.h"
 #include "core/res/StringTable.h"
 #include "core/run/OperationRun.h"
-#include "tests/support/RecordingRunHost.h"
+#include "tests/run/SimulatedFleet.h"
 #include "tests/support/English.h"
+#include "tests/support/RecordingRunHost.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,9 @@
 
 namespace {
 
-using fenrow::test::English;
 using fenrow::test::CRecordingRunHost;
 using fenrow::test::CSimulatedFleet;
+using fenrow::test::English;
 using fenrow::test::HealthyCamera;
 
 // Each camera on its own loopback address, so that the host column tells

@@ -14,8 +14,7 @@ camsim::CameraConfig HealthyCamera(const std::string& name, const std::string& a
     return camera;
 }
 
-CSimulatedFleet::CSimulatedFleet(std::vector<camsim::CameraConfig> cameras)
-    : m_simulator(std::move(cameras))
+CSimulatedFleet::CSimulatedFleet(std::vector<camsim::CameraConfig> cameras) : m_simulator(std::move(cameras))
 {
     m_bStarted = m_simulator.Start(&m_strError);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tools/camsim/Simulator.h"
 #include "core/camera/CameraEntry.h"
+#include "tools/camsim/Simulator.h"
 
 #include <string>
 #include <vector>

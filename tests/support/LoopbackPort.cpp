@@ -17,7 +17,10 @@ namespace {
 
 using Socket = SOCKET;
 constexpr Socket kNoSocket = INVALID_SOCKET;
-void CloseSocket(Socket s) { ::closesocket(s); }
+void CloseSocket(Socket s)
+{
+    ::closesocket(s);
+}
 
 // Winsock wants a start-up call per process before the first socket; the
 // camera client's own libcurl makes one too, but a test may come first.
@@ -36,8 +39,14 @@ namespace {
 
 using Socket = int;
 constexpr Socket kNoSocket = -1;
-void CloseSocket(Socket s) { ::close(s); }
-bool StartSockets() { return true; }
+void CloseSocket(Socket s)
+{
+    ::close(s);
+}
+bool StartSockets()
+{
+    return true;
+}
 
 }  // namespace
 #endif

@@ -45,13 +45,9 @@ CModalAnswerer::SeenBox Describe(QWidget* widget)
 
 }  // namespace
 
-CModalAnswerer::CModalAnswerer()
-    : CModalAnswerer(Handler())
-{
-}
+CModalAnswerer::CModalAnswerer() : CModalAnswerer(Handler()) {}
 
-CModalAnswerer::CModalAnswerer(Handler fallback)
-    : m_fallback(std::move(fallback))
+CModalAnswerer::CModalAnswerer(Handler fallback) : m_fallback(std::move(fallback))
 {
     m_timer.setInterval(kPollMs);
     connect(&m_timer, &QTimer::timeout, this, &CModalAnswerer::Poll);

@@ -14,8 +14,7 @@ namespace fenrow::test {
 class CRecordingLogView : public ILogView
 {
 public:
-    enum class Kind
-    {
+    enum class Kind {
         Reset,
         Row,
         Counter,

@@ -6,8 +6,7 @@ namespace fenrow::test {
 
 CRecordingRunHost::CRecordingRunHost(const StringTable& strings)
     : m_messages(strings), m_log(strings, m_messages, m_view)
-{
-}
+{}
 
 void CRecordingRunHost::FinishRun()
 {

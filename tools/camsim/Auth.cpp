@@ -81,11 +81,16 @@ std::string RandomHex(size_t bytes)
 bool Base64Decode(std::string_view in, std::string& out)
 {
     auto value = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '+') return 62;
-        if (c == '/') return 63;
+        if (c >= 'A' && c <= 'Z')
+            return c - 'A';
+        if (c >= 'a' && c <= 'z')
+            return c - 'a' + 26;
+        if (c >= '0' && c <= '9')
+            return c - '0' + 52;
+        if (c == '+')
+            return 62;
+        if (c == '/')
+            return 63;
         return -1;
     };
     while (!in.empty() && (in.back() == ' ' || in.back() == '\t'))
@@ -215,8 +220,8 @@ bool CheckDigest(std::string_view authorization, std::string_view method, std::s
     const std::string ncText = get("nc");
     const std::string cnonce = get("cnonce");
     const std::string uri = get("uri");
-    if (get("username") != creds.account || get("realm") != creds.realm || (uri != target && uri != origin)
-        || get("qop") != "auth" || nonce.empty() || cnonce.empty() || ncText.size() != 8)
+    if (get("username") != creds.account || get("realm") != creds.realm || (uri != target && uri != origin) ||
+        get("qop") != "auth" || nonce.empty() || cnonce.empty() || ncText.size() != 8)
         return false;
     uint32_t nc = 0;
     auto [end, ec] = std::from_chars(ncText.data(), ncText.data() + ncText.size(), nc, 16);

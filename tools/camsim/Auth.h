@@ -22,7 +22,8 @@ std::map<std::string, std::string> ParseAuthParams(std::string_view params);
 // The nonces one camera handed out, with the highest nonce count seen for
 // each, so that a replayed or forged response is refused. Bounded: the oldest
 // nonces are forgotten first. Not thread-safe; the owner locks.
-class CDigestNonces {
+class CDigestNonces
+{
 public:
     std::string Issue();
     // True when nonce was issued here and nc is higher than any count seen
@@ -36,7 +37,8 @@ private:
     std::deque<std::string> m_order;
 };
 
-struct Credentials {
+struct Credentials
+{
     std::string account;
     std::string password;
     std::string realm;

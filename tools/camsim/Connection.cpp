@@ -105,12 +105,12 @@ std::string FillerBlock(bool lfOnly)
     return block;
 }
 
-class CConnection {
+class CConnection
+{
 public:
     CConnection(Simulator::Impl& sim, CameraRuntime& camera, int fd)
         : m_sim(sim), m_camera(camera), m_config(camera.config), m_fd(fd), m_wake(sim.m_wakePipe[0])
-    {
-    }
+    {}
 
     void Serve();
 
@@ -235,8 +235,7 @@ bool CConnection::Authenticate(const detail::ParsedRequest& request)
     if (m_config.auth == Auth::Basic)
         return detail::CheckBasic(*authorization, creds);
     std::lock_guard lock(m_sim.m_mutex);
-    return detail::CheckDigest(*authorization, request.method, request.target, request.origin, creds,
-                               m_camera.nonces);
+    return detail::CheckDigest(*authorization, request.method, request.target, request.origin, creds, m_camera.nonces);
 }
 
 std::vector<std::pair<std::string, std::string>> CConnection::Challenge()
@@ -259,8 +258,8 @@ std::vector<std::pair<std::string, std::string>> CConnection::Challenge()
 void CConnection::SendStatus(int status, bool withChallenge,
                              const std::vector<std::pair<std::string, std::string>>& extraHeaders)
 {
-    const std::string body = std::to_string(status) + " " + detail::ReasonPhrase(status)
-        + (m_config.lfOnly ? "\n" : "\r\n");
+    const std::string body =
+        std::to_string(status) + " " + detail::ReasonPhrase(status) + (m_config.lfOnly ? "\n" : "\r\n");
     auto headers = withChallenge ? Challenge() : std::vector<std::pair<std::string, std::string>>{};
     headers.insert(headers.end(), extraHeaders.begin(), extraHeaders.end());
     const std::string head = detail::BuildReplyHead(status, headers, body.size(), m_config.lfOnly);

@@ -14,7 +14,8 @@ namespace camsim {
 
 namespace {
 
-struct NamedFault {
+struct NamedFault
+{
     Fault fault;
     const char* name;
 };
@@ -79,10 +80,18 @@ bool Unescape(const std::string& text, std::string& out)
         if (++i == text.size())
             return false;
         switch (text[i]) {
-        case 'r': out += '\r'; break;
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case '\\': out += '\\'; break;
+        case 'r':
+            out += '\r';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case '\\':
+            out += '\\';
+            break;
         case 'x': {
             unsigned value = 0;
             if (i + 2 >= text.size())
@@ -249,9 +258,12 @@ const char* FaultName(Fault fault)
 const char* AuthName(Auth auth)
 {
     switch (auth) {
-    case Auth::None: return "none";
-    case Auth::Basic: return "basic";
-    case Auth::Digest: return "digest";
+    case Auth::None:
+        return "none";
+    case Auth::Basic:
+        return "basic";
+    case Auth::Digest:
+        return "digest";
     }
     return "?";
 }
@@ -417,8 +429,8 @@ std::string CameraFileText(const std::vector<CameraConfig>& fleet)
     text += "# host,account,password,port\r\n";
     for (const auto& camera : fleet) {
         // The client takes IPv6 literals in brackets, as URLs write them.
-        const std::string host = camera.address.find(':') != std::string::npos ? "[" + camera.address + "]"
-                                                                                 : camera.address;
+        const std::string host =
+            camera.address.find(':') != std::string::npos ? "[" + camera.address + "]" : camera.address;
         const std::string& password = camera.cameraFilePassword.empty() ? camera.password : camera.cameraFilePassword;
         text += host + "," + camera.account + "," + password + "," + std::to_string(camera.port) + "\r\n";
     }

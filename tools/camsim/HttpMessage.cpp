@@ -88,7 +88,8 @@ bool ParseRequestHead(std::string_view head, ParsedRequest& request)
         return false;
     request.origin = request.target;
     constexpr std::string_view kScheme = "http://";
-    if (request.target.size() > kScheme.size() && SameNoCase(std::string_view(request.target).substr(0, kScheme.size()), kScheme)) {
+    if (request.target.size() > kScheme.size() &&
+        SameNoCase(std::string_view(request.target).substr(0, kScheme.size()), kScheme)) {
         const size_t authorityEnd = request.target.find_first_of("/?", kScheme.size());
         if (authorityEnd == kScheme.size())
             return false;  // no host
@@ -117,14 +118,22 @@ std::optional<std::string> FindHeader(const ParsedRequest& request, std::string_
 const char* ReasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Unknown";
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Unknown";
     }
 }
 
@@ -136,9 +145,8 @@ std::string HttpDate(std::time_t time)
     std::tm utc{};
     gmtime_r(&time, &utc);
     char text[40];
-    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[utc.tm_wday % 7],
-                  utc.tm_mday, kMonths[utc.tm_mon % 12], utc.tm_year + 1900, utc.tm_hour, utc.tm_min,
-                  utc.tm_sec);
+    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[utc.tm_wday % 7], utc.tm_mday,
+                  kMonths[utc.tm_mon % 12], utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);
     return text;
 }
 
@@ -158,9 +166,8 @@ std::string BuildReplyHead(int status, const std::vector<std::pair<std::string, 
                            std::optional<uint64_t> contentLength, bool lfOnly, const std::string& statusLine)
 {
     const char* eol = lfOnly ? "\n" : "\r\n";
-    std::string head = statusLine.empty()
-        ? "HTTP/1.1 " + std::to_string(status) + " " + ReasonPhrase(status)
-        : statusLine;
+    std::string head =
+        statusLine.empty() ? "HTTP/1.1 " + std::to_string(status) + " " + ReasonPhrase(status) : statusLine;
     head += eol;
     head += "Date: " + HttpDate(std::time(nullptr));
     head += eol;

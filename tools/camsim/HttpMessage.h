@@ -13,14 +13,15 @@
 
 namespace camsim::detail {
 
-struct ParsedRequest {
+struct ParsedRequest
+{
     std::string rawHead;      // up to and including the empty line
     std::string requestLine;  // without its line end
     std::string method;
-    std::string target;       // as sent: path and query, or an absolute URI
-    std::string origin;       // path and query, the scheme and authority of an absolute URI taken off
-    std::string path;         // origin before '?'
-    std::string query;        // origin after '?', empty without one
+    std::string target;  // as sent: path and query, or an absolute URI
+    std::string origin;  // path and query, the scheme and authority of an absolute URI taken off
+    std::string path;    // origin before '?'
+    std::string query;   // origin after '?', empty without one
     std::string version;
     std::vector<std::pair<std::string, std::string>> headers;
 };
@@ -51,7 +52,6 @@ std::string QuotedString(std::string_view text);
 // A reply head, dated now. contentLength empty: no Content-Length header.
 // statusLine replaces the usual "HTTP/1.1 <status> <reason>" when not empty.
 std::string BuildReplyHead(int status, const std::vector<std::pair<std::string, std::string>>& extraHeaders,
-                           std::optional<uint64_t> contentLength, bool lfOnly,
-                           const std::string& statusLine = {});
+                           std::optional<uint64_t> contentLength, bool lfOnly, const std::string& statusLine = {});
 
 }  // namespace camsim::detail

@@ -78,8 +78,8 @@ bool Simulator::Impl::Start(std::string* error)
         if (!names.insert(camera->config.name).second)
             return fail("two cameras are named \"" + camera->config.name + "\"");
         if (!detail::IsLoopbackAddress(camera->config.address))
-            return fail("camera \"" + camera->config.name + "\": address " + camera->config.address
-                        + " is not a loopback address (127.0.0.0/8 or ::1)");
+            return fail("camera \"" + camera->config.name + "\": address " + camera->config.address +
+                        " is not a loopback address (127.0.0.0/8 or ::1)");
     }
     for (auto& camera : m_cameras) {
         std::string message;
@@ -179,10 +179,7 @@ void Simulator::Impl::AcceptLoop()
 
 // ---- Simulator ----
 
-Simulator::Simulator(std::vector<CameraConfig> cameras)
-    : m_pImpl(std::make_unique<Impl>(std::move(cameras)))
-{
-}
+Simulator::Simulator(std::vector<CameraConfig> cameras) : m_pImpl(std::make_unique<Impl>(std::move(cameras))) {}
 
 Simulator::~Simulator() = default;
 

@@ -29,10 +29,10 @@ enum class Auth {
 
 enum class Fault {
     None,
-    Refuse,               // nothing listens on the camera's port: connects are refused
-    Silent,               // accept and read the request, never answer (until Stop)
-    ResetBeforeReply,     // read the request, then reset the connection (RST) before any byte
-    ResetDuringBody,      // send the head and part of the body, then reset
+    Refuse,            // nothing listens on the camera's port: connects are refused
+    Silent,            // accept and read the request, never answer (until Stop)
+    ResetBeforeReply,  // read the request, then reset the connection (RST) before any byte
+    ResetDuringBody,   // send the head and part of the body, then reset
     Status401,
     Status404,
     Status500,
@@ -61,30 +61,31 @@ inline constexpr int kInserted = 1;  // inserted and not mounted
 inline constexpr int kMounted = 2;
 }  // namespace CardState
 
-struct CameraConfig {
-    std::string name;  // identifies the camera in the fleet and in the recorded requests
+struct CameraConfig
+{
+    std::string name;                   // identifies the camera in the fleet and in the recorded requests
     std::string address = "127.0.0.1";  // 127.0.0.0/8 or ::1 only
     uint16_t port = 0;                  // 0 = a free port, chosen at Start()
     std::string model = "OCL-D110";     // value of "Valra00" in the settings reply
     std::string account = "root";
-    std::string password = "pass";      // the password this camera accepts
+    std::string password = "pass";  // the password this camera accepts
     // Written to the camera specification file instead of `password` when not
     // empty: the way to describe a camera whose administrator typed a wrong one.
     std::string cameraFilePassword;
     Auth auth = Auth::Digest;
     int cardState = CardState::kInserted;
-    bool cardInUse = false;           // mount and unmount answer 102
-    int mountResultOverride = -1;     // >= 0: mount and unmount answer this code, state unchanged
-    int32_t capacityKiB = 7634944;    // "sdcc"
-    int32_t usedKiB = 1048576;        // "sduc"
+    bool cardInUse = false;                // mount and unmount answer 102
+    int mountResultOverride = -1;          // >= 0: mount and unmount answer this code, state unchanged
+    int32_t capacityKiB = 7634944;         // "sdcc"
+    int32_t usedKiB = 1048576;             // "sduc"
     std::string recordingModes = "00000";  // "sddr"
     int cardAccess = 0;                    // "sdac"
     int settingsStatus = 0;                // the digit of the "Status=" line
     bool lfOnly = false;                   // LF instead of CR LF, in the head and the body
     Fault fault = Fault::None;
     FaultScope faultScope = FaultScope::All;
-    int delayMs = 0;                       // wait this long before every answer that is not a challenge
-    int bodyDelayMs = 0;                   // and this long between the head and the body of a 200 reply
+    int delayMs = 0;      // wait this long before every answer that is not a challenge
+    int bodyDelayMs = 0;  // and this long between the head and the body of a 200 reply
     // A further WWW-Authenticate value offered before the camera's own
     // challenge, such as "Negotiate" from a web server that also offers
     // single sign-on; empty: none. Only the camera's own scheme is accepted.
@@ -97,15 +98,17 @@ struct CameraConfig {
     std::optional<std::string> infoBody;     // answer to i=1
 };
 
-struct RecordedRequest {
-    std::string camera;       // CameraConfig::name
-    std::string requestLine;  // exactly as received, without its line end
+struct RecordedRequest
+{
+    std::string camera;                                        // CameraConfig::name
+    std::string requestLine;                                   // exactly as received, without its line end
     std::vector<std::pair<std::string, std::string>> headers;  // in order, names as sent, values trimmed
-    std::string rawHead;      // every byte of the head, request line to the empty line included
+    std::string rawHead;         // every byte of the head, request line to the empty line included
     bool authenticated = false;  // passed authentication (always true for Auth::None)
 };
 
-class Simulator {
+class Simulator
+{
 public:
     explicit Simulator(std::vector<CameraConfig> cameras);
     ~Simulator();  // stops
@@ -122,7 +125,7 @@ public:
 
     // Every function that takes a name aborts on an unknown name: a test typo
     // should fail loudly, not talk to port 0.
-    uint16_t PortOf(const std::string& name) const;            // after Start
+    uint16_t PortOf(const std::string& name) const;             // after Start
     const CameraConfig& Camera(const std::string& name) const;  // as started: port filled in
     std::vector<CameraConfig> Cameras() const;                  // all, as started, in fleet order
     int CardStateOf(const std::string& name) const;             // after mounts and unmounts
@@ -167,7 +170,8 @@ std::vector<CameraConfig> DefaultDemoFleet(uint16_t basePort = 47101);
 // "host,account,password,port" line per camera (cameraFilePassword when set).
 // Pass Simulator::Cameras() so that chosen ports are the real ones.
 std::string CameraFileText(const std::vector<CameraConfig>& fleet);
-[[nodiscard]] bool WriteCameraFile(const std::vector<CameraConfig>& fleet, const std::string& path, std::string* error = nullptr);
+[[nodiscard]] bool WriteCameraFile(const std::vector<CameraConfig>& fleet, const std::string& path,
+                                   std::string* error = nullptr);
 
 const char* FaultName(Fault fault);  // as in fleet files: "none", "refuse", "reset-before-reply", ...
 const char* AuthName(Auth auth);     // "none", "basic", "digest"

@@ -16,7 +16,8 @@
 
 namespace camsim {
 
-struct CameraRuntime {
+struct CameraRuntime
+{
     CameraConfig config;  // fixed once Start() has filled in the port
     int listenFd = -1;
     // Guarded by Simulator::Impl::m_mutex.
@@ -25,7 +26,8 @@ struct CameraRuntime {
     std::atomic<uint64_t> bodyBytesSent{0};
 };
 
-class Simulator::Impl {
+class Simulator::Impl
+{
 public:
     explicit Impl(std::vector<CameraConfig> cameras);
     ~Impl();
@@ -41,14 +43,15 @@ public:
     std::string Realm(const CameraRuntime& camera) const;
 
     std::vector<std::unique_ptr<CameraRuntime>> m_cameras;
-    mutable std::mutex m_mutex;  // card states, nonces, recorded requests and their limit
+    mutable std::mutex m_mutex;              // card states, nonces, recorded requests and their limit
     std::deque<RecordedRequest> m_requests;  // the newest at the back
     size_t m_requestRecordLimit = Simulator::kDefaultRequestRecordLimit;
     std::atomic<int> m_activeConnections{0};
     int m_wakePipe[2] = {-1, -1};  // written once by Stop(); every wait polls the read end
 
 private:
-    struct Worker {
+    struct Worker
+    {
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> done;
     };

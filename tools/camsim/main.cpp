@@ -128,9 +128,9 @@ int main(int argc, char** argv)
     const auto cameras = simulator.Cameras();
     for (const auto& camera : cameras) {
         const bool v6 = camera.address.find(':') != std::string::npos;
-        std::printf("%-16s %s%s%s:%u  %-9s %-6s %s\n", camera.name.c_str(), v6 ? "[" : "",
-                    camera.address.c_str(), v6 ? "]" : "", camera.port, camera.model.c_str(),
-                    camsim::AuthName(camera.auth), camsim::FaultName(camera.fault));
+        std::printf("%-16s %s%s%s:%u  %-9s %-6s %s\n", camera.name.c_str(), v6 ? "[" : "", camera.address.c_str(),
+                    v6 ? "]" : "", camera.port, camera.model.c_str(), camsim::AuthName(camera.auth),
+                    camsim::FaultName(camera.fault));
     }
     if (!cameraFilePath.empty() && !camsim::WriteCameraFile(cameras, cameraFilePath, &error)) {
         std::fprintf(stderr, "fenrow-camsim: %s\n", error.c_str());

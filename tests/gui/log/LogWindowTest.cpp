@@ -1,11 +1,11 @@
 #include "tests/gui/log/FakeLogWindowOwner.h"
 
-#include "gui/app/ProgramIcon.h"
-#include "gui/log/LogListCtrl.h"
-#include "gui/common/DialogUnits.h"
-#include "gui/log/LogWindow.h"
 #include "core/platform/Platform.h"
 #include "core/res/StringTable.h"
+#include "gui/app/ProgramIcon.h"
+#include "gui/common/DialogUnits.h"
+#include "gui/log/LogListCtrl.h"
+#include "gui/log/LogWindow.h"
 #include "tests/support/English.h"
 #include "tests/support/ModalAnswerer.h"
 
@@ -245,8 +245,8 @@ void LogWindowTest::columnsHaveHeadersAndWidths()
         QCOMPARE(list.headerItem()->text(i), header);
         // The table's width scaled from the templates' font to this one,
         // widened where the header needs more.
-        const int scaled = std::max(DialogUnits(m_pWindow->font()).scaledWidth(widths[i]),
-                                    list.header()->sectionSizeHint(i));
+        const int scaled =
+            std::max(DialogUnits(m_pWindow->font()).scaledWidth(widths[i]), list.header()->sectionSizeHint(i));
         QVERIFY2(list.columnWidth(i) >= widths[i], qPrintable(QString::number(i)));
         if (i == 1 || i == 3)
             QVERIFY2(list.columnWidth(i) >= scaled, qPrintable(QString::number(i)));
