@@ -3,6 +3,7 @@
 
 #include "tools/camsim/Simulator.h"
 #include "tests/camsim/TestClient.h"
+#include "tests/support/Wine.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,8 @@ class FaultWithLibcurl : public ::testing::TestWithParam<LibcurlCase> {};
 TEST_P(FaultWithLibcurl, GivesTheTransferOutcome)
 {
     const LibcurlCase& k = GetParam();
+    if ((k.fault == Fault::ResetBeforeReply || k.fault == Fault::ResetDuringBody) && fenrow::test::RunsUnderWine())
+        GTEST_SKIP() << fenrow::test::kWineHidesResets;
     Simulator sim({Faulty(k.fault)});
     ASSERT_TRUE(sim.Start());
     CurlReply reply = CurlGet(sim.PortOf("cam"), "/cgi-bin/cardctrl?i=1", {}, {}, 1500);
