@@ -9,9 +9,11 @@
 // for the cost of the challenge round.
 
 #include "tools/camsim/Simulator.h"
+#include "core/camera/CardCodes.h"
+#include "core/log/LogCodes.h"
 #include "core/log/OperationLog.h"
 #include "core/res/StringTable.h"
-#include "core/run/LogCodes.h"
+#include "core/run/CardResultMessages.h"
 #include "core/run/OperationRun.h"
 
 #include <arpa/inet.h>
@@ -39,7 +41,7 @@ public:
 
     const CameraEntry* GetEntries() const override { return m_entries.data(); }
     int GetCameraCount() const override { return static_cast<int>(m_entries.size()); }
-    int GetRunOperation() const override { return 2; }
+    int GetRunOperation() const override { return Operation::kAcquireInformation; }
     COperationLog& GetLog() override { return m_log; }
     void FinishRun() override { m_log.Pending().Clear(); }
 
@@ -96,7 +98,7 @@ std::vector<camsim::CameraConfig> Fleet(int delayMs, camsim::Auth auth)
         camsim::CameraConfig camera;
         camera.name = "cam" + std::to_string(i);
         camera.auth = auth;
-        camera.cardState = 2;
+        camera.cardState = camsim::CardState::kMounted;
         camera.delayMs = delayMs;
         fleet.push_back(camera);
     }

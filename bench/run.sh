@@ -4,7 +4,8 @@
 #     loop of curl --anyauth processes making the same requests;
 #  2. the run's own overhead per camera over the cameras' service time;
 #  3. the camera-file reader's throughput on a file of about 4 MiB;
-#  4. peak memory and start-up time of the command-line tool.
+#  4. peak memory and start-up time of the command-line tool;
+#  5. the fleet figures of bench/fleet.sh (--jobs against curl -Z).
 # Usage: bench/run.sh [repetitions, default 5]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,6 +14,8 @@ reps=${1:-5}
 scripts/install-deps.sh base
 
 build=build/bench
+# A fresh clone has no build/ yet, and the logs below sit beside the build.
+mkdir -p "$(dirname "$build")"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFENROW_BUILD_GUI=OFF > "$build.configure.log" 2>&1 \
   || { cat "$build.configure.log"; exit 1; }
 cmake --build "$build" -j 2 --target fenrow-camsim fenrowtool-cli fenrow-bench-measure bench_run bench_camera_file \
@@ -94,3 +97,7 @@ echo "== Run overhead per camera, in-process (bench_run)"
 echo
 echo "== Camera specification file reader (bench_camera_file)"
 "$build/bench/bench_camera_file"
+
+echo
+echo "== Fleet runs against one curl -Z process (bench/fleet.sh)"
+bench/fleet.sh "$reps" "$build"

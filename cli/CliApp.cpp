@@ -1,7 +1,9 @@
 #include "cli/CliApp.h"
 
+#include "cli/CameraSet.h"
 #include "cli/CliHost.h"
 #include "cli/CliOptions.h"
+#include "cli/FailedCameras.h"
 #include "cli/InterruptPipe.h"
 #include "cli/RowPrinter.h"
 #include "cli/TableLayout.h"
@@ -11,42 +13,12 @@
 #include "core/res/StringIds.h"
 #include "core/res/StringTable.h"
 #include "core/run/OperationRun.h"
-#include "core/ui/CameraFile.h"
-#include "core/ui/CameraInput.h"
 
-#include <csignal>
 #include <memory>
-#include <pthread.h>
 
 namespace {
 
 constexpr const char* kProgramName = "fenrowtool-cli";
-
-// Reads and checks the camera file with the desktop import's rules, into an
-// empty list. False after printing the refusal.
-bool LoadCameras(const std::string& path, const StringTable& strings, std::vector<CameraEntry>& entries, std::ostream& err)
-{
-    std::string bytes;
-    const auto opened = OpenCameraFile(path, bytes);
-    if (opened != CameraFileOpen::Ok) {
-        const auto message = MessageForOpenError(opened);
-        err << FormatErrorMessage(strings, message.messageId, message.displayCode) << '\n';
-        return false;
-    }
-    const auto imported = ImportCameraFile(bytes, kMaxCameras);
-    if (imported.code != 0) {
-        const auto message = MessageForImportCode(imported.code);
-        err << FormatErrorMessage(strings, message.messageId, message.displayCode);
-        if (imported.line > 0)
-            err << " [line " << imported.line << ']';
-        err << '\n';
-        return false;
-    }
-    entries.clear();
-    for (const auto& row : imported.rows)
-        entries.push_back(ToCameraEntry(row));
-    return true;
-}
 
 // Message 132 up to its first line break: the part that fits a terminal.
 std::string FirstSentence(const std::string& text)
@@ -55,28 +27,33 @@ std::string FirstSentence(const std::string& text)
 }
 
 // Runs on a worker so that the waiting thread can take Ctrl+C. The worker
-// is started with SIGINT blocked, so the signal always lands on the waiting
-// thread and never interrupts a transfer.
-void RunWithInterrupts(CCliRunHost& host, CInterruptPipe& interrupts, std::ostream& err)
+// is started with the stop signals blocked, so they always land on the
+// waiting thread and never interrupt a transfer; the threads the run starts
+// for its jobs inherit that mask. The first stop lets the cameras in
+// progress finish; a second one gives them up.
+void RunWithInterrupts(CCliRunHost& host, const RunOptions& options, CInterruptPipe& interrupts, std::ostream& err)
 {
     host.SetFinishedCallback([&interrupts] { interrupts.NotifyDone(); });
     CRunWorker worker;
-    sigset_t blocked;
-    sigset_t previous;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &blocked, &previous);
-    const bool started = worker.StartRun(host);
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    bool started = false;
+    {
+        const CStopSignalsBlocked shield;
+        started = worker.StartRun(host, options);
+    }
     if (!started) {
         // No thread to spare: run here, without Ctrl+C as Stop.
         host.SetFinishedCallback({});
-        RunOperation(host);
+        RunOperation(host, options);
         return;
     }
 
-    while (interrupts.Wait() == CInterruptPipe::Event::Interrupt)
-        host.RequestStop(&err);
+    int stops = 0;
+    while (interrupts.Wait() == CInterruptPipe::Event::Interrupt) {
+        if (++stops == 1)
+            host.RequestStop(&err);
+        else
+            host.AbortCameraInProgress(&err);
+    }
     worker.Join();
 }
 
@@ -102,9 +79,20 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     const int language = options.languageId != 0 ? options.languageId : fenrow::platform::UserUiLanguage();
     const StringTable& strings = StringTable::ForLanguage(language);
 
-    std::vector<CameraEntry> entries;
-    if (!LoadCameras(options.camerasPath, strings, entries, err))
+    CameraSet cameras;
+    if (!LoadCameraFiles(options.camerasPaths, strings, cameras, err))
         return CliExit::kUsage;
+
+    // Before the run, so that a file that cannot be written refuses the run
+    // before any camera is contacted.
+    std::unique_ptr<CFailedCamerasFile> failedFile;
+    if (!options.failedCamerasPath.empty()) {
+        failedFile = std::make_unique<CFailedCamerasFile>(options.failedCamerasPath);
+        if (std::string reason; !failedFile->Prepare(reason)) {
+            err << kProgramName << ": --failed-cameras: " << reason << '\n';
+            return CliExit::kUsage;
+        }
+    }
 
     std::string logPath = options.logPath;
     if (logPath.empty()) {
@@ -117,24 +105,35 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         printer = std::make_unique<CJsonPrinter>(out);
     } else {
         std::vector<std::string> hosts;
-        for (const CameraEntry& entry : entries)
+        for (const CameraEntry& entry : cameras.entries)
             hosts.push_back(entry.m_strHost);
         printer = std::make_unique<CTablePrinter>(out, CTableLayout(strings, options.operation, hosts));
     }
 
-    CCliRunHost host(strings, std::move(entries), options.operation, logPath, *printer,
-                     context.showProgress ? &err : nullptr);
+    RunOptions runOptions;
+    runOptions.jobs = options.jobs;
+    runOptions.maxCameras = static_cast<int>(cameras.entries.size());
+    const bool showProgress = context.showProgress && !options.quiet;
+    CCliRunHost host(strings, std::move(cameras), options.operation, logPath, *printer, showProgress ? &err : nullptr);
     if (context.interrupts && context.interrupts->Installed())
-        RunWithInterrupts(host, *context.interrupts, err);
+        RunWithInterrupts(host, runOptions, *context.interrupts, err);
     else
-        RunOperation(host);
+        RunOperation(host, runOptions);
+
+    if (failedFile) {
+        if (std::string reason; !failedFile->Commit(host.FailedCameras(), reason))
+            err << kProgramName << ": --failed-cameras: " << reason << '\n';
+    }
 
     if (!host.LogWritten()) {
         err << FirstSentence(strings.Get(Ids::kAutoSaveLogFailed)) << '\n';
+        err << host.LogPath() << ": " << host.LogFailureReason() << '\n';
         err << host.UnwrittenLog() << std::flush;
         return CliExit::kLogNotWritten;
     }
-    if (host.Canceled())
-        return CliExit::kInterrupted;
+    if (host.Canceled()) {
+        const int signalNumber = context.interrupts ? context.interrupts->FirstSignal() : 0;
+        return signalNumber > 0 ? 128 + signalNumber : CliExit::kInterrupted;
+    }
     return host.CameraErrorSeen() ? CliExit::kCameraError : CliExit::kOk;
 }

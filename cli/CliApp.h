@@ -12,7 +12,7 @@ inline constexpr int kOk = 0;             // every camera got an information ent
 inline constexpr int kCameraError = 1;    // at least one camera got an error entry
 inline constexpr int kUsage = 2;          // bad call, or the camera file was refused
 inline constexpr int kLogNotWritten = 3;  // the log text went to standard error instead
-inline constexpr int kInterrupted = 130;  // stopped with Ctrl+C (128 + SIGINT)
+inline constexpr int kInterrupted = 130;  // stopped with Ctrl+C (128 + SIGINT); SIGTERM and SIGHUP give 128 + theirs
 }  // namespace CliExit
 
 // What the process around the command supplies; tests leave the defaults.
@@ -27,4 +27,4 @@ struct CliContext
 // The whole command: parses args (without the program name), reads the
 // camera file, runs the operation, writes the log file. Returns the exit
 // status. Everything it prints goes to out and err.
-int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const CliContext& context = {});
+[[nodiscard]] int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const CliContext& context = {});

@@ -1,42 +1,53 @@
 #pragma once
 
+#include "cli/CameraSet.h"
 #include "cli/RowPrinter.h"
 #include "core/camera/CameraEntry.h"
 #include "core/log/OperationLog.h"
-#include "core/run/LogCodes.h"
+#include "core/run/CardResultMessages.h"
 #include "core/run/OperationRun.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 class StringTable;
 
 // The command-line tool's side of a run: it hands the run its cameras,
 // prints every row as the run makes it and, at the end, appends the log
-// text to the log file. The run calls IRunHost and ILogView on its worker
-// thread; RequestStop and the accessors may be called from any thread.
+// text to the log file. The run calls IRunHost and ILogView on its own
+// thread (one thread, whatever the number of jobs); RequestStop and the
+// accessors may be called from any thread. The progress line is also
+// redrawn by a ticker thread of its own while the run waits for cameras.
 class CCliRunHost final : public IRunHost, public ILogView
 {
 public:
-    // progress: where the "k / n" line is drawn and redrawn, or null (it is
-    // only wanted on a terminal).
+    // progress: where the progress line is drawn and redrawn, or null (it
+    // is only wanted on a terminal).
     CCliRunHost(const StringTable& strings,
-                std::vector<CameraEntry> entries,
+                CameraSet cameras,
                 int operation,
                 std::string logPath,
                 IRowPrinter& printer,
                 std::ostream* progress);
+    ~CCliRunHost() override;
 
-    // Called on the worker thread after the log file step, last of all.
+    // Called on the run's thread after the log file step, last of all.
     void SetFinishedCallback(std::function<void()> callback) { m_onFinished = std::move(callback); }
 
-    // Ctrl+C: the camera in progress finishes, then the run ends with 003.
+    // Ctrl+C: the cameras in progress finish, then the run ends with 003.
     // Says so on notice (once), so a user waiting on a slow camera knows.
     void RequestStop(std::ostream* notice);
+    // A second Ctrl+C: the camera in progress is given up (it is logged as
+    // unreachable, 301), then the run ends with 003 as after a stop. Says
+    // so on notice, once.
+    void AbortCameraInProgress(std::ostream* notice);
 
     // IRunHost
     const CameraEntry* GetEntries() const override { return m_entries.data(); }
@@ -56,22 +67,40 @@ public:
     bool Canceled() const { return m_bCanceled.load(); }
     // The log text that could not be written; empty after a good write.
     std::string UnwrittenLog() { return m_log.Pending().Snapshot(); }
+    // Where each camera that got an error entry came from, in list order.
+    std::vector<const CameraSource*> FailedCameras() const;
+    // The log file's path and why it could not be written.
+    const std::string& LogPath() const { return m_strLogPath; }
+    const std::string& LogFailureReason() const { return m_strLogFailure; }
 
 private:
     void ClearProgressLocked();
+    void DrawProgressLocked();
+    void StartTicker();
+    void StopTicker();
 
     std::vector<CameraEntry> m_entries;
+    std::vector<CameraSource> m_sources;
     int m_nRunOperation;
     std::string m_strLogPath;
+    std::string m_strLogFailure;  // written on the worker before FinishRun's callback
     CardResultMessages m_messages;
     COperationLog m_log;
     IRowPrinter& m_printer;
     std::ostream* m_pProgress;
     std::function<void()> m_onFinished;
 
-    std::mutex m_outputMutex;  // rows, progress and the stop notice share a terminal
+    mutable std::mutex m_outputMutex;  // guards everything below up to the atomics
     bool m_bProgressShown = false;
     bool m_bStopAnnounced = false;
+    bool m_bAbortAnnounced = false;
+    int m_nCamerasLogged = 0;      // camera entries so far, the next one's index
+    std::vector<int> m_failed;     // indexes of the cameras with an error entry
+    std::chrono::steady_clock::time_point m_start;
+    bool m_bTicking = false;
+    std::condition_variable m_tickerWake;
+    std::thread m_ticker;
+
     std::atomic<bool> m_bLogWritten{false};
     std::atomic<bool> m_bCameraError{false};
     std::atomic<bool> m_bCanceled{false};

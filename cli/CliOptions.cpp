@@ -1,7 +1,8 @@
 #include "cli/CliOptions.h"
 
-#include "core/camera/CameraServer.h"
+#include "core/camera/CardCodes.h"
 #include "core/platform/Platform.h"
+#include "core/run/OperationRun.h"
 
 #include <algorithm>
 #include <charconv>
@@ -34,6 +35,18 @@ bool LanguageFromText(const std::string& text, int& languageId)
     if (std::find(std::begin(carried), std::end(carried), value) == std::end(carried))
         return false;
     languageId = value;
+    return true;
+}
+
+// 1 to kMaxJobs, written as plain decimal digits.
+bool JobsFromText(const std::string& text, int& jobs)
+{
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [next, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || next != end || text[0] == '0' || value < 1 || value > kMaxJobs)
+        return false;
+    jobs = value;
     return true;
 }
 
@@ -94,7 +107,7 @@ bool ParseArguments(const std::vector<std::string>& args, CliOptions& options, s
                 error = "--cameras needs a file name";
                 return false;
             }
-            options.camerasPath = value;
+            options.camerasPaths.push_back(value);
             haveCameras = true;
         } else if (name == "--log") {
             if (!takeValue())
@@ -111,6 +124,25 @@ bool ParseArguments(const std::vector<std::string>& args, CliOptions& options, s
                 error = "unknown language '" + value + "' (1031, 1033, 1036, 1040, 1041, 2052 or 3082)";
                 return false;
             }
+        } else if (name == "--jobs") {
+            if (!takeValue())
+                return false;
+            if (!JobsFromText(value, options.jobs)) {
+                error = "--jobs needs a number from 1 to " + std::to_string(kMaxJobs) + ", not '" + value + "'";
+                return false;
+            }
+        } else if (name == "--failed-cameras") {
+            if (!takeValue())
+                return false;
+            if (value.empty()) {
+                error = "--failed-cameras needs a file name";
+                return false;
+            }
+            options.failedCamerasPath = value;
+        } else if (name == "--quiet" || name == "-q") {
+            if (!noValue())
+                return false;
+            options.quiet = true;
         } else if (name == "--json") {
             if (!noValue())
                 return false;
@@ -144,12 +176,14 @@ bool ParseArguments(const std::vector<std::string>& args, CliOptions& options, s
 
 std::string UsageText()
 {
-    return "Usage: fenrowtool-cli info|mount|unmount --cameras FILE [--log FILE] [--lang LCID] [--json]\n"
+    return "Usage: fenrowtool-cli info|mount|unmount --cameras FILE [--cameras FILE...]\n"
+           "                      [--jobs N] [--failed-cameras FILE] [--log FILE]\n"
+           "                      [--lang LCID] [--json] [--quiet]\n"
            "       fenrowtool-cli --help | --version\n"
            "\n"
-           "Runs one memory-card operation over every camera of a\n"
-           "camera specification file, one camera after another, and appends the\n"
-           "log lines to the log file.\n"
+           "Runs one memory-card operation over every camera of one or more\n"
+           "camera specification files, several cameras at once, and appends the\n"
+           "log lines to the log file in the order of the files and their lines.\n"
            "\n"
            "Operations:\n"
            "  info       acquire the memory-card information\n"
@@ -158,22 +192,35 @@ std::string UsageText()
            "\n"
            "Options:\n"
            "  --cameras FILE  camera specification file (marker line \"Fenrowtool\", then\n"
-           "                  host,account,password[,port] lines; at most 64 cameras)\n"
+           "                  host,account,password[,port] lines; at most 64 cameras);\n"
+           "                  give it again for more files: each is checked on its own\n"
+           "                  and any refused file refuses the whole run\n"
+           "  --jobs N        cameras worked on at once, 1 to 64 (default 16: a camera\n"
+           "                  that never answers costs 20 s or more, and waiting for\n"
+           "                  several at once costs little; 1 works one camera after\n"
+           "                  another)\n"
+           "  --failed-cameras FILE\n"
+           "                  after the run, write the cameras that got an error entry\n"
+           "                  to FILE as a camera specification file (rows as given,\n"
+           "                  passwords included, mode 0600), for a retry with\n"
+           "                  --cameras FILE\n"
            "  --log FILE      log file to append to (default: Fenrowtool.log in the\n"
            "                  current folder)\n"
            "  --lang LCID     language of messages and log lines: 1031 German, 1033 English,\n"
            "                  1036 French, 1040 Italian, 1041 Japanese, 2052 Chinese,\n"
            "                  3082 Spanish (default: the user's interface language)\n"
            "  --json          one JSON object per log entry (JSON Lines) instead of a table\n"
+           "  --quiet, -q     no progress line (it is only drawn on a terminal)\n"
            "  --help          show this text\n"
            "  --version       show the version\n"
            "\n"
-           "Ctrl+C stops the run after the camera in progress.\n"
+           "Ctrl+C, SIGTERM or SIGHUP stops the run after the cameras in progress;\n"
+           "a second one stops it at once, logging those cameras as not reached.\n"
            "\n"
            "Exit status:\n"
            "  0    every camera was handled (information entries only)\n"
            "  1    at least one camera got an error entry\n"
-           "  2    usage error, or the camera specification file was refused\n"
+           "  2    usage error, or a camera specification file was refused\n"
            "  3    the log file could not be written (the log text goes to standard error)\n"
-           "  130  stopped with Ctrl+C\n";
+           "  130  stopped with Ctrl+C (143 SIGTERM, 129 SIGHUP)\n";
 }

@@ -1,9 +1,18 @@
 #pragma once
 
-// Carries Ctrl+C (SIGINT) and the end of the run to the thread that waits
-// for the run. The signal handler does nothing but write one byte into a
-// pipe, which is async-signal-safe; the waiting thread reads the byte and
-// does the real work (the stop request) outside the handler.
+#include <csignal>
+
+// Carries the stop signals (Ctrl+C's SIGINT, SIGTERM, SIGHUP) and the end
+// of the run to the thread that waits for the run. The signal handler does
+// nothing but write the signal's number into a pipe, which is
+// async-signal-safe; the waiting thread reads it and does the real work
+// (the stop request) outside the handler.
+//
+// A signal the process inherited as ignored stays ignored: a background
+// job of a script must not be stopped by a Ctrl+C aimed at the script.
+//
+// On Windows the console's Ctrl+C, Ctrl+Break and closing take the place of
+// the signals, all three reported as SIGINT.
 //
 // One object per process: the handler reaches it through a process-wide
 // descriptor.
@@ -17,23 +26,51 @@ public:
     };
 
     CInterruptPipe();
-    ~CInterruptPipe();  // restores the previous SIGINT handling
+    ~CInterruptPipe();  // restores the previous handling of every signal it took
     CInterruptPipe(const CInterruptPipe&) = delete;
     CInterruptPipe& operator=(const CInterruptPipe&) = delete;
 
-    // Creates the pipe and installs the SIGINT handler. False when either
-    // fails; Ctrl+C then ends the program as usual.
-    bool Install();
-    bool Installed() const { return m_nReadFd >= 0; }
+    // Creates the pipe and installs the handler for each stop signal not
+    // ignored at start. False when either fails; the signals then end the
+    // program as usual.
+    [[nodiscard]] bool Install();
+    bool Installed() const { return m_bInstalled; }
 
     // Any thread: wakes Wait() with Event::Done.
     void NotifyDone();
 
-    // Blocks until Ctrl+C was pressed or NotifyDone was called.
+    // The waiting thread: blocks until a stop signal came or NotifyDone was
+    // called.
     Event Wait();
 
+    // The first stop signal Wait() returned, 0 before any. The exit status
+    // of a stopped run is 128 plus this number.
+    int FirstSignal() const { return m_nFirstSignal; }
+
 private:
+    int m_nFirstSignal = 0;
+    bool m_bInstalled = false;
+#ifndef _WIN32
     int m_nReadFd = -1;
     int m_nWriteFd = -1;
-    bool m_bHandlerInstalled = false;
+#endif
+};
+
+// While it lives, the calling thread cannot be interrupted by the stop
+// signals, and neither can the threads it starts meanwhile, which inherit
+// that: the run's threads are started under it, so that a stop always lands
+// on the waiting thread and never cuts a transfer short. Windows delivers
+// console events on a thread of their own, so there it does nothing.
+class CStopSignalsBlocked
+{
+public:
+    CStopSignalsBlocked();
+    ~CStopSignalsBlocked();
+    CStopSignalsBlocked(const CStopSignalsBlocked&) = delete;
+    CStopSignalsBlocked& operator=(const CStopSignalsBlocked&) = delete;
+
+private:
+#ifndef _WIN32
+    sigset_t m_previous;
+#endif
 };

@@ -53,6 +53,7 @@ std::string JsonString(std::string_view text)
     for (std::size_t i = 0; i < text.size();) {
         const auto c = static_cast<uint8_t>(text[i]);
         if (c < 0x80) {
+            // clang-format off
             switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
@@ -70,6 +71,7 @@ std::string JsonString(std::string_view text)
                     out += static_cast<char>(c);
                 }
             }
+            // clang-format on
             ++i;
             continue;
         }
@@ -105,4 +107,15 @@ std::string FormatJsonLine(const LogRow& row)
     }
     line += '}';
     return line;
+}
+
+std::string FormatJsonLine(const LogRow& row, const std::string& file, int cameraRow, int line)
+{
+    std::string text = FormatJsonLine(row);
+    text.pop_back();  // the closing brace
+    text += ",\"file\":" + JsonString(file);
+    text += ",\"row\":" + std::to_string(cameraRow);
+    text += ",\"line\":" + std::to_string(line);
+    text += '}';
+    return text;
 }

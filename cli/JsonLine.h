@@ -17,3 +17,9 @@ std::string JsonString(std::string_view text);
 // "capacity" and "modes" are present only for the rows that carry card
 // details (codes 5 to 7), as in the log file.
 std::string FormatJsonLine(const LogRow& row);
+
+// The same object with where the camera came from appended:
+// ...,"file":"cameras.csv","row":3,"line":5}
+// row is the camera's position among its file's cameras, line the file's
+// line that holds it (both 1-based).
+std::string FormatJsonLine(const LogRow& row, const std::string& file, int cameraRow, int line);

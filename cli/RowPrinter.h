@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/CameraSet.h"
 #include "cli/TableLayout.h"
 #include "core/log/LogEntry.h"
 
@@ -11,7 +12,9 @@ class IRowPrinter
 public:
     virtual ~IRowPrinter() = default;
     virtual void Begin() = 0;
-    virtual void Print(const LogRow& row) = 0;
+    // source: where the row's camera came from; null for the rows of the
+    // run itself (001, 002, 003).
+    virtual void Print(const LogRow& row, const CameraSource* source) = 0;
 };
 
 // The readable, aligned table; a header line first.
@@ -20,7 +23,7 @@ class CTablePrinter : public IRowPrinter
 public:
     CTablePrinter(std::ostream& out, CTableLayout layout) : m_out(out), m_layout(std::move(layout)) {}
     void Begin() override { m_out << m_layout.HeaderLine() << '\n' << std::flush; }
-    void Print(const LogRow& row) override { m_out << m_layout.FormatRow(row) << '\n' << std::flush; }
+    void Print(const LogRow& row, const CameraSource*) override { m_out << m_layout.FormatRow(row) << '\n' << std::flush; }
 
 private:
     std::ostream& m_out;
@@ -33,7 +36,7 @@ class CJsonPrinter : public IRowPrinter
 public:
     explicit CJsonPrinter(std::ostream& out) : m_out(out) {}
     void Begin() override {}
-    void Print(const LogRow& row) override;
+    void Print(const LogRow& row, const CameraSource* source) override;
 
 private:
     std::ostream& m_out;

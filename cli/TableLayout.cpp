@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 
 namespace {
 
@@ -26,6 +25,7 @@ bool IsCombining(uint32_t c)
 }
 
 // Every message a run can show, whatever the operation and outcome.
+// clang-format off
 constexpr int kRunMessageIds[] = {
     Ids::kProcessingStarted,
     Ids::kProcessingCompleted,
@@ -44,7 +44,9 @@ constexpr int kRunMessageIds[] = {
     Ids::kMountFailed,
     Ids::kInformationFailed,
 };
+// clang-format on
 
+// clang-format off
 constexpr int kModeHeaderIds[] = {
     Ids::kHeaderStream,
     Ids::kHeaderUpload,
@@ -52,6 +54,7 @@ constexpr int kModeHeaderIds[] = {
     Ids::kHeaderTimer,
     Ids::kHeaderManual,
 };
+// clang-format on
 
 // "2097151 / 2097151" is the widest capacity a 32-bit KiB count gives; the
 // usual cards fit in this.
@@ -82,23 +85,6 @@ std::size_t DisplayWidth(std::string_view text)
         width += IsWide(c) ? 2 : 1;
     }
     return width;
-}
-
-std::string VisibleText(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (const char ch : text) {
-        const auto c = static_cast<uint8_t>(ch);
-        if (c < 0x20 || c == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            out += escaped;
-        } else {
-            out += ch;
-        }
-    }
-    return out;
 }
 
 CTableLayout::CTableLayout(const StringTable& strings, int operation, const std::vector<std::string>& hosts)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/log/LogEntry.h"
+#include "core/log/VisibleText.h"
 
 #include <cstddef>
 #include <string>
@@ -12,10 +13,6 @@ class StringTable;
 // Terminal columns a UTF-8 text takes: East Asian wide characters count
 // two, so Japanese and Chinese messages line up too.
 std::size_t DisplayWidth(std::string_view text);
-
-// The text with control bytes shown as \xNN, so that a host name from a
-// camera file can never move the cursor or rewrite the terminal.
-std::string VisibleText(std::string_view text);
 
 // The columns of the readable table: code, time, host, message and, for
 // the information operation, the capacity and the five recording modes.

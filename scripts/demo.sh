@@ -12,6 +12,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh base
 
 build=build/demo
+# A fresh clone has no build/ yet, and the logs below sit beside the build.
+mkdir -p "$(dirname "$build")"
 jobs=$(( $(nproc) < 2 ? $(nproc) : 2 ))
 echo "== Building fenrow-camsim and fenrowtool-cli in $build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFENROW_BUILD_GUI=OFF -DFENROW_BUILD_BENCH=OFF > "$build.configure.log" 2>&1 \

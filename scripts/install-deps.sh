@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, only those that are
-# missing. Usage: scripts/install-deps.sh [base|gui|fuzz|screenshots|package|windows]...
+# missing. Usage: scripts/install-deps.sh [base|gui|fuzz|screenshots|package|desktop|peer|windows]...
 set -euo pipefail
 
-base=(cmake ninja-build g++ pkg-config libcurl4-openssl-dev libssl-dev libgtest-dev libgmock-dev curl python3 lighttpd)
+base=(cmake ninja-build g++ pkg-config libcurl4-openssl-dev libssl-dev libgtest-dev libgmock-dev curl python3 time
+      clang-format)
 gui=(qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libgl-dev fonts-noto-cjk)
 fuzz=(clang libclang-rt-14-dev)
-screenshots=(xvfb xauth imagemagick)
+screenshots=(xvfb xauth openbox x11-utils dbus imagemagick)
+# The real-desktop tests: an X server, a window manager, real input events,
+# a keymap for characters no keyboard has, a private bus daemon, and
+# screenshots of failed steps.
+desktop=(xvfb xauth openbox xdotool x11-utils x11-xserver-utils dbus dbus-x11 imagemagick)
 package=(dpkg-dev desktop-file-utils)
+# A real web server for the camera client's tests; only the test command needs it.
+peer=(lighttpd)
+# The Windows cross build and Wine to run its tests (scripts/prepare-windows.sh).
 windows=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 dpkg-dev)
 
 wanted=()
@@ -18,6 +26,8 @@ for set in "${@:-base}"; do
     fuzz) wanted+=("${fuzz[@]}") ;;
     screenshots) wanted+=("${screenshots[@]}") ;;
     package) wanted+=("${package[@]}") ;;
+    peer) wanted+=("${peer[@]}") ;;
+    desktop) wanted+=("${desktop[@]}") ;;
     windows) wanted+=("${windows[@]}") ;;
     *) echo "unknown package set: $set" >&2; exit 2 ;;
   esac

@@ -4,10 +4,17 @@
 # tests under Wine (those against simulated cameras included), and
 # packs fenrowtool-cli.exe with its README into a zip.
 #
-# Usage: scripts/test-windows.sh [BUILD_DIR]     (default build/windows)
+# Usage: scripts/test-windows.sh [--no-tests] [BUILD_DIR]   (default build/windows)
+#   --no-tests   build and pack only; the caller runs ctest in BUILD_DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
+runTests=1
+if [ "${1:-}" = "--no-tests" ]; then
+  runTests=0
+  shift
+fi
 build=${1:-build/windows}
+mkdir -p build
 
 prefix=$(scripts/prepare-windows.sh)
 
@@ -21,7 +28,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build "$build"
 
 status=0
-(cd "$build" && ctest --output-on-failure -j"$(nproc)" < /dev/null) || status=$?
+if [ "$runTests" -eq 1 ]; then
+  (cd "$build" && ctest --output-on-failure -j"$(nproc)" < /dev/null) || status=$?
+fi
 
 # What a Windows user downloads: the tool and its README.
 package="$build/fenrowtool-cli-${FENROW_VERSION:-$(sed -n 's/^project(Fenrowtool VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)}-windows-x86_64.zip"

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the normal build, a check of the
-# Debian package installed on this machine, the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of each
-# fuzz target. Installs the Debian packages it needs when missing.
+# Checks the formatting, builds everything and runs every test: the normal
+# build, a check of the Debian package installed on this machine, the
+# Windows build of the core, the command-line tool and their tests under
+# Wine, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and a short run of each fuzz target. Installs the Debian packages it needs
+# when missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh base gui fuzz
+scripts/install-deps.sh base gui fuzz desktop peer windows
 
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
@@ -32,6 +34,20 @@ run_ctest() {
   return $status
 }
 
+echo "== Format (clang-format)"
+# Every tracked C++ file as .clang-format lays it out; the list names the
+# files to run clang-format -i on.
+unformatted=()
+while IFS= read -r -d '' file; do
+  clang-format --dry-run --Werror "$file" > /dev/null 2>&1 || unformatted+=("$file")
+done < <(git ls-files -z -- '*.cpp' '*.h')
+if [ ${#unformatted[@]} -gt 0 ]; then
+  echo "Not formatted (run clang-format -i on them):"
+  printf '  %s\n' "${unformatted[@]}"
+  exit 1
+fi
+summary+=("format: clean")
+
 echo "== Build and test"
 cmake -S . -B build/main -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/main
@@ -40,6 +56,10 @@ run_ctest build/main "main"
 echo "== Debian package"
 scripts/check-deb.sh build/main
 summary+=("debian package: installed and checked")
+
+echo "== Windows (mingw-w64 cross build, tests under Wine)"
+scripts/test-windows.sh --no-tests build/windows
+WINEDEBUG=-all run_ctest build/windows "windows (Wine)"
 
 echo "== Sanitizers (AddressSanitizer, UndefinedBehaviorSanitizer)"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFENROW_SANITIZE=ON \

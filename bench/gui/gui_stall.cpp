@@ -37,7 +37,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < kCameraCount; ++i) {
         camsim::CameraConfig camera;
         camera.name = "camera-" + std::to_string(i);
-        camera.cardState = 2;
+        camera.cardState = camsim::CardState::kMounted;
         camera.delayMs = delayMs;
         fleet.push_back(camera);
     }

@@ -11,6 +11,7 @@ namespace fenrow::app {
 
 inline constexpr int kInstanceSlotCount = 10;
 
+// clang-format off
 inline constexpr std::array<std::string_view, kInstanceSlotCount> kInstanceSlotNames = {
     "{F16A384B-421F-49E5-AFA8-A35FA6870FFF}",
     "{EF314001-4034-4DE6-B4D9-2F6AE3496E2C}",
@@ -23,6 +24,7 @@ inline constexpr std::array<std::string_view, kInstanceSlotCount> kInstanceSlotN
     "{D884DFC6-610D-4C61-8D5D-5FECE8DBA27B}",
     "{A0989F13-1358-40AC-B935-C71F163A2C03}",
 };
+// clang-format on
 
 // Environment variable that moves the slot folder; for tests only, so that a
 // test never competes with copies of the program the user is running.
@@ -62,7 +64,7 @@ public:
 
     // Claims the lowest free slot in the given folder (POSIX; Windows uses
     // the machine-wide mutex namespace and ignores the folder).
-    static SlotClaimResult Claim(const std::string& directory, CInstanceSlotLock& lock);
+    [[nodiscard]] static SlotClaimResult Claim(const std::string& directory, CInstanceSlotLock& lock);
 
 private:
     int m_nInstance = 0;

@@ -18,6 +18,6 @@ std::string GetFileVersionString();
 // -1 when a is lower, 1 when higher, 0 when equal, and 2 when either text has
 // fewer than n fields or one of the compared fields is not a number. White
 // space around a field is ignored, and an empty field reads as 0.
-int CompareVersion(std::string_view a, std::string_view b, int n);
+[[nodiscard]] int CompareVersion(std::string_view a, std::string_view b, int n);
 
 }  // namespace fenrow::app

@@ -10,7 +10,7 @@ class ICameraFactory
 public:
     virtual ~ICameraFactory() = default;
     // A camera object for a supported model, or null. The caller owns it.
-    virtual std::unique_ptr<ICameraServerMU> CreateCamera(std::string_view settingsReply) = 0;
+    [[nodiscard]] virtual std::unique_ptr<ICameraServerMU> CreateCamera(std::string_view settingsReply) = 0;
 };
 
 // Makes camera objects for the 34 supported models only. Stateless: one
@@ -18,8 +18,8 @@ public:
 class CCameraFactory : public ICameraFactory
 {
 public:
-    std::unique_ptr<ICameraServerMU> CreateCamera(std::string_view settingsReply) override;
+    [[nodiscard]] std::unique_ptr<ICameraServerMU> CreateCamera(std::string_view settingsReply) override;
 };
 
 // 1 when the name is one of the supported models, byte for byte; else 0.
-int IsSupportedModel(std::string_view modelName);
+[[nodiscard]] int IsSupportedModel(std::string_view modelName);

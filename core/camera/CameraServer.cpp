@@ -18,8 +18,10 @@ int32_t SendCardRequest(CHttpClient& client, const CameraEntry& entry, const cha
 {
     if (client.Connect(entry.m_strHost, entry.m_nPort) != HttpCode::kOk)
         return ExecuteCode::kNoUsableAnswer;
-    client.SetCredentials(entry.m_strAccount, entry.m_strPassword);
-    client.OpenRequest(path);  // a missing request shows in SendRequest
+    // Neither result decides anything: SetCredentials always succeeds once
+    // connected, and a request that could not be opened fails SendRequest.
+    (void)client.SetCredentials(entry.m_strAccount, entry.m_strPassword);
+    (void)client.OpenRequest(path);
     if (client.SendRequest() != HttpCode::kOk)
         return ExecuteCode::kNoUsableAnswer;
     return ExecuteCode::kAnswered;
@@ -56,7 +58,7 @@ int32_t RunCardRequest(const CameraEntry& entry, const char* path, Parse parse)
             break;
         }
     }
-    client.Close();
+    (void)client.Close();  // the outcome is already decided
     return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/camera/CameraEntry.h"
+#include "core/camera/CardCodes.h"
 #include "core/camera/Settings.h"
 
 #include <cstdint>
@@ -14,22 +15,15 @@ inline constexpr int kNoUsableAnswer = 301;
 inline constexpr int kCredentialsRefused = 302;
 }  // namespace ExecuteCode
 
-// Operations of a run and of a camera object.
-namespace Operation {
-inline constexpr int kUnmount = 0;
-inline constexpr int kMount = 1;
-inline constexpr int kAcquireInformation = 2;
-}  // namespace Operation
-
 // One camera during one operation of a run. All fields are public: the run
 // sets m_pEntry and m_nOperation, Execute sets the results.
 class ICameraServer
 {
 public:
     virtual ~ICameraServer();
-    virtual bool Initialize();
-    virtual int32_t GetErrorCode() const;
-    virtual int32_t GetResult() const;
+    [[nodiscard]] virtual bool Initialize();
+    [[nodiscard]] virtual int32_t GetErrorCode() const;
+    [[nodiscard]] virtual int32_t GetResult() const;
     virtual int32_t GetCardCapacity() const;
     virtual int32_t GetCardUsed() const;
     virtual int32_t GetRecordingModes() const;
@@ -46,7 +40,7 @@ public:
 class ICameraServerMU : public ICameraServer
 {
 public:
-    virtual int32_t Execute() = 0;
+    [[nodiscard]] virtual int32_t Execute() = 0;
 
     int32_t m_nCardAccess = 0;
     int32_t m_nOperation = 0;  // Operation::k...
@@ -57,9 +51,9 @@ class CameraMUBase : public ICameraServerMU
 public:
     explicit CameraMUBase(std::unique_ptr<SettingsMap> settings);
 
-    int32_t Execute() override;
-    int32_t RequestCardControl();
-    int32_t RequestCardInformation();
+    [[nodiscard]] int32_t Execute() override;
+    [[nodiscard]] int32_t RequestCardControl();
+    [[nodiscard]] int32_t RequestCardInformation();
 };
 
 class CQNCameraMU : public CameraMUBase
@@ -79,5 +73,5 @@ struct CardInformation
     int32_t recordingModes = 0;
     int32_t cardAccess = 0;
 };
-int32_t ParseCardControlReply(std::string_view body);
-CardInformation ParseCardInformationReply(std::string_view body);
+[[nodiscard]] int32_t ParseCardControlReply(std::string_view body);
+[[nodiscard]] CardInformation ParseCardInformationReply(std::string_view body);

@@ -3,6 +3,7 @@
 #include "core/camera/HostName.h"
 #include "core/camera/HttpTimeouts.h"
 #include "core/camera/ReceiveIdleClock.h"
+#include "core/camera/TransferAbort.h"
 
 #include <curl/curl.h>
 
@@ -223,11 +224,13 @@ int OnSocketMade(void* userData, curl_socket_t, curlsocktype)
 }
 
 // Called by curl, on the calling thread, about once a second and whenever
-// data moves; a nonzero return ends the transfer (CURLE_ABORTED_BY_CALLBACK).
+// data moves; a nonzero return ends the transfer (CURLE_ABORTED_BY_CALLBACK):
+// when the camera has sent nothing for the receive time-out, or when the
+// user's second stop gives up every camera in progress.
 int OnProgress(void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     const auto* transfer = static_cast<const TransferState*>(userData);
-    if (transfer->idle.Expired())
+    if (transfer->idle.Expired() || CameraTransfersAborted())
         return 1;
     return 0;
 }
@@ -312,9 +315,11 @@ int CHttpClient::SetCredentials(const std::string& account, const std::string& p
     // these two schemes: they are the ones an account and password can
     // answer, and a camera or proxy that offers Negotiate or NTLM as well
     // would otherwise get an attempt at those and no credentials at all.
-    curl_easy_setopt(curl, CURLOPT_USERNAME, account.c_str());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST));
+    // SetCredentials reports no failure of its own: credentials curl could
+    // not take show up as the camera's 401, so the results are dropped.
+    (void)curl_easy_setopt(curl, CURLOPT_USERNAME, account.c_str());
+    (void)curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
+    (void)curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST));
     m_pSession->hasCredentials = true;
     return HttpCode::kOk;
 }
@@ -373,7 +378,8 @@ int CHttpClient::SendRequest()
         curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &transfer) != CURLE_OK ||
         curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &transfer) != CURLE_OK ||
         curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer) != CURLE_OK) {
-        curl_easy_setopt(curl, CURLOPT_CURLU, nullptr);
+        // Clearing a pointer option cannot fail.
+        (void)curl_easy_setopt(curl, CURLOPT_CURLU, nullptr);
         CloseRequest();
         return HttpCode::kSendFailed;
     }
@@ -385,8 +391,10 @@ int CHttpClient::SendRequest()
         request.ResetOutcome();
         transfer.idle = CReceiveIdleClock(m_pSession->receiveTimeout);
         result = curl_easy_perform(curl);
+        // A query that fails leaves the value as set here, which reads as
+        // "no connection" and "no figure".
         curl_off_t connectTime = 0;
-        curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectTime);
+        (void)curl_easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connectTime);
         const bool notConnected = result == CURLE_COULDNT_CONNECT ||
                                   (result == CURLE_OPERATION_TIMEDOUT && connectTime == 0 && transfer.requestsSent == 0);
         if (!notConnected)
@@ -394,12 +402,13 @@ int CHttpClient::SendRequest()
     }
 
     long osErrno = 0;
-    curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osErrno);
+    (void)curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osErrno);
     curl_off_t contentLength = -1;
-    curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &contentLength);
+    (void)curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &contentLength);
     // The easy handle must not keep pointing at objects about to go.
-    curl_easy_setopt(curl, CURLOPT_CURLU, nullptr);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    // Clearing a pointer option cannot fail.
+    (void)curl_easy_setopt(curl, CURLOPT_CURLU, nullptr);
+    (void)curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
 
     // The reply is final when its headers were complete and curl did not go
     // on with another request: a challenge that curl answers is not final,

@@ -39,19 +39,19 @@ public:
     CHttpClient(const CHttpClient&) = delete;
     CHttpClient& operator=(const CHttpClient&) = delete;
 
-    int Connect(const std::string& host, uint16_t port);
-    int SetCredentials(const std::string& account, const std::string& password);
-    int OpenRequest(const std::string& pathWithQuery);
-    int SendRequest();
-    uint32_t GetStatusCode() const;
+    [[nodiscard]] int Connect(const std::string& host, uint16_t port);
+    [[nodiscard]] int SetCredentials(const std::string& account, const std::string& password);
+    [[nodiscard]] int OpenRequest(const std::string& pathWithQuery);
+    [[nodiscard]] int SendRequest();
+    [[nodiscard]] uint32_t GetStatusCode() const;
     // Reads the body by its Content-Length, at most kMaxBodyBytes into
     // buffer (which must hold that many). Closes the request.
-    int ReadBody(char* buffer, uint32_t& length);
+    [[nodiscard]] int ReadBody(char* buffer, uint32_t& length);
     // length holds the buffer's size on entry and the body's length on
     // return. Closes the request.
-    int ReadBodyBounded(char* buffer, uint32_t& length);
+    [[nodiscard]] int ReadBodyBounded(char* buffer, uint32_t& length);
     void CloseRequest();
-    int Close();
+    [[nodiscard]] int Close();
 
     int32_t m_nBytesRead = 0;
 

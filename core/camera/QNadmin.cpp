@@ -30,7 +30,7 @@ int CQNadmin::Connect(const CameraEntry& entry)
     m_pClient = std::make_unique<CHttpClient>();
     if (m_pClient->Connect(entry.m_strHost, entry.m_nPort) != HttpCode::kOk)
         return AdminCode::kNoClient;  // the client stays until Disconnect
-    m_pClient->SetCredentials(entry.m_strAccount, entry.m_strPassword);
+    (void)m_pClient->SetCredentials(entry.m_strAccount, entry.m_strPassword);  // cannot fail once connected
     return 0;
 }
 
@@ -116,7 +116,7 @@ int CQNadmin::GetReply(char* buffer, uint32_t& length)
 void CQNadmin::Disconnect()
 {
     if (m_pClient) {
-        m_pClient->Close();
+        (void)m_pClient->Close();  // nothing is left to report to
         m_pClient.reset();
     }
 }

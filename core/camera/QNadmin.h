@@ -30,21 +30,21 @@ public:
     CQNadmin();
     virtual ~CQNadmin();  // closes and deletes the client, as Disconnect does
 
-    int Connect(const CameraEntry& entry);
-    int Query(const char* value);
-    int GetReply(char* buffer, uint32_t& length);
+    [[nodiscard]] int Connect(const CameraEntry& entry);
+    [[nodiscard]] int Query(const char* value);
+    [[nodiscard]] int GetReply(char* buffer, uint32_t& length);
     void Disconnect();
 
     // "/admin/-set-?" name "=" value; a null value counts as empty.
     static std::string BuildQueryPath(const char* name, const char* value);
     static void ParseSettings(SettingsMap& map, std::string_view text);
 
-    int CheckStatus() const;
+    [[nodiscard]] int CheckStatus() const;
     // The check CheckStatus makes, on any reply text: 0, -3, -4 or -5.
-    static int CheckStatusOf(std::string_view reply);
+    [[nodiscard]] static int CheckStatusOf(std::string_view reply);
 
 private:
-    int SendQuery(const std::string& path);
+    [[nodiscard]] int SendQuery(const std::string& path);
 
     std::unique_ptr<CHttpClient> m_pClient;
     std::unique_ptr<char[]> m_szReply;  // kReplyBufferSize bytes, not NUL-terminated

@@ -6,6 +6,7 @@ namespace {
 
 // The camera families the card operations are known to work with. Fixed in
 // the program: nothing adds to it or reads it from a file.
+// clang-format off
 constexpr std::array<std::string_view, 34> kSupportedModels = {
     "OCL-D110",
     "OCL-D120",
@@ -42,6 +43,7 @@ constexpr std::array<std::string_view, 34> kSupportedModels = {
     "OCL-K220",
     "OCL-K310",
 };
+// clang-format on
 
 }  // namespace
 

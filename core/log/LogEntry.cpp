@@ -1,15 +1,13 @@
 #include "core/log/LogEntry.h"
 
+#include "core/log/VisibleText.h"
+#include "core/log/LogCodes.h"
 #include "core/res/StringIds.h"
 #include "core/res/StringTable.h"
 
 #include <cstdio>
 
 namespace {
-
-constexpr int kCodeMounted = 5;
-constexpr int kCodeNotMounted = 6;
-constexpr int kCodeNoCard = 7;
 
 // snprintf only ever sees our own numbers, never outside text.
 std::string FormatCode(int32_t code)
@@ -53,7 +51,7 @@ LogRow FormatLogRow(const LogEntry& entry, const fenrow::platform::LocalTime& ti
     row.host = entry.host;
     row.message = entry.message;
 
-    if (entry.code == kCodeMounted) {
+    if (entry.code == LogCode::kMounted) {
         const int32_t v = entry.recordingModes;
         row.details[0] = FormatCapacity(entry.usedCapacity, entry.totalCapacity);
         // The ten-thousands place is not reduced to one digit: any larger
@@ -63,7 +61,7 @@ LogRow FormatLogRow(const LogEntry& entry, const fenrow::platform::LocalTime& ti
         row.details[3] = ModeText((v / 100) % 10, strings);
         row.details[4] = ModeText((v / 10) % 10, strings);
         row.details[5] = ModeText(v % 10, strings);
-    } else if (entry.code == kCodeNotMounted || entry.code == kCodeNoCard) {
+    } else if (entry.code == LogCode::kNotMounted || entry.code == LogCode::kNoCard) {
         row.details.fill("-");
     }
     return row;
@@ -71,15 +69,24 @@ LogRow FormatLogRow(const LogEntry& entry, const fenrow::platform::LocalTime& ti
 
 std::string FormatLogLine(const LogRow& row)
 {
-    const std::string messageAndCode = row.message + "(" + FormatCode(row.code) + ")";
+    // The host is written as the camera file gave it; only our own texts
+    // are turned into the system's code page.
+    const std::string messageAndCode = fenrow::platform::ToSystemCodePage(row.message) + "(" + FormatCode(row.code) + ")";
     std::string line = row.timeText;
-    if (row.code == 1 || row.code == 2) {
+    // Only the start and completion lines take the three tabs. The cancel
+    // line (003) takes the general shape on purpose and, with its empty host
+    // name, carries two.
+    if (row.code == LogCode::kStarted || row.code == LogCode::kCompleted) {
         line += "\t\t\t" + messageAndCode;
     } else {
-        line += "\t" + row.host + "\t" + messageAndCode;
-        if (row.code == kCodeMounted) {
+        // A host name never forges a line or a field of the file; a host
+        // that can be reached has no control bytes, so none of them changes.
+        line += "\t" + VisibleText(row.host) + "\t" + messageAndCode;
+        // Codes 6 and 7 show "-" in the row's details but write none of
+        // them: only a mounted card's line carries detail fields.
+        if (row.code == LogCode::kMounted) {
             for (const std::string& detail : row.details)
-                line += "\t" + detail;
+                line += "\t" + fenrow::platform::ToSystemCodePage(detail);
         }
     }
     line += "\r\n";

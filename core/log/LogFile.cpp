@@ -3,76 +3,171 @@
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
+#include <set>
+#include <system_error>
 
 #ifdef _WIN32
 #include <io.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace {
 
+constexpr char kNotRegularFile[] = "Not a regular file";
+
 // The automatic write (worker thread) and the Save command (window thread)
 // may meet; a single lock keeps their file steps from interleaving.
 std::mutex g_logWriteMutex;
 
-}  // namespace
+// Files that end in a torn line because a failed append could not be cut
+// back; the next append to one of them starts on a new line. Guarded by
+// g_tornMutex, as AppendToLogFile is also called without the write lock.
+std::mutex g_tornMutex;
+std::set<std::string> g_tornFiles;
 
-bool AppendToLogFile(const std::string& path, std::string_view bytes)
+std::function<void()> g_onLogWritten;
+
+std::string ReasonText(int error)
 {
-    // A NUL inside the path would silently name a different file.
-    if (path.empty() || path.find('\0') != std::string::npos)
-        return false;
+    return std::error_code(error, std::generic_category()).message();
+}
 
-#ifdef _WIN32
-    std::FILE* file = std::fopen(path.c_str(), "ab");
-    if (!file)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    return written && closed;
-#else
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return false;
-
-    bool written = true;
+#ifndef _WIN32
+// Writes every byte or fails with errno set.
+bool WriteAll(int fd, std::string_view bytes)
+{
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            written = false;
-            break;
+            return false;
         }
         if (n == 0) {
-            written = false;
-            break;
+            errno = EIO;
+            return false;
         }
         done += static_cast<std::size_t>(n);
     }
-    // A failed close can report a lost write (for example on network file
-    // systems), so it fails the step too.
-    const bool closed = ::close(fd) == 0;
-    return written && closed;
+    return true;
+}
 #endif
+
+}  // namespace
+
+LogAppendResult AppendToLogFile(const std::string& path, std::string_view bytes)
+{
+    LogAppendResult result;
+    // A NUL inside the path would silently name a different file.
+    if (path.empty() || path.find('\0') != std::string::npos) {
+        result.reason = ReasonText(ENOENT);
+        return result;
+    }
+
+    bool startsMidLine;
+    {
+        std::lock_guard lock(g_tornMutex);
+        startsMidLine = g_tornFiles.count(path) != 0;
+    }
+    std::string withBreak;
+    if (startsMidLine && !bytes.empty()) {
+        withBreak = "\r\n";
+        withBreak += bytes;
+        bytes = withBreak;
+    }
+
+#ifdef _WIN32
+    std::FILE* file = std::fopen(path.c_str(), "ab");
+    if (!file) {
+        result.reason = ReasonText(errno);
+        return result;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const int writeError = errno;
+    const bool closed = std::fclose(file) == 0;
+    result.written = written && closed;
+    if (!result.written) {
+        result.reason = ReasonText(written ? errno : writeError);
+        result.tornLine = !bytes.empty();
+    }
+#else
+    // O_NONBLOCK: opening a FIFO for writing would otherwise wait for a
+    // reader for good. Without one the open fails with ENXIO; with one, the
+    // type check below refuses it.
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        result.reason = errno == ENXIO ? kNotRegularFile : ReasonText(errno);
+        return result;
+    }
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0) {
+        result.reason = ReasonText(errno);
+        ::close(fd);
+        return result;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        result.reason = kNotRegularFile;
+        ::close(fd);
+        return result;
+    }
+    const off_t lengthBefore = status.st_size;
+
+    if (!WriteAll(fd, bytes)) {
+        result.reason = ReasonText(errno);
+        // Whatever part reached the file goes again, so the next run's first
+        // line is never glued onto a torn one.
+        struct stat after = {};
+        const bool grew = ::fstat(fd, &after) != 0 || after.st_size != lengthBefore;
+        if (grew && ::ftruncate(fd, lengthBefore) != 0)
+            result.tornLine = true;
+        ::close(fd);
+    } else if (::close(fd) != 0) {
+        // A failed close can report a lost write (for example on network
+        // file systems); how much of the text arrived is unknown.
+        result.reason = ReasonText(errno);
+        result.tornLine = !bytes.empty();
+    } else {
+        result.written = true;
+    }
+#endif
+
+    std::lock_guard lock(g_tornMutex);
+    if (result.written && !bytes.empty())
+        g_tornFiles.erase(path);
+    else if (result.tornLine)
+        g_tornFiles.insert(path);
+    return result;
 }
 
-bool WritePendingLog(PendingLog& pending, const std::string& path)
+bool WritePendingLog(PendingLog& pending, const std::string& path, std::string* failureReason)
 {
     std::lock_guard lock(g_logWriteMutex);
     // Lines appended while the file is written stay behind the snapshot and
     // go with the next write.
     const std::string snapshot = pending.Snapshot();
-    if (!AppendToLogFile(path, snapshot))
+    LogAppendResult result = AppendToLogFile(path, snapshot);
+    if (!result.written) {
+        if (failureReason)
+            *failureReason = std::move(result.reason);
         return false;
+    }
+    if (g_onLogWritten)
+        g_onLogWritten();
     pending.DropFront(snapshot.size());
     return true;
+}
+
+void SetLogWrittenHookForTesting(std::function<void()> hook)
+{
+    std::lock_guard lock(g_logWriteMutex);
+    g_onLogWritten = std::move(hook);
 }
 
 std::string DefaultLogPath(const std::string& startFolder)

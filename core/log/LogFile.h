@@ -2,19 +2,41 @@
 
 #include "core/log/PendingLog.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 inline constexpr char kLogFileName[] = "Fenrowtool.log";
 
-// Appends bytes at the end of the file, creating it when missing and never
-// truncating it. False when the open, the write or the close fails.
-bool AppendToLogFile(const std::string& path, std::string_view bytes);
+// What became of one append.
+struct LogAppendResult
+{
+    bool written = false;
+    // Why not, in the system's words (or ours for a path that is no regular
+    // file); empty after a good write.
+    std::string reason;
+    // Part of the text stayed in the file and could not be cut off again:
+    // the file now ends in a torn line.
+    bool tornLine = false;
+};
+
+// Appends bytes at the end of a regular file, creating it when missing and
+// never truncating what was there. A FIFO, a device or anything else that
+// is not a regular file is refused without waiting for a reader. A failed
+// append cuts the file back to its length before the attempt, so nothing
+// of it remains.
+[[nodiscard]] LogAppendResult AppendToLogFile(const std::string& path, std::string_view bytes);
 
 // The file step of both writes: appends the pending text to the file and,
 // on success, removes what was written from the pending text. On failure
-// the pending text stays whole for the next try. Two writes never overlap.
-bool WritePendingLog(PendingLog& pending, const std::string& path);
+// the pending text stays whole for the next try, and failureReason (when
+// given) says why. Two writes never overlap.
+[[nodiscard]] bool WritePendingLog(PendingLog& pending, const std::string& path, std::string* failureReason = nullptr);
+
+// Tests only: called by WritePendingLog after the file step succeeded and
+// before the written text is dropped, on the writing thread, so that a
+// test can append at exactly that moment. An empty function removes it.
+void SetLogWrittenHookForTesting(std::function<void()> hook);
 
 // "<folder>/Fenrowtool.log" for the start-up folder.
 std::string DefaultLogPath(const std::string& startFolder);

@@ -1,30 +1,12 @@
 #include "core/log/OperationLog.h"
 
+#include "core/camera/CardCodes.h"
+#include "core/log/LogCodes.h"
 #include "core/platform/Platform.h"
 #include "core/res/StringIds.h"
 #include "core/res/StringTable.h"
 
 namespace {
-
-// The codes these builders write; the full vocabulary lives with the run.
-constexpr int kStarted = 1;
-constexpr int kCompleted = 2;
-constexpr int kCanceled = 3;
-constexpr int kMounted = 5;
-constexpr int kNotMounted = 6;
-constexpr int kNoCard = 7;
-constexpr int kUnmounted = 8;
-constexpr int kMountDone = 9;
-constexpr int kControlFailed = 403;
-constexpr int kCardInUse = 415;
-constexpr int kCardMissing = 416;
-
-constexpr int kResultCardInUse = 102;
-constexpr int kResultNoCard = 103;
-constexpr int kCardStateMounted = 2;
-constexpr int kCardStateNotMounted = 1;
-constexpr int kOperationUnmount = 0;
-constexpr int kOperationMount = 1;
 
 LogEntry MakeEntry(int32_t icon, int32_t code, const std::string& host, std::string message)
 {
@@ -47,13 +29,13 @@ void COperationLog::AddRunEntry(int code, const std::string& host)
 {
     std::string message;
     switch (code) {
-    case kStarted:
+    case LogCode::kStarted:
         message = m_strings.Get(Ids::kProcessingStarted);
         break;
-    case kCompleted:
+    case LogCode::kCompleted:
         message = m_strings.Get(Ids::kProcessingCompleted);
         break;
-    case kCanceled:
+    case LogCode::kCanceled:
         message = m_strings.Get(Ids::kProcessingCanceled);
         break;
     default:
@@ -72,41 +54,45 @@ void COperationLog::AddErrorEntry(int code, const std::string& host)
 
 void COperationLog::AddCardSuccessEntry(const std::string& host, int operation)
 {
-    if (operation == kOperationUnmount)
-        AddEntry(MakeEntry(LogIcon::kInformation, kUnmounted, host, m_strings.Get(Ids::kUnmountSucceeded)));
+    // Only unmount is told apart: any other operation that gets here is a
+    // mount, since information never takes this path.
+    if (operation == Operation::kUnmount)
+        AddEntry(MakeEntry(LogIcon::kInformation, LogCode::kUnmounted, host, m_strings.Get(Ids::kUnmountSucceeded)));
     else
-        AddEntry(MakeEntry(LogIcon::kInformation, kMountDone, host, m_strings.Get(Ids::kMountSucceeded)));
+        AddEntry(MakeEntry(LogIcon::kInformation, LogCode::kMountDone, host, m_strings.Get(Ids::kMountSucceeded)));
 }
 
 void COperationLog::AddCardFailureEntry(int cameraResult, const std::string& host, int operation)
 {
-    if (cameraResult == kResultCardInUse) {
-        AddEntry(MakeEntry(LogIcon::kError, kCardInUse, host, m_strings.Get(Ids::kCardInUse)));
+    if (cameraResult == CardResult::kCardInUse) {
+        AddEntry(MakeEntry(LogIcon::kError, LogCode::kCardInUse, host, m_strings.Get(Ids::kCardInUse)));
         return;
     }
-    if (cameraResult == kResultNoCard) {
-        AddEntry(MakeEntry(LogIcon::kError, kCardMissing, host, m_strings.Get(Ids::kCardNotInserted)));
+    if (cameraResult == CardResult::kNoCard) {
+        AddEntry(MakeEntry(LogIcon::kError, LogCode::kCardMissing, host, m_strings.Get(Ids::kCardNotInserted)));
         return;
     }
-    const int textId = operation == kOperationUnmount ? Ids::kUnmountFailed
-                       : operation == kOperationMount ? Ids::kMountFailed
+    const int textId = operation == Operation::kUnmount ? Ids::kUnmountFailed
+                       : operation == Operation::kMount ? Ids::kMountFailed
                                                       : Ids::kInformationFailed;
-    AddEntry(MakeEntry(LogIcon::kError, kControlFailed, host, m_strings.Get(textId)));
+    AddEntry(MakeEntry(LogIcon::kError, LogCode::kControlFailed, host, m_strings.Get(textId)));
 }
 
 void COperationLog::AddCardInfoEntry(const std::string& host, int cardState, int totalCapacity, int usedCapacity,
                                      int recordingModes)
 {
-    if (cardState == kCardStateMounted) {
-        LogEntry entry = MakeEntry(LogIcon::kInformation, kMounted, host, m_strings.Get(Ids::kMounted));
+    if (cardState == CardState::kMounted) {
+        LogEntry entry = MakeEntry(LogIcon::kInformation, LogCode::kMounted, host, m_strings.Get(Ids::kMounted));
         entry.totalCapacity = totalCapacity;
         entry.usedCapacity = usedCapacity;
         entry.recordingModes = recordingModes;
         AddEntry(entry);
-    } else if (cardState == kCardStateNotMounted) {
-        AddEntry(MakeEntry(LogIcon::kInformation, kNotMounted, host, m_strings.Get(Ids::kNotMounted)));
+    } else if (cardState == CardState::kNotMounted) {
+        AddEntry(MakeEntry(LogIcon::kInformation, LogCode::kNotMounted, host, m_strings.Get(Ids::kNotMounted)));
     } else {
-        AddEntry(MakeEntry(LogIcon::kInformation, kNoCard, host, m_strings.Get(Ids::kCardNotInserted)));
+        // Any other state, an unknown one included, reads as "no card": the
+        // information request has no failure entry of its own.
+        AddEntry(MakeEntry(LogIcon::kInformation, LogCode::kNoCard, host, m_strings.Get(Ids::kCardNotInserted)));
     }
 }
 

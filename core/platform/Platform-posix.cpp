@@ -8,6 +8,11 @@
 
 namespace fenrow::platform {
 
+std::string ToSystemCodePage(std::string_view utf8)
+{
+    return std::string(utf8);
+}
+
 int UserUiLanguage()
 {
     // LANGUAGE is a colon-separated list of preferences; the first carried

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // What the core takes from the operating system: the user's interface
 // language, the current folder and the local time. One header; Platform.cpp
@@ -16,6 +17,7 @@ inline constexpr int kLangItalian = 1040;
 inline constexpr int kLangJapanese = 1041;
 inline constexpr int kLangChinese = 2052;
 inline constexpr int kLangSpanish = 3082;
+// clang-format off
 inline constexpr int kSupportedLanguages[] = {
     kLangGerman,
     kLangEnglish,
@@ -25,6 +27,7 @@ inline constexpr int kSupportedLanguages[] = {
     kLangChinese,
     kLangSpanish,
 };
+// clang-format on
 
 // Maps a locale name such as "de_DE.UTF-8", "ja", "zh_CN" or "es-ES" to one
 // of the seven identifiers; 0 when the language is none of them.
@@ -34,6 +37,12 @@ int LanguageFromLocaleName(const std::string& localeName);
 // LC_MESSAGES, LANG, in that order of precedence), reduced to the seven
 // languages; English when none of them is asked for.
 int UserUiLanguage();
+
+// Our own texts (the string tables) are UTF-8; the log file carries them in
+// the system's code page, which its readers expect. On Linux that is UTF-8
+// already; on Windows it is the ANSI code page, where a character the code
+// page lacks becomes its default character ("?").
+std::string ToSystemCodePage(std::string_view utf8);
 
 // The process's current folder, or an empty text when it cannot be read.
 std::string CurrentDirectory();

@@ -4,7 +4,10 @@
 #include "core/camera/HttpClient.h"
 #include "core/camera/QNadmin.h"
 #include "core/log/OperationLog.h"
-#include "core/run/LogCodes.h"
+#include "core/log/LogCodes.h"
+#include "core/run/CameraOutcome.h"
+#include "core/run/CardResultMessages.h"
+#include "core/run/ParallelRun.h"
 
 #include <algorithm>
 #include <exception>
@@ -33,42 +36,14 @@ int QueryCameraSettings(const CameraEntry& entry, std::string& settingsText)
 
 void LogCameraOutcome(COperationLog& log, const CameraEntry& entry, ICameraServerMU* camera)
 {
-    const std::string& host = entry.m_strHost;
-    if (!camera) {
-        log.AddErrorEntry(LogCode::kNotSupported, host);
-        return;
-    }
-    camera->m_pEntry = &entry;
-    if (camera->Execute() != ExecuteCode::kAnswered) {
-        // Every failed card request reads as a connection failure, a refused
-        // password included: only the settings query tells 302 apart.
-        camera->m_nErrorCode = LogCode::kConnectFailed;
-        log.AddErrorEntry(camera->GetErrorCode(), host);
-        return;
-    }
-    const int operation = camera->m_nOperation;
-    if (operation == Operation::kAcquireInformation) {
-        log.AddCardInfoEntry(host, camera->GetResult(), camera->GetCardCapacity(), camera->GetCardUsed(),
-                             camera->GetRecordingModes());
-    } else if (const int result = camera->GetResult(); result != 0) {
-        log.AddCardFailureEntry(result, host, operation);
-    } else {
-        log.AddCardSuccessEntry(host, operation);
-    }
+    AddOutcomeEntry(log, entry.m_strHost, ExecuteCamera(entry, camera));
 }
 
-void RunOperation(IRunHost& host)
+namespace {
+
+// One camera after another on the run's own thread.
+void RunCamerasInTurn(COperationLog& log, const CameraEntry* entries, int count, int operation)
 {
-    COperationLog& log = host.GetLog();
-    log.ResetForRun();
-    log.AddRunEntry(LogCode::kStarted, "");
-
-    const CameraEntry* entries = host.GetEntries();
-    // The list never holds more than kMaxCameras; a larger count would read
-    // past the host's entries.
-    const int count = entries ? std::clamp(host.GetCameraCount(), 0, kMaxCameras) : 0;
-    const int operation = host.GetRunOperation();
-
     auto factory = std::make_unique<CCameraFactory>();
     for (int i = 0; i < count; ++i) {
         // Looked at before each camera only: the camera in progress is
@@ -90,6 +65,25 @@ void RunOperation(IRunHost& host)
         LogCameraOutcome(log, entry, camera.get());
     }
     factory.reset();
+}
+
+}  // namespace
+
+void RunOperation(IRunHost& host, const RunOptions& options)
+{
+    COperationLog& log = host.GetLog();
+    log.ResetForRun();
+    log.AddRunEntry(LogCode::kStarted, "");
+
+    const CameraEntry* entries = host.GetEntries();
+    // The list never holds more than maxCameras; a larger count would read
+    // past the host's entries.
+    const int count = entries ? std::clamp(host.GetCameraCount(), 0, std::max(options.maxCameras, 0)) : 0;
+    const int operation = host.GetRunOperation();
+
+    const int jobs = std::clamp(options.jobs, 1, kMaxJobs);
+    if (jobs == 1 || count <= 1 || !RunCamerasInParallel(log, entries, count, operation, jobs))
+        RunCamerasInTurn(log, entries, count, operation);
 
     // Read again: a stop during the last camera still ends the run as
     // canceled.
@@ -102,7 +96,7 @@ CRunWorker::~CRunWorker()
     Join();
 }
 
-bool CRunWorker::StartRun(IRunHost& host)
+bool CRunWorker::StartRun(IRunHost& host, const RunOptions& options)
 {
     ReapFinished();
     auto done = std::make_shared<std::atomic<bool>>(false);
@@ -110,8 +104,8 @@ bool CRunWorker::StartRun(IRunHost& host)
     try {
         // Room first, so that a started thread is always kept.
         m_workers.reserve(m_workers.size() + 1);
-        std::thread thread([&host, done] {
-            RunOperation(host);
+        std::thread thread([&host, options, done] {
+            RunOperation(host, options);
             done->store(true);
         });
         m_workers.push_back(Worker{std::move(thread), std::move(done)});

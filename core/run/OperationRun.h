@@ -15,6 +15,12 @@ class COperationLog;
 // What a run needs of the window (or tool) that started it. The run reads the
 // entries, the count and the operation, written before the run starts and
 // unchanged until FinishRun, and logs through GetLog().
+//
+// Every call comes from the run's thread, whatever the number of jobs, in
+// this order: GetLog, the log's reset and 001, GetEntries, GetCameraCount,
+// GetRunOperation, per camera in list order the counter and its entry, 002
+// or 003, and FinishRun last. The workers of a run with several jobs only read
+// the entries array; they never call the host.
 class IRunHost
 {
 public:
@@ -27,13 +33,31 @@ public:
     virtual void FinishRun() = 0;
 };
 
+// The most cameras one run works on at once.
+inline constexpr int kMaxJobs = 64;
+
+// How a run works through the host's cameras. The desktop application keeps
+// the defaults: one camera at a time, at most the list's 64.
+struct RunOptions
+{
+    // Cameras worked on at once, 1 to kMaxJobs. 1 works on every camera on
+    // the run's own thread, one after another.
+    int jobs = 1;
+    // The most entries the host's array holds; a larger camera count is cut
+    // to it. The command-line tool's run spans several camera files.
+    int maxCameras = kMaxCameras;
+};
+
 // The run over all cameras: 001, one entry per camera in list order, then
-// 002, or 003 after a stop, then host.FinishRun(). Runs on the calling thread.
-void RunOperation(IRunHost& host);
+// 002, or 003 after a stop, then host.FinishRun(). Runs on the calling
+// thread, which makes every call of the host; with options.jobs above 1 it
+// also starts that many workers for the cameras themselves (see
+// RunCamerasInParallel), and joins them before it logs 002 or 003.
+void RunOperation(IRunHost& host, const RunOptions& options = {});
 
 // One camera's settings text. 0, or the code of the first failing step
 // (-1 when no connection could be set up).
-int QueryCameraSettings(const CameraEntry& entry, std::string& settingsText);
+[[nodiscard]] int QueryCameraSettings(const CameraEntry& entry, std::string& settingsText);
 
 // Turns one camera's outcome into its log entry; camera may be null (model
 // not supported).
@@ -60,7 +84,7 @@ public:
     CRunWorker(const CRunWorker&) = delete;
     CRunWorker& operator=(const CRunWorker&) = delete;
 
-    bool StartRun(IRunHost& host);
+    [[nodiscard]] bool StartRun(IRunHost& host, const RunOptions& options = {});
     void Join();
 
 private:

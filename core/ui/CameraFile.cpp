@@ -92,6 +92,8 @@ int ValidateImportedFields(const std::vector<std::string>& fields, const ImportC
         return ImportCode::kUnreadable;
     if (fields[0].empty() || fields[0].size() > kMaxHostBytes)
         return ImportCode::kBadHost;
+    // An empty account passes, although Add refuses one: the import fills
+    // in "root" for it. The checks follow the file's field order, not Add's.
     if (fields[1].size() > kMaxAccountBytes)
         return ImportCode::kBadAccount;
     if (fields[2].empty() || fields[2].size() > kMaxPasswordBytes)
@@ -170,19 +172,19 @@ ErrorMessage MessageForImportCode(int code)
 {
     switch (code) {
     case ImportCode::kTooManyLines:
-        return {Ids::kTooManyCameras, 120};
+        return {Ids::kTooManyCameras, DisplayCode::kTooManyCameras};
     case ImportCode::kBadHost:
-        return {Ids::kBadHostName, 103};
+        return {Ids::kBadHostName, DisplayCode::kBadHost};
     case ImportCode::kBadAccount:
-        return {Ids::kBadAccount, 105};
+        return {Ids::kBadAccount, DisplayCode::kBadAccount};
     case ImportCode::kBadPassword:
-        return {Ids::kBadPassword, 106};
+        return {Ids::kBadPassword, DisplayCode::kBadPassword};
     case ImportCode::kBadPort:
-        return {Ids::kBadPort, 104};
+        return {Ids::kBadPort, DisplayCode::kBadPort};
     default:
         // Code 1, code 3 and any code of a tool's own check: the file as a
         // whole cannot be used.
-        return {Ids::kCameraFileUnreadable, 408};
+        return {Ids::kCameraFileUnreadable, DisplayCode::kCameraFileUnreadable};
     }
 }
 
@@ -190,10 +192,12 @@ ErrorMessage MessageForOpenError(CameraFileOpen result)
 {
     switch (result) {
     case CameraFileOpen::NotFound:
-        return {Ids::kCameraFileNotFound, 412};
+        return {Ids::kCameraFileNotFound, DisplayCode::kCameraFileNotFound};
     case CameraFileOpen::InUse:
-        return {Ids::kFileInUse, 414};
+        return {Ids::kFileInUse, DisplayCode::kCameraFileInUse};
     default:
-        return {Ids::kCameraFileUnreadable, 412};
+        // The unreadable text, but the code of a missing file: an open that
+        // fails for another reason is reported as 412, not 408.
+        return {Ids::kCameraFileUnreadable, DisplayCode::kCameraFileNotFound};
     }
 }

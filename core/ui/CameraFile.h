@@ -59,7 +59,7 @@ bool IsMarkerLine(std::string_view line);
 
 // Checks the fields of one data line: 3 too few fields, 4 host, 5 account,
 // 6 password, 10 port; then the hook (none counts as 0).
-int ValidateImportedFields(const std::vector<std::string>& fields, const ImportCheckHook& checkHook = {});
+[[nodiscard]] int ValidateImportedFields(const std::vector<std::string>& fields, const ImportCheckHook& checkHook = {});
 
 // The list row of an accepted data line: an empty account becomes "root",
 // an absent or empty port "80".
@@ -75,7 +75,7 @@ struct CameraFileImport
 
 // Reads a whole file's bytes. freePlaces is the number of rows the list can
 // still take (64 minus the rows in it).
-CameraFileImport ImportCameraFile(std::string_view bytes, int freePlaces, const ImportCheckHook& checkHook = {});
+[[nodiscard]] CameraFileImport ImportCameraFile(std::string_view bytes, int freePlaces, const ImportCheckHook& checkHook = {});
 
 enum class CameraFileOpen
 {
@@ -91,7 +91,7 @@ enum class CameraFileOpen
 // ImportCameraFile refuses it with code 3 as it refuses any oversized file.
 // InUse means another process holds a write lock (fcntl or flock) or a write
 // lease on the file; anything that is not a regular file is OtherError.
-CameraFileOpen OpenCameraFile(const std::string& path, std::string& bytes);
+[[nodiscard]] CameraFileOpen OpenCameraFile(const std::string& path, std::string& bytes);
 
 // The message and display code that the main window shows for a result.
 ErrorMessage MessageForImportCode(int code);

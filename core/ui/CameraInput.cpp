@@ -6,16 +6,6 @@
 #include <cstdio>
 #include <limits>
 
-namespace {
-
-// Display codes of the input checks; the import reuses them.
-constexpr int kCodeBadHost = 103;
-constexpr int kCodeBadPort = 104;
-constexpr int kCodeBadAccount = 105;
-constexpr int kCodeBadPassword = 106;
-
-}  // namespace
-
 bool IsValidPort(int32_t port)
 {
     return port == 80 || (port >= 1024 && port <= 65535);
@@ -50,13 +40,13 @@ std::optional<InputError> ValidateInput(std::string_view host,
     // The edit fields limit characters, but the entries are bounded in
     // bytes; a few non-ASCII characters can pass the one and break the other.
     if (host.empty() || host.size() > kMaxHostBytes)
-        return InputError{Ids::kBadHostName, kCodeBadHost, InputField::Host};
+        return InputError{Ids::kBadHostName, DisplayCode::kBadHost, InputField::Host};
     if (!IsValidPortText(portText))
-        return InputError{Ids::kBadPort, kCodeBadPort, InputField::Port};
+        return InputError{Ids::kBadPort, DisplayCode::kBadPort, InputField::Port};
     if (account.empty() || account.size() > kMaxAccountBytes)
-        return InputError{Ids::kBadAccount, kCodeBadAccount, InputField::Account};
+        return InputError{Ids::kBadAccount, DisplayCode::kBadAccount, InputField::Account};
     if (password.empty() || password.size() > kMaxPasswordBytes)
-        return InputError{Ids::kBadPassword, kCodeBadPassword, InputField::Password};
+        return InputError{Ids::kBadPassword, DisplayCode::kBadPassword, InputField::Password};
     return std::nullopt;
 }
 

@@ -19,6 +19,19 @@ inline constexpr std::size_t kMaxHostBytes = 63;
 inline constexpr std::size_t kMaxAccountBytes = 8;
 inline constexpr std::size_t kMaxPasswordBytes = 8;
 
+// The three-digit codes shown behind the message of a refused camera, list or
+// camera file. The typed-in checks and the import share 103 to 106.
+namespace DisplayCode {
+inline constexpr int kBadHost = 103;
+inline constexpr int kBadPort = 104;
+inline constexpr int kBadAccount = 105;
+inline constexpr int kBadPassword = 106;
+inline constexpr int kTooManyCameras = 120;
+inline constexpr int kCameraFileUnreadable = 408;
+inline constexpr int kCameraFileNotFound = 412;
+inline constexpr int kCameraFileInUse = 414;
+}  // namespace DisplayCode
+
 // A message of the string table and the three-digit code shown behind it.
 struct ErrorMessage
 {
@@ -54,7 +67,7 @@ struct InputError
 };
 
 // 80, or 1024 to 65535.
-bool IsValidPort(int32_t port);
+[[nodiscard]] bool IsValidPort(int32_t port);
 
 // The leading decimal number of a text (0 when it starts with no digit),
 // saturated at INT32_MAX so that long digit runs cannot overflow.
@@ -62,11 +75,11 @@ int32_t LeadingNumber(std::string_view text);
 
 // True for exactly "80" and "1024" to "65535" in plain digits: no sign,
 // blank or leading zero.
-bool IsValidPortText(std::string_view portText);
+[[nodiscard]] bool IsValidPortText(std::string_view portText);
 
 // Checks the four fields in the order host, port, account, password; the
 // first failure wins. Nothing when the camera may be added.
-std::optional<InputError> ValidateInput(std::string_view host,
+[[nodiscard]] std::optional<InputError> ValidateInput(std::string_view host,
                                         std::string_view portText,
                                         std::string_view account,
                                         std::string_view password);

@@ -12,7 +12,7 @@ QString FirstCopyServerName();
 
 // Asks the first copy to restore and activate its window. Waits at most a
 // second; false when no first copy answered.
-bool AskFirstCopyToComeForward();
+[[nodiscard]] bool AskFirstCopyToComeForward();
 
 class CFirstCopyListener : public QObject
 {
@@ -24,7 +24,7 @@ public:
 
     // Only the copy holding slot 1 listens; any socket left by an earlier
     // first copy is stale and is replaced.
-    bool Listen();
+    [[nodiscard]] bool Listen();
 
     // Shows the main window normally (restoring it when minimised) and
     // activates its last active window: a modal box over it, if one is

@@ -9,12 +9,16 @@
 #include "core/app/Version.h"
 #include "gui/common/UiStrings.h"
 #include "gui/common/WarningBox.h"
+#include "gui/common/WindowPlacement.h"
 #include "core/res/StringIds.h"
 #include "core/res/StringTable.h"
 #include "gui/ui/MUDlg.h"
 #include "gui/ui/QtTranslations.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QFontMetrics>
+#include <QScreen>
 
 namespace {
 
@@ -69,7 +73,7 @@ bool CQNCMUApp::InitInstance()
         if (agreement.exec() != QDialog::Accepted)
             return false;
         // A failed write only means the agreement is shown again next time.
-        WriteStoredVersion(fileVersion);
+        (void)WriteStoredVersion(fileVersion);
     }
 
     if (!m_mainWindowFactory)
@@ -78,7 +82,18 @@ bool CQNCMUApp::InitInstance()
     if (!mainWindow)
         return false;
     mainWindow->setObjectName(QLatin1String(kMainWindowObjectName));
-    mainWindow->exec();
+    PlaceMainWindow(*mainWindow);
+    // Shown, not run with exec(): a window run with exec() is modal to the
+    // whole program, and the log window, which has no parent, could then
+    // take no click or key while the main window is open. The questions and
+    // boxes stay modal while they are up. The loop ends when the main
+    // window closes; closing the log window alone ends nothing.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QEventLoop loop;
+    QObject::connect(mainWindow.get(), &QDialog::finished, &loop, &QEventLoop::quit);
+    mainWindow->show();
+    if (mainWindow->isVisible())
+        loop.exec();
     return false;
 }
 
@@ -101,8 +116,9 @@ void CQNCMUApp::ApplyInterfaceLanguage(int languageId)
         m_satellite.reset();
     }
     QApplication::setWindowIcon(ProgramIcon());
-    // Standard buttons of message boxes and file dialogs in the same language.
-    InstallQtTranslations(languageId);
+    // Standard buttons of message boxes and file dialogs in the same language;
+    // without a catalogue they keep Qt's English texts.
+    (void)InstallQtTranslations(languageId);
 }
 
 bool CQNCMUApp::ClaimInstanceSlot()
@@ -116,16 +132,29 @@ bool CQNCMUApp::ClaimInstanceSlot()
             m_pFirstCopy = std::make_unique<CFirstCopyListener>();
             // Without the socket a refused copy cannot bring this one
             // forward; that is no reason not to run.
-            m_pFirstCopy->Listen();
+            (void)m_pFirstCopy->Listen();
         }
         return true;
     }
     if (result == SlotClaimResult::AllTaken) {
         // Shown before any window exists, so it has no owner.
         ShowWarningBox(nullptr, Tr(Ids::kAppTitle), Tr(Ids::kTooManyCopies), QStringLiteral("tooManyCopiesMessage"));
-        AskFirstCopyToComeForward();
+        (void)AskFirstCopyToComeForward();  // this copy ends whether or not one answered
     }
     return false;
+}
+
+void CQNCMUApp::PlaceMainWindow(QWidget& window) const
+{
+    const QScreen* screen = window.screen();
+    if (!screen)
+        return;
+    // Before the first show there is no frame yet; the title bar is about
+    // two lines of text high, and each further copy steps down by that much
+    // so that its caption shows below the one before.
+    const int titleBar = 2 * QFontMetrics(window.font()).height();
+    const QSize frame = window.size() + QSize(0, titleBar);
+    window.move(MainWindowPosition(screen->availableGeometry(), frame, m_nInstance, titleBar));
 }
 
 QString CQNCMUApp::GetInstanceSuffix() const

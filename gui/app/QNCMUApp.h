@@ -27,7 +27,8 @@ public:
     static CQNCMUApp* Current();
 
     // Start-up: interface language, instance slot, agreement when the stored
-    // version calls for it, then the main window, run modally. Returns when
+    // version calls for it, then the main window, shown (not modal) with an
+    // event loop of its own. Returns when
     // the main window has closed, or earlier when start-up ends (no slot,
     // agreement declined). Always false: there is nothing to run after it.
     bool InitInstance();
@@ -41,7 +42,7 @@ public:
     // Claims the lowest free instance slot and sets m_nInstance. When all
     // ten are taken: message 109, then the first copy is asked to come
     // forward; false. A slot that cannot be opened: false, silently.
-    bool ClaimInstanceSlot();
+    [[nodiscard]] bool ClaimInstanceSlot();
     QString GetInstanceSuffix() const;
     // The listener of the first copy; null in the other copies.
     CFirstCopyListener* FirstCopyListener() const { return m_pFirstCopy.get(); }
@@ -58,6 +59,10 @@ public:
     int m_nInstance = 0;
 
 private:
+    // The first position of the main window: on the screen, clear of the
+    // other copies' windows (see MainWindowPosition).
+    void PlaceMainWindow(QWidget& window) const;
+
     int m_nLanguage = 0;
     QString m_strSatelliteDirectory;
     std::optional<SatelliteResources> m_satellite;

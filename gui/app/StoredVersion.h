@@ -13,4 +13,4 @@
 QString ReadStoredVersion();
 
 // Stores the text, creating the key when needed; true when it was written.
-bool WriteStoredVersion(const QString& version);
+[[nodiscard]] bool WriteStoredVersion(const QString& version);

@@ -30,3 +30,8 @@ QRect DialogUnits::rect(int left, int top, int width, int height) const
 {
     return QRect(x(left), y(top), x(width), y(height));
 }
+
+int DialogUnits::scaledWidth(int templatePixels) const
+{
+    return static_cast<int>(std::lround(templatePixels * m_horizontal / kTemplateHorizontal));
+}

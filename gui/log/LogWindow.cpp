@@ -3,6 +3,7 @@
 #include "gui/app/ProgramIcon.h"
 #include "gui/common/BusyFlag.h"
 #include "gui/common/DialogUnits.h"
+#include "gui/common/TextFit.h"
 #include "gui/common/UiStrings.h"
 #include "gui/common/WarningBox.h"
 #include "gui/common/WindowThread.h"
@@ -14,16 +15,16 @@
 
 #include <QEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -37,6 +38,10 @@ bool g_bCloseBusy = false;
 // Column widths of the English table, for a table that is missing or too
 // short: a column of width 0 could not even be seen.
 constexpr int kDefaultWidths[3] = {55, 155, 115};
+// A date and time as the log shows it, with the widest digits of a year.
+constexpr char kWidestDateTime[] = "2026/12/14 08:49:43";
+// The message the Message column was sized for.
+constexpr int kWidestMessageCode = 5;
 
 }  // namespace
 
@@ -63,8 +68,6 @@ CQNCLogDlg::CQNCLogDlg(ILogWindowOwner& owner, const QString& instanceSuffix, co
 
     const DialogUnits units(font());
     resize(units.x(526), units.y(290));
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().topLeft());
     RecordOpeningLayout();
 }
 
@@ -110,6 +113,12 @@ void CQNCLogDlg::CreateControls()
     m_pSeparator->setFrameShadow(QFrame::Sunken);
     m_pSeparator->setGeometry(units.rect(7, 264, 510, 1));
 
+    // A translation longer than the English text widens its control to the
+    // left, into the free room of the template.
+    FitRowToTheRight({m_pStopButton, m_pCloseButton}, units.x(7));
+    GrowLeftToFit(*m_pSaveButton, units.x(7));
+    GrowLeftToFit(*m_pCounter, units.x(7));
+
     // A hidden, disabled default button takes Enter, so Enter does nothing
     // unless a button has the focus.
     m_pOkButton = new QPushButton(key("common.button_ok"), this);
@@ -140,6 +149,7 @@ void CQNCLogDlg::SetUpColumns()
         int header;
         int width;
     };
+    // clang-format off
     const Column columns[CSpLogListCtrl::kColumnCount] = {
         {Ids::kHeaderCode, w[0]},
         {Ids::kHeaderDateTime, w[2]},
@@ -152,12 +162,30 @@ void CQNCLogDlg::SetUpColumns()
         {Ids::kHeaderTimer, w[2]},
         {Ids::kHeaderManual, w[2]},
     };
+    // clang-format on
     QStringList headers;
     for (const Column& column : columns)
         headers << FromBytes(m_strings.Get(column.header));
     m_pList->setHeaderLabels(headers);
-    for (int i = 0; i < CSpLogListCtrl::kColumnCount; ++i)
-        m_pList->setColumnWidth(i, columns[i].width);
+
+    // The table's widths were made for the templates' font: scaled to this
+    // font they keep room for what each column was sized to hold. The date
+    // and time and the longest message of a camera that was reached must
+    // show whole in every language, and so must every header.
+    const DialogUnits units(font());
+    std::string noSettings;
+    m_owner.ResultMessages().GetResultMessage(kWidestMessageCode, noSettings);
+    const QFontMetrics metrics = m_pList->fontMetrics();
+    const int cellMargins = 2 * (m_pList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_pList) + 1)
+                            + metrics.averageCharWidth();
+    for (int i = 0; i < CSpLogListCtrl::kColumnCount; ++i) {
+        int width = std::max(units.scaledWidth(columns[i].width), m_pList->header()->sectionSizeHint(i));
+        if (columns[i].header == Ids::kHeaderDateTime)
+            width = std::max(width, metrics.horizontalAdvance(QLatin1String(kWidestDateTime)) + cellMargins);
+        else if (columns[i].header == Ids::kHeaderMessage)
+            width = std::max(width, metrics.horizontalAdvance(FromBytes(noSettings)) + cellMargins);
+        m_pList->setColumnWidth(i, width);
+    }
 }
 
 void CQNCLogDlg::RecordOpeningLayout()
@@ -338,6 +366,7 @@ void CQNCLogDlg::AddRow(const LogRow& row)
 {
     RunOnWindowThread(this, [this, &row] {
         const int n = m_pList->AppendRow(FromBytes(row.codeText), row.icon);
+        // clang-format off
         const QString texts[] = {
             FromBytes(row.timeText),
             FromBytes(row.host),
@@ -349,6 +378,7 @@ void CQNCLogDlg::AddRow(const LogRow& row)
             FromBytes(row.details[4]),
             FromBytes(row.details[5]),
         };
+        // clang-format on
         for (int column = 1; column < CSpLogListCtrl::kColumnCount; ++column)
             m_pList->SetItemText(n, column, texts[column - 1]);
         m_pList->EnsureRowVisible(n);

@@ -1,77 +1,142 @@
 #include "gui/platform/KeepAwake.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusUnixFileDescriptor>
+#include <QMetaObject>
+#include <QObject>
 #include <QString>
-#include <QTimer>
+#include <QThread>
+#include <QVariant>
+
+#include <unistd.h>
 
 namespace {
 
-constexpr char kScreenSaverService[] = "org.freedesktop.ScreenSaver";
-constexpr char kScreenSaverPath[] = "/org/freedesktop/ScreenSaver";
+constexpr char kLoginService[] = "org.freedesktop.login1";
+constexpr char kLoginPath[] = "/org/freedesktop/login1";
+constexpr char kLoginInterface[] = "org.freedesktop.login1.Manager";
 constexpr char kPowerService[] = "org.freedesktop.PowerManagement";
 constexpr char kPowerPath[] = "/org/freedesktop/PowerManagement/Inhibit";
 constexpr char kPowerInterface[] = "org.freedesktop.PowerManagement.Inhibit";
 
-// Each poke is one user-activity signal, the nearest equivalent of resetting
-// the idle countdown once. Where only the power-management service exists, a
-// poke holds an inhibition for a little longer than the 30-second poke period,
-// so a run keeps it alive and it lapses soon after the run's last poke.
-constexpr int kInhibitHoldMs = 45000;
+constexpr char kWho[] = "Tesmara Fenrowtool";
+constexpr char kWhy[] = "Camera operation in progress";
+
+// A bus that does not answer costs the keep-awake thread this long per call,
+// never the window thread.
+constexpr int kCallTimeoutMs = 2000;
+
+// What is held, touched only on the keep-awake thread.
+class CInhibition
+{
+public:
+    ~CInhibition() { Drop(); }
+
+    void Take()
+    {
+        if (m_nLockFd >= 0 || m_nCookie != 0)
+            return;
+        if (!TakeSleepLock())
+            TakePowerInhibit();
+    }
+
+    void Drop()
+    {
+        // logind ends the inhibitor when its last descriptor closes.
+        if (m_nLockFd >= 0) {
+            ::close(m_nLockFd);
+            m_nLockFd = -1;
+        }
+        if (m_nCookie != 0) {
+            QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kPowerService),
+                                                               QString::fromLatin1(kPowerPath),
+                                                               QString::fromLatin1(kPowerInterface),
+                                                               QStringLiteral("UnInhibit"));
+            call << m_nCookie;
+            QDBusConnection::sessionBus().call(call, QDBus::Block, kCallTimeoutMs);
+            m_nCookie = 0;
+        }
+    }
+
+private:
+    bool TakeSleepLock()
+    {
+        QDBusConnection bus = QDBusConnection::systemBus();
+        if (!bus.isConnected())
+            return false;
+        QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kLoginService),
+                                                           QString::fromLatin1(kLoginPath),
+                                                           QString::fromLatin1(kLoginInterface),
+                                                           QStringLiteral("Inhibit"));
+        call << QStringLiteral("sleep") << QString::fromLatin1(kWho) << QString::fromLatin1(kWhy)
+             << QStringLiteral("block");
+        const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return false;
+        const auto descriptor = qvariant_cast<QDBusUnixFileDescriptor>(reply.arguments().constFirst());
+        if (!descriptor.isValid())
+            return false;
+        // The reply's descriptor closes with the reply; keep a copy of our own.
+        m_nLockFd = ::dup(descriptor.fileDescriptor());
+        return m_nLockFd >= 0;
+    }
+
+    void TakePowerInhibit()
+    {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected())
+            return;
+        QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kPowerService),
+                                                           QString::fromLatin1(kPowerPath),
+                                                           QString::fromLatin1(kPowerInterface),
+                                                           QStringLiteral("Inhibit"));
+        call << QString::fromLatin1(kWho) << QString::fromLatin1(kWhy);
+        const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+            m_nCookie = reply.arguments().constFirst().toUInt();
+    }
+
+    int m_nLockFd = -1;
+    unsigned m_nCookie = 0;
+};
 
 class CDBusKeepAwake : public IKeepAwake
 {
 public:
     CDBusKeepAwake()
     {
-        m_release.setSingleShot(true);
-        m_release.setInterval(kInhibitHoldMs);
-        QObject::connect(&m_release, &QTimer::timeout, &m_release, [this] { ReleaseInhibit(); });
+        m_thread.setObjectName(QStringLiteral("keep-awake"));
+        m_context.moveToThread(&m_thread);
+        m_thread.start();
     }
-    ~CDBusKeepAwake() override { ReleaseInhibit(); }
 
+    ~CDBusKeepAwake() override
+    {
+        // Posted after any pending take, so the release comes last; the
+        // thread ends once it has been carried out.
+        Release();
+        QMetaObject::invokeMethod(&m_context, [] { QThread::currentThread()->quit(); }, Qt::QueuedConnection);
+        m_thread.wait();
+    }
+
+    // Window thread.
     void Poke() override
     {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected())
-            return;
-        QDBusConnectionInterface* names = bus.interface();
-        if (names && names->isServiceRegistered(QString::fromLatin1(kScreenSaverService))) {
-            const QDBusMessage call = QDBusMessage::createMethodCall(
-                QString::fromLatin1(kScreenSaverService), QString::fromLatin1(kScreenSaverPath),
-                QString::fromLatin1(kScreenSaverService), QStringLiteral("SimulateUserActivity"));
-            bus.call(call, QDBus::NoBlock);
-            return;
-        }
-        if (names && names->isServiceRegistered(QString::fromLatin1(kPowerService))) {
-            ReleaseInhibit();
-            QDBusMessage call = QDBusMessage::createMethodCall(
-                QString::fromLatin1(kPowerService), QString::fromLatin1(kPowerPath),
-                QString::fromLatin1(kPowerInterface), QStringLiteral("Inhibit"));
-            call << QStringLiteral("Tesmara Fenrowtool") << QStringLiteral("Camera operation in progress");
-            const QDBusMessage reply = bus.call(call, QDBus::Block, 2000);
-            if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-                m_nCookie = reply.arguments().constFirst().toUInt();
-            m_release.start();
-        }
+        QMetaObject::invokeMethod(&m_context, [this] { m_inhibition.Take(); }, Qt::QueuedConnection);
+    }
+
+    // Window thread.
+    void Release() override
+    {
+        QMetaObject::invokeMethod(&m_context, [this] { m_inhibition.Drop(); }, Qt::QueuedConnection);
     }
 
 private:
-    void ReleaseInhibit()
-    {
-        if (!m_nCookie)
-            return;
-        QDBusMessage call = QDBusMessage::createMethodCall(
-            QString::fromLatin1(kPowerService), QString::fromLatin1(kPowerPath),
-            QString::fromLatin1(kPowerInterface), QStringLiteral("UnInhibit"));
-        call << m_nCookie;
-        QDBusConnection::sessionBus().call(call, QDBus::NoBlock);
-        m_nCookie = 0;
-    }
-
-    unsigned m_nCookie = 0;
-    QTimer m_release;
+    QThread m_thread;
+    // Lives on m_thread: the calls posted to it run there, one at a time.
+    QObject m_context;
+    CInhibition m_inhibition;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "gui/app/ProgramIcon.h"
 #include "gui/common/UiStrings.h"
 #include "core/res/StringIds.h"
+#include "core/ui/CameraInput.h"
 #include "gui/ui/FileFilter.h"
 
 #include <QAction>
@@ -95,7 +96,7 @@ int CQNCMUDlg::CheckImportedRow(const std::vector<std::string>&)
 
 void CQNCMUDlg::ReportImportError(int)
 {
-    ShowErrorMessage(Ids::kCameraFileUnreadable, 408);
+    ShowErrorMessage(Ids::kCameraFileUnreadable, DisplayCode::kCameraFileUnreadable);
 }
 
 void CQNCMUDlg::OnCameraImported(int, const std::vector<std::string>&)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/run/LogCodes.h"
+#include "core/run/CardResultMessages.h"
 #include "core/run/OperationRun.h"
 #include "gui/ui/MainDlg.h"
 
@@ -18,12 +18,12 @@ public:
     ~CQNCMUDlg() override;
 
     void GetResultMessage(int code, std::string& text) const override;
-    int CanStartRun() override;
+    [[nodiscard]] int CanStartRun() override;
     int GetCameraColumnCount() override;
     void AddCameraColumns(const std::vector<int>& widths) override;
     void OnCameraAdded(int row) override;
     void BrowseFileName(QString& path) override;
-    int CheckImportedRow(const std::vector<std::string>& fields) override;
+    [[nodiscard]] int CheckImportedRow(const std::vector<std::string>& fields) override;
     void ReportImportError(int code) override;
     void OnCameraImported(int row, const std::vector<std::string>& fields) override;
     void PrepareCamera(int row) override;

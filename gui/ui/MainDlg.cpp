@@ -1,6 +1,8 @@
 #include "gui/ui/MainDlg.h"
 
+#include "gui/common/ByteLengthValidator.h"
 #include "gui/common/DialogUnits.h"
+#include "gui/common/TextFit.h"
 #include "gui/common/UiStrings.h"
 #include "gui/common/DisabledWindowGuard.h"
 #include "core/log/LogFile.h"
@@ -29,6 +31,8 @@
 #include <QRegularExpressionValidator>
 #include <QThread>
 
+#include <algorithm>
+
 namespace {
 
 // Program-wide guard of the close command (OnCancel).
@@ -45,8 +49,10 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, int limit)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
-    if (limit > 0)
+    if (limit > 0) {
         edit->setMaxLength(limit);
+        edit->setValidator(new CByteLengthValidator(limit, edit));
+    }
     return edit;
 }
 
@@ -54,8 +60,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text)
 {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
-    // Enter presses the focused button only; no button is the window's
-    // standing default (the template's OK button is hidden and disabled).
+    // Enter presses the focused button only (see the OK button below).
     button->setAutoDefault(true);
     return button;
 }
@@ -153,6 +158,10 @@ void CQNCMainDlg::CreateControls()
     m_pOkButton = MakeButton(this, "okButton", Tr("common.button_ok"));
     m_pOkButton->hide();
     m_pOkButton->setEnabled(false);
+    // The template's default is this hidden, disabled OK button. Without a
+    // standing default Qt would promote the first button after the host
+    // field (Add) on show, and Enter in any field would press it.
+    m_pOkButton->setDefault(true);
 
     const Qt::Alignment leftCentred = Qt::AlignLeft | Qt::AlignVCenter;
     m_pAccountLabel = MakeLabel(this, "accountLabel", Tr("main.label_account"), leftCentred);
@@ -226,6 +235,21 @@ void CQNCMainDlg::PlaceControls()
     m_pDivider->setGeometry(divider.x(), divider.y(), divider.width(), 2);
     m_pCounter->setGeometry(du.rect(459, 99, 56, 8));
     m_pPortLabel->setGeometry(du.rect(243, 20, 65, 8));
+    FitTexts(du);
+}
+
+void CQNCMainDlg::FitTexts(const DialogUnits& du)
+{
+    // The template is sized for English; a longer translation widens its
+    // control into the free room beside it, never over a neighbour.
+    const int gap = du.x(4);
+    for (QLabel* label : {m_pHostLabel, m_pAccountLabel, m_pPasswordLabel})
+        GrowRightToFit(*label, m_pHostEdit->geometry().left() - gap);
+    GrowRightToFit(*m_pPortLabel, m_pPortEdit->geometry().left() - gap);
+    GrowLeftToFit(*m_pAddButton, m_pPasswordEdit->geometry().right() + gap);
+    GrowLeftToFit(*m_pImportButton, du.x(5));
+    GrowLeftToFit(*m_pDeleteButton, du.x(5));
+    FitRowToTheRight({m_pUnmountButton, m_pMountButton, m_pAcquireButton, m_pExitButton}, du.x(5));
 }
 
 void CQNCMainDlg::EnsureInitialised()
@@ -238,7 +262,7 @@ void CQNCMainDlg::EnsureInitialised()
 
 void CQNCMainDlg::OnInitDialog()
 {
-    UpdateData(false);
+    (void)UpdateData(false);  // filling the controls cannot fail
     setWindowTitle(Tr(Ids::kAppTitle) + GetInstanceSuffix());
     m_strStartDir = fenrow::platform::CurrentDirectory();
     {
@@ -269,8 +293,14 @@ void CQNCMainDlg::InitCameraList()
     m_listCamera->setHeaderLabels({Tr(Ids::kHeaderHostName), Tr(Ids::kHeaderHttpPort), Tr(Ids::kHeaderAccount)});
     for (int column = 0; column < 3; ++column)
         m_listCamera->headerItem()->setTextAlignment(column, Qt::AlignLeft | Qt::AlignVCenter);
-    m_listCamera->setColumnWidth(0, widths[0]);
-    m_listCamera->setColumnWidth(1, widths[1]);
+    // The table's widths were made for the templates' font; scaled to this
+    // font they keep room for what they were sized to hold, and never leave
+    // a header cut.
+    const DialogUnits units(font());
+    for (int column = 0; column < 2; ++column) {
+        widths[column] = std::max(units.scaledWidth(widths[column]), m_listCamera->header()->sectionSizeHint(column));
+        m_listCamera->setColumnWidth(column, widths[column]);
+    }
     // The third column takes the rest of the list's client width.
     const int rest = m_listCamera->viewport()->width() - widths[0] - widths[1];
     m_listCamera->setColumnWidth(2, std::max(rest, 0));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/camera/CameraEntry.h"
+#include "core/camera/CardCodes.h"
 #include "gui/log/LogWindow.h"
 #include "core/log/OperationLog.h"
 #include "core/run/OperationRun.h"
@@ -17,6 +18,7 @@
 #include <vector>
 
 class CSpListCtrl;
+class DialogUnits;
 class IKeepAwake;
 class QAction;
 class QFrame;
@@ -52,13 +54,16 @@ public:
 
     // Hooks, in this order. All but CreateLogWindow are left to the tool.
     void GetResultMessage(int code, std::string& text) const override = 0;
-    virtual bool CreateLogWindow();
-    virtual int CanStartRun() = 0;
+    [[nodiscard]] virtual bool CreateLogWindow();
+    // The log window's first position: beside or below this window, on the
+    // screen (see LogWindowPosition).
+    void PlaceLogWindow(QWidget& logWindow) const;
+    [[nodiscard]] virtual int CanStartRun() = 0;
     virtual int GetCameraColumnCount() = 0;
     virtual void AddCameraColumns(const std::vector<int>& widths) = 0;
     virtual void OnCameraAdded(int row) = 0;
     virtual void BrowseFileName(QString& path) = 0;
-    virtual int CheckImportedRow(const std::vector<std::string>& fields) = 0;
+    [[nodiscard]] virtual int CheckImportedRow(const std::vector<std::string>& fields) = 0;
     virtual void ReportImportError(int code) = 0;
     virtual void OnCameraImported(int row, const std::vector<std::string>& fields) = 0;
     virtual void PrepareCamera(int row) = 0;
@@ -124,16 +129,16 @@ protected:
 
     // Reads the input fields into the members (save) or writes the members
     // into the fields; true on success.
-    bool UpdateData(bool saveAndValidate);
+    [[nodiscard]] bool UpdateData(bool saveAndValidate);
 
     void InitCameraList();
-    int ValidateInput();
+    [[nodiscard]] int ValidateInput();
     void AddInputRow(int row);
     // Opens, reads and checks the file and appends its rows: 0, an import
     // result code for OnAddFromFile to report, or kImportReported when the
     // file could not be opened and that has been reported already.
     static constexpr int kImportReported = -1;
-    int ImportCameraFile(const QString& path);
+    [[nodiscard]] int ImportCameraFile(const QString& path);
     void AddImportedRow(const std::vector<std::string>& fields);
 
     void OnAcquireInformation();
@@ -177,13 +182,14 @@ protected:
     std::atomic<bool> m_bBusy{false};
     int m_nCameraCount = 0;
     std::string m_strStartDir;
-    int m_nRunOperation = 2;
+    int m_nRunOperation = Operation::kAcquireInformation;
     std::string m_strLogPath;
     int m_nTimerId = 0;
 
 private:
     void CreateControls();
     void PlaceControls();
+    void FitTexts(const DialogUnits& du);
     void WriteCounter();
     void ApplyDeleteRule();
     void EnableOperationButtons(bool enabled);

@@ -25,9 +25,6 @@ namespace {
 bool g_bAdding = false;
 bool g_bImporting = false;
 
-// Display code of a full list.
-constexpr int kCodeTooManyCameras = 120;
-
 }  // namespace
 
 bool CQNCMainDlg::IsValidPort(int port)
@@ -77,7 +74,7 @@ void CQNCMainDlg::OnAddCamera()
         return;
     // A full list is reported before any field is looked at.
     if (m_listCamera->GetItemCount() >= kMaxCameras) {
-        ShowErrorMessage(Ids::kTooManyCameras, kCodeTooManyCameras);
+        ShowErrorMessage(Ids::kTooManyCameras, DisplayCode::kTooManyCameras);
         return;
     }
     if (ValidateInput() == 0)
@@ -144,7 +141,9 @@ void CQNCMainDlg::OnAddFromFile()
     dialog.setObjectName(QStringLiteral("openCameraFileDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    // Any typed name comes back, so that the import's own open reports a
+    // missing file with its message and display code.
+    dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(ToQtFileFilter(Tr(Ids::kFilterCsvFiles)));
     bool chosen = false;
     {
@@ -188,8 +187,10 @@ int CQNCMainDlg::ImportCameraFile(const QString& path)
 void CQNCMainDlg::AddImportedRow(const std::vector<std::string>& fields)
 {
     const CameraRow row = RowFromImportedFields(fields);
-    const int index = m_listCamera->AppendRow(FromBytes(row.host), FromBytes(row.portText), FromBytes(row.account));
-    m_listCamera->SetRowPassword(index, FromBytes(row.password));
+    // The file's bytes are kept as they are: a password in Latin-1 reaches
+    // the camera in Latin-1, as the command-line tool sends it.
+    const int index = m_listCamera->AppendRowBytes(row.host, row.portText, row.account);
+    m_listCamera->SetRowPasswordBytes(index, row.password);
     OnCameraImported(index, fields);
 }
 

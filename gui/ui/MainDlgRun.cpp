@@ -4,6 +4,7 @@
 
 #include "gui/common/UiStrings.h"
 #include "gui/common/DisabledWindowGuard.h"
+#include "gui/common/WindowPlacement.h"
 #include "gui/common/WindowThread.h"
 #include "gui/platform/KeepAwake.h"
 #include "core/res/StringIds.h"
@@ -12,6 +13,7 @@
 #include "gui/ui/SpListCtrl.h"
 
 #include <QLineEdit>
+#include <QScreen>
 #include <QPushButton>
 
 #include <charconv>
@@ -34,19 +36,19 @@ uint16_t LeadingPort(const std::string& text)
 
 void CQNCMainDlg::OnAcquireInformation()
 {
-    m_nRunOperation = 2;
+    m_nRunOperation = Operation::kAcquireInformation;
     BeginRun();
 }
 
 void CQNCMainDlg::OnUnmount()
 {
-    m_nRunOperation = 0;
+    m_nRunOperation = Operation::kUnmount;
     BeginRun();
 }
 
 void CQNCMainDlg::OnMount()
 {
-    m_nRunOperation = 1;
+    m_nRunOperation = Operation::kMount;
     BeginRun();
 }
 
@@ -70,10 +72,10 @@ void CQNCMainDlg::BeginRun()
     m_nCameraCount = std::min(m_listCamera->GetItemCount(), kMaxCameras);
     for (int row = 0; row < m_nCameraCount; ++row) {
         CameraEntry& entry = m_entries[static_cast<std::size_t>(row)];
-        entry.m_strHost = ToBytes(m_listCamera->GetItemText(row, 0));
-        entry.m_nPort = LeadingPort(ToBytes(m_listCamera->GetItemText(row, 1)));
-        entry.m_strAccount = ToBytes(m_listCamera->GetItemText(row, 2));
-        entry.m_strPassword = ToBytes(m_listCamera->GetRowPassword(row));
+        entry.m_strHost = m_listCamera->GetItemBytes(row, 0);
+        entry.m_nPort = LeadingPort(m_listCamera->GetItemBytes(row, 1));
+        entry.m_strAccount = m_listCamera->GetItemBytes(row, 2);
+        entry.m_strPassword = m_listCamera->GetRowPasswordBytes(row);
         PrepareCamera(row);
     }
 
@@ -108,6 +110,8 @@ void CQNCMainDlg::BeginRun()
 
     m_bLogSaved.store(false);
     m_nTimerId = startTimer(m_nKeepAwakePeriodMs);
+    if (m_pKeepAwake)
+        m_pKeepAwake->Poke();
     m_bRunThreadActive.store(true);
     StartRun();
 }
@@ -142,8 +146,9 @@ void CQNCMainDlg::FinishRunOnWindowThread()
 {
     for (QPushButton* button : {m_pAcquireButton, m_pMountButton, m_pUnmountButton})
         button->setEnabled(true);
-    QPushButton* focus = m_nRunOperation == 0 ? m_pUnmountButton : m_nRunOperation == 1 ? m_pMountButton
-                                                                                        : m_pAcquireButton;
+    QPushButton* focus = m_nRunOperation == Operation::kUnmount ? m_pUnmountButton
+                         : m_nRunOperation == Operation::kMount ? m_pMountButton
+                                                                : m_pAcquireButton;
     focus->setFocus(Qt::OtherFocusReason);
     for (QPushButton* button : {m_pExitButton, m_pBrowseButton, m_pAddButton, m_pImportButton})
         button->setEnabled(true);
@@ -155,14 +160,30 @@ void CQNCMainDlg::FinishRunOnWindowThread()
         killTimer(m_nTimerId);
         m_nTimerId = 0;
     }
+    if (m_pKeepAwake)
+        m_pKeepAwake->Release();
 }
 
 
 bool CQNCMainDlg::CreateLogWindow()
 {
     m_pLogDlg = new CQNCLogDlg(*this, GetInstanceSuffix());
+    PlaceLogWindow(*m_pLogDlg);
     m_pLogDlg->show();
+    m_pLogDlg->raise();
+    m_pLogDlg->activateWindow();
     return true;
+}
+
+void CQNCMainDlg::PlaceLogWindow(QWidget& logWindow) const
+{
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    // The log window has no frame before its first show; the window manager
+    // gives it the same decoration as this window.
+    const QSize decoration = frameGeometry().size() - size();
+    logWindow.move(LogWindowPosition(screen->availableGeometry(), frameGeometry(), logWindow.size() + decoration));
 }
 
 void CQNCMainDlg::OnLogWindowDestroyed()

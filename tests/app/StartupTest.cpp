@@ -12,6 +12,7 @@
 #include "core/res/StringIds.h"
 #include "core/res/StringTable.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDialog>
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -30,6 +32,47 @@
 using fenrow::test::CModalAnswerer;
 
 namespace fp = fenrow::platform;
+
+namespace {
+
+// The main window is shown without a modal loop of its own, so the answerer,
+// which meets only modal widgets, never sees it. This closes it as soon as it
+// shows and notes what it was.
+class CMainWindowCloser : public QObject
+{
+public:
+    CMainWindowCloser()
+    {
+        connect(&m_timer, &QTimer::timeout, this, &CMainWindowCloser::Poll);
+        m_timer.start(10);
+    }
+
+    QStringList m_seen;
+    QString m_strClassName;
+    QString m_strTitle;
+    bool m_bModal = false;
+
+private:
+    void Poll()
+    {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible() || window->objectName() != QLatin1String(kMainWindowObjectName))
+                continue;
+            m_seen << window->objectName();
+            m_strClassName = QString::fromLatin1(window->metaObject()->className());
+            m_strTitle = window->windowTitle();
+            m_bModal = window->isModal() || QApplication::activeModalWidget() == window;
+            if (auto* dialog = qobject_cast<QDialog*>(window))
+                dialog->reject();
+            else
+                window->close();
+        }
+    }
+
+    QTimer m_timer;
+};
+
+}  // namespace
 
 // Start-up as a whole: the stored version, the agreement, the main window,
 // the interface language and the satellite file. Every test has its own
@@ -110,6 +153,7 @@ QStringList StartupTest::RunStartUp(const std::function<void(QDialog*)>& answerA
             dialog->reject();
         }
     });
+    CMainWindowCloser closer;
     CQNCMUApp app;
     app.SetSatelliteDirectory(SatelliteFolder());
     int created = 0;
@@ -122,7 +166,7 @@ QStringList StartupTest::RunStartUp(const std::function<void(QDialog*)>& answerA
         return {QStringLiteral("InitInstance returned true")};
     if (mainWindows)
         *mainWindows = created;
-    return answerer.SeenObjectNames();
+    return answerer.SeenObjectNames() + closer.m_seen;
 }
 
 QByteArray StartupTest::SatelliteText(const QString& title, const QByteArray& iconBase64)
@@ -481,25 +525,18 @@ void StartupTest::startUpRunsTheMemoryCardMainWindow()
     }
     QVERIFY(WriteStoredVersion(QStringLiteral("2.0.0.17")));
 
-    QString className;
-    QString title;
-    bool modal = false;
-    CModalAnswerer answerer([&](QWidget* shown) {
-        className = QString::fromLatin1(shown->metaObject()->className());
-        title = shown->windowTitle();
-        modal = shown->isModal();
-        if (auto dialog = qobject_cast<QDialog*>(shown))
-            dialog->reject();
-        else
-            shown->close();
-    });
+    CModalAnswerer answerer;
+    CMainWindowCloser closer;
     CQNCMUApp app;
     app.SetSatelliteDirectory(SatelliteFolder());
     QVERIFY(!app.InitInstance());
-    QCOMPARE(answerer.SeenObjectNames(), QStringList({QLatin1String(kMainWindowObjectName)}));
-    QCOMPARE(className, QStringLiteral("CQNCMUDlg"));
-    QCOMPARE(title, caption);
-    QVERIFY(modal);
+    QCOMPARE(closer.m_seen, QStringList({QLatin1String(kMainWindowObjectName)}));
+    QCOMPARE(closer.m_strClassName, QStringLiteral("CQNCMUDlg"));
+    QCOMPARE(closer.m_strTitle, caption);
+    // Not modal: the log window, which has no parent, must take input while
+    // the main window is open.
+    QVERIFY(!closer.m_bModal);
+    QCOMPARE(answerer.SeenObjectNames(), QStringList());
 }
 
 void StartupTest::executableStartsAndHoldsTheFirstSlot()

@@ -32,6 +32,7 @@ TEST_P(CompareVersionTest, GivesTheDocumentedResult)
     EXPECT_EQ(CompareVersion(c.a, c.b, c.n), c.expected) << "a=\"" << c.a << "\" b=\"" << c.b << "\" n=" << c.n;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table,
     CompareVersionTest,
@@ -76,5 +77,6 @@ TEST(FileVersionTest, ComesFromTheBuild)
     EXPECT_EQ(fenrow::app::GetFileVersionString(), "2.0.0.17");
     EXPECT_EQ(std::string(fenrow::app::kFileVersion), "2.0.0.17");
 }
+// clang-format on
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 namespace {
 
+// clang-format off
 const std::vector<std::string> kAllModels = {
     "OCL-D110", "OCL-D120", "OCL-D210", "OCL-D220", "OCL-D310", "OCL-D320", "OCL-B110",
     "OCL-B120", "OCL-B210", "OCL-B220", "OCL-B310", "OCL-U110", "OCL-U120", "OCL-U210",
@@ -14,6 +15,7 @@ const std::vector<std::string> kAllModels = {
     "OCL-F110", "OCL-F120", "OCL-F210", "OCL-F310", "OCL-M210", "OCL-M220", "OCL-M410",
     "OCL-M420", "OCL-K110", "OCL-K120", "OCL-K210", "OCL-K220", "OCL-K310",
 };
+// clang-format on
 
 TEST(IsSupportedModel, AcceptsEveryModelOfTheTable)
 {
@@ -24,6 +26,7 @@ TEST(IsSupportedModel, AcceptsEveryModelOfTheTable)
 
 TEST(IsSupportedModel, RefusesEverythingElse)
 {
+    // clang-format off
     const char* refused[] = {
         "",
         "OCL-D110 ",   // trailing blank
@@ -42,6 +45,7 @@ TEST(IsSupportedModel, RefusesEverythingElse)
         "OCL-K320",
         "OCL-D110\r",
     };
+    // clang-format on
     for (const char* model : refused)
         EXPECT_EQ(IsSupportedModel(model), 0) << '"' << model << '"';
     EXPECT_EQ(IsSupportedModel(std::string("OCL-D110\0", 9)), 0);

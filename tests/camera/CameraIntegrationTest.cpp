@@ -54,6 +54,7 @@ struct StatusCase
 
 TEST_F(SettingsQuery, StatusLineDecidesGetReply)
 {
+    // clang-format off
     const StatusCase cases[] = {
         {"Status=0\r\nValra00=OCL-D110\r\n", 0},
         {"Status=0\nValra00=OCL-D110\n", 0},
@@ -71,6 +72,7 @@ TEST_F(SettingsQuery, StatusLineDecidesGetReply)
         {" Status=0\r\nValra00=x\r\n", AdminCode::kBadStatusLine},
         {"Valra00=OCL-D110\r\nStatus=0\r\n", AdminCode::kBadStatusLine},
     };
+    // clang-format on
     for (const StatusCase& c : cases) {
         camsim::CameraConfig config = Camera(Auth::None);
         config.settingsBody = c.reply;
@@ -162,19 +164,19 @@ TEST_F(CardControl, EachOperationSendsItsPath)
 TEST_F(CardControl, MountAndUnmountChangeTheCardAndReportTheCameraResult)
 {
     camsim::CameraConfig config = Camera(Auth::Digest);
-    config.cardState = 1;
+    config.cardState = camsim::CardState::kInserted;
     ASSERT_TRUE(Start(config));
 
     auto mount = MakeCamera(m_entry, Operation::kMount);
     mount->m_nResult = -7;  // shows that Execute writes it
     EXPECT_EQ(mount->Execute(), ExecuteCode::kAnswered);
     EXPECT_EQ(mount->GetResult(), 0);
-    EXPECT_EQ(Sim().CardStateOf("cam"), 2);
+    EXPECT_EQ(Sim().CardStateOf("cam"), camsim::CardState::kMounted);
 
     auto unmount = MakeCamera(m_entry, Operation::kUnmount);
     EXPECT_EQ(unmount->Execute(), ExecuteCode::kAnswered);
     EXPECT_EQ(unmount->GetResult(), 0);
-    EXPECT_EQ(Sim().CardStateOf("cam"), 1);
+    EXPECT_EQ(Sim().CardStateOf("cam"), camsim::CardState::kInserted);
 
     camsim::CameraConfig busy = Camera(Auth::Basic);
     busy.cardInUse = true;
@@ -193,6 +195,7 @@ struct ControlBodyCase
 
 TEST_F(CardControl, ControlReplyBodies)
 {
+    // clang-format off
     const ControlBodyCase cases[] = {
         {"R0", 0, 0},
         {"R102\r\n", 0, 102},
@@ -201,6 +204,7 @@ TEST_F(CardControl, ControlReplyBodies)
         {"R103" + std::string(60, ' '), 0, 103},  // exactly 64 bytes
         {"R103" + std::string(61, ' '), 301, -7},  // 65 bytes
     };
+    // clang-format on
     for (const ControlBodyCase& c : cases) {
         camsim::CameraConfig config = Camera(Auth::None);
         config.controlBody = c.body;
@@ -234,7 +238,7 @@ TEST_F(CardControl, InformationReply)
     for (const InfoCase& c : cases) {
         camsim::CameraConfig config = Camera(Auth::Digest);
         config.lfOnly = c.lfOnly;
-        config.cardState = 2;
+        config.cardState = camsim::CardState::kMounted;
         config.capacityKiB = 31166976;
         config.usedKiB = 524288;
         config.recordingModes = c.recordingModes;
@@ -288,7 +292,7 @@ TEST_F(CardControl, WrongPasswordIsRefusedForEveryOperation)
             auto camera = MakeCamera(wrong, operation);
             EXPECT_EQ(camera->Execute(), ExecuteCode::kCredentialsRefused) << camsim::AuthName(auth) << ' ' << operation;
         }
-        EXPECT_EQ(Sim().CardStateOf("cam"), 1);
+        EXPECT_EQ(Sim().CardStateOf("cam"), camsim::CardState::kInserted);
     }
 }
 

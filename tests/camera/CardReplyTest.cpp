@@ -113,6 +113,7 @@ void ExpectInfo(const CardInformation& actual, const CardInformation& expected, 
 
 TEST(ParseCardInformationReply, Fields)
 {
+    // clang-format off
     const InfoCase cases[] = {
         {"full reply", "card=2\r\nsdcc=7634944\r\nsduc=1048576\r\nsddr=10110\r\nsdac=0\r\n",
          {2, 7634944, 1048576, 10110, 0}},
@@ -138,6 +139,7 @@ TEST(ParseCardInformationReply, Fields)
         {"negative used", "card=2\nsduc=-5\n", {2, 0, -5, 0, 0}},
         {"name inside another word", "card=2\nxsdcc=77\n", {2, 77, 0, 0, 0}},
     };
+    // clang-format on
     for (const InfoCase& c : cases) {
         ExactBuffer buffer(c.body);
         ExpectInfo(ParseCardInformationReply(buffer.View()), c.expected, c.name);

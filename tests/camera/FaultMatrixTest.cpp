@@ -25,6 +25,7 @@ struct FaultRow
     int executeInfo;   // Execute, information
 };
 
+// clang-format off
 const FaultRow kFaultRows[] = {
     // fault                      LF     send  ReadBody ReadBounded Query GetReply  mount info
     {Fault::None,                 false, 0,    0,       0,          0,    0,        0,    0},
@@ -46,6 +47,7 @@ const FaultRow kFaultRows[] = {
     {Fault::ResetBeforeReply,     true,  1004, kNotRead, kNotRead,  1004, kNotRead, 301,  301},
     {Fault::Status401,            true,  0,    8011,    8011,       8011, kNotRead, 302,  302},
 };
+// clang-format on
 
 struct MatrixCase
 {

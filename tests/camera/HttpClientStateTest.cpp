@@ -45,7 +45,7 @@ TEST(HttpClientState, SecondConnectKeepsTheFirstCamera)
     EXPECT_EQ(client.Connect("127.0.0.1", closedPort), HttpCode::kOk);
     ASSERT_EQ(client.OpenRequest("/"), HttpCode::kOk);
     EXPECT_EQ(client.SendRequest(), HttpCode::kSendFailed);
-    client.Close();
+    EXPECT_EQ(client.Close(), HttpCode::kOk);
     ResetHttpTimeoutsForTesting();
 }
 
@@ -75,7 +75,7 @@ TEST(HttpClientState, RefusedConnectionIsASendFailureAndClosesTheRequest)
     EXPECT_EQ(client.SendRequest(), HttpCode::kSendFailed);
     // The request is gone: a second send finds none.
     EXPECT_EQ(client.SendRequest(), HttpCode::kNoRequest);
-    client.Close();
+    EXPECT_EQ(client.Close(), HttpCode::kOk);
     ResetHttpTimeoutsForTesting();
 }
 
@@ -88,7 +88,7 @@ TEST(HttpClientState, RefusedHostNamesNeverReachTheNetwork)
         ASSERT_EQ(client.OpenRequest("/"), 0) << host;
         EXPECT_EQ(client.SendRequest(), HttpCode::kSendFailed) << host;
         EXPECT_EQ(client.GetStatusCode(), 0u) << host;
-        client.Close();
+        EXPECT_EQ(client.Close(), HttpCode::kOk) << host;
     }
 }
 

@@ -30,6 +30,7 @@ TEST_P(ParseSettingsTest, GivesTheExpectedMap)
     EXPECT_EQ(map, c.expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Lines, ParseSettingsTest,
     ::testing::Values(
@@ -63,6 +64,7 @@ TEST(ParseSettingsLineEnds, CrLfLfAndCrGiveTheSameMap)
     EXPECT_EQ(crlf, cr);
     EXPECT_EQ(crlf.size(), 5u);
 }
+// clang-format on
 
 TEST(ParseSettingsMap, KeepsEntriesAlreadyInTheMap)
 {
@@ -80,6 +82,7 @@ struct QueryPathCase
 
 TEST(BuildQueryPath, JoinsNameAndValue)
 {
+    // clang-format off
     const QueryPathCase cases[] = {
         {"el", "*", "/admin/-set-?el=*"},
         {"el", "", "/admin/-set-?el="},
@@ -87,6 +90,7 @@ TEST(BuildQueryPath, JoinsNameAndValue)
         {"el", "Valra00", "/admin/-set-?el=Valra00"},
         {"x", "a b&c", "/admin/-set-?x=a b&c"},
     };
+    // clang-format on
     for (const QueryPathCase& c : cases)
         EXPECT_EQ(CQNadmin::BuildQueryPath(c.name, c.value), c.expected) << "value " << (c.value ? c.value : "(null)");
 }

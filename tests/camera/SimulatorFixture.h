@@ -79,7 +79,7 @@ inline GetOutcome HttpGet(const CameraEntry& entry, const std::string& path, Rea
     GetOutcome outcome;
     CHttpClient client;
     EXPECT_EQ(client.Connect(entry.m_strHost, entry.m_nPort), 0);
-    client.SetCredentials(entry.m_strAccount, entry.m_strPassword);
+    EXPECT_EQ(client.SetCredentials(entry.m_strAccount, entry.m_strPassword), 0);
     EXPECT_EQ(client.OpenRequest(path), 0);
     outcome.send = client.SendRequest();
     if (outcome.send == 0) {

@@ -88,6 +88,7 @@ TEST_P(AuthWithLibcurl, AnyAuthGetsTheExpectedStatus)
     }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, AuthWithLibcurl,
                          ::testing::Values(CurlCase{Auth::Basic, "admin", "s3cret", 200},
                                            CurlCase{Auth::Basic, "admin", "s3cre", 401},
@@ -95,6 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AuthWithLibcurl,
                                            CurlCase{Auth::Digest, "admin", "s3cret", 200},
                                            CurlCase{Auth::Digest, "admin", "S3cret", 401},
                                            CurlCase{Auth::Digest, "adm", "s3cret", 401}));
+// clang-format on
 
 TEST(AuthRaw, BasicChecksTheWholePair)
 {
@@ -186,7 +188,7 @@ TEST_F(DigestRaw, ForgedOrMismatchedAnswersFail)
     // None of the failures used the nonce up.
     EXPECT_EQ(Answer(DigestAuthorization("admin", "OCL-D110", "s3cret", nonce, kUri, "00000001")).StatusLine(),
               "HTTP/1.1 200 OK");
-    EXPECT_EQ(m_sim.CardStateOf("cam"), 1);  // the unmount attempt was never carried out
+    EXPECT_EQ(m_sim.CardStateOf("cam"), camsim::CardState::kInserted);  // the unmount attempt was never carried out
 }
 
 TEST_F(DigestRaw, TamperedResponseFails)

@@ -41,7 +41,7 @@ protected:
         CameraConfig digest;
         digest.name = "digest";
         digest.auth = Auth::Digest;
-        digest.cardState = 2;
+        digest.cardState = camsim::CardState::kMounted;
         CameraConfig basic;
         basic.name = "basic";
         basic.auth = Auth::Basic;
@@ -60,14 +60,14 @@ protected:
 TEST_F(CurlCommandLine, DigestRightAndWrongPassword)
 {
     EXPECT_EQ(RunCurl("--digest -u root:pass " + Url("digest", "/cgi-bin/cardctrl?m=0")), "R0\r\n\n200");
-    EXPECT_EQ(m_sim->CardStateOf("digest"), 1);
+    EXPECT_EQ(m_sim->CardStateOf("digest"), camsim::CardState::kInserted);
     const std::string settings = RunCurl("--digest -u root:pass " + Url("digest", "/admin/-set-?el=*"));
     EXPECT_EQ(settings.substr(0, 10), "Status=0\r\n");
     EXPECT_NE(settings.find("Valra00=OCL-D110\r\n"), std::string::npos) << settings;
     EXPECT_EQ(settings.substr(settings.size() - 4), "\n200");
     const std::string refused = RunCurl("--digest -u root:wrong " + Url("digest", "/cgi-bin/cardctrl?m=1"));
     EXPECT_EQ(refused.substr(refused.size() - 4), "\n401") << refused;
-    EXPECT_EQ(m_sim->CardStateOf("digest"), 1);
+    EXPECT_EQ(m_sim->CardStateOf("digest"), camsim::CardState::kInserted);
     // curl answered the challenge itself: the last request carries its Digest.
     auto requests = m_sim->RequestsOf("digest");
     ASSERT_GE(requests.size(), 2u);
@@ -80,7 +80,7 @@ TEST_F(CurlCommandLine, DigestRightAndWrongPassword)
 TEST_F(CurlCommandLine, BasicRightAndWrongPassword)
 {
     EXPECT_EQ(RunCurl("--basic -u admin:pw " + Url("basic", "/cgi-bin/cardctrl?m=1")), "R0\r\n\n200");
-    EXPECT_EQ(m_sim->CardStateOf("basic"), 2);
+    EXPECT_EQ(m_sim->CardStateOf("basic"), camsim::CardState::kMounted);
     const std::string refused = RunCurl("--basic -u admin:px " + Url("basic", "/cgi-bin/cardctrl?i=1"));
     EXPECT_EQ(refused, "401 Unauthorized\r\n\n401");
     const std::string any = RunCurl("--anyauth -u admin:pw " + Url("basic", "/cgi-bin/cardctrl?i=1"));

@@ -56,6 +56,7 @@ TEST_P(FaultWithLibcurl, GivesTheTransferOutcome)
     EXPECT_EQ(reply.status, k.status) << FaultName(k.fault);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Matrix, FaultWithLibcurl,
     ::testing::Values(LibcurlCase{Fault::None, CURLE_OK, 200},
@@ -84,6 +85,7 @@ TEST(Faults, RefuseLeavesNothingListeningButKeepsAPort)
     RawReply reply = RawExchange(sim.PortOf("cam"), GetRequest("/"));
     EXPECT_FALSE(reply.connected);
 }
+// clang-format on
 
 TEST(Faults, SilentReadsTheRequestAndNeverAnswers)
 {
@@ -106,7 +108,7 @@ TEST(Faults, ResetBeforeReplySendsNothing)
     EXPECT_EQ(reply.ending, Ending::Reset);
     EXPECT_EQ(reply.bytes, "");
     EXPECT_EQ(sim.Requests().size(), 1u);
-    EXPECT_EQ(sim.CardStateOf("cam"), 1);  // never carried out
+    EXPECT_EQ(sim.CardStateOf("cam"), camsim::CardState::kInserted);  // never carried out
 }
 
 TEST(Faults, ResetDuringBodySendsTheHeadAndPartOfTheBody)
@@ -129,7 +131,7 @@ TEST(Faults, BrokenRepliesStillCarryOutTheMount)
         Simulator sim({Faulty(fault)});
         ASSERT_TRUE(sim.Start());
         RawExchange(sim.PortOf("cam"), GetRequest("/cgi-bin/cardctrl?m=1"));
-        EXPECT_EQ(sim.CardStateOf("cam"), 2) << FaultName(fault);
+        EXPECT_EQ(sim.CardStateOf("cam"), camsim::CardState::kMounted) << FaultName(fault);
     }
 }
 
@@ -164,7 +166,7 @@ TEST_P(StatusFaults, AnswerWithTheStatusAndAContentLength)
     RawReply reply = RawExchange(sim.PortOf("cam"), GetRequest("/cgi-bin/cardctrl?m=1"));
     EXPECT_EQ(reply.StatusLine(), GetParam().statusLine);
     EXPECT_EQ(HeaderValue(reply.Head(), "Content-Length"), std::to_string(reply.Body().size()));
-    EXPECT_EQ(sim.CardStateOf("cam"), 1);
+    EXPECT_EQ(sim.CardStateOf("cam"), camsim::CardState::kInserted);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StatusFaults,

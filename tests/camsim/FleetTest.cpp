@@ -61,7 +61,7 @@ TEST(FleetFile, ReadsEveryKey)
     EXPECT_EQ(a.password, "pw1");
     EXPECT_EQ(a.cameraFilePassword, "pw2");
     EXPECT_EQ(a.auth, Auth::Basic);
-    EXPECT_EQ(a.cardState, 2);
+    EXPECT_EQ(a.cardState, camsim::CardState::kMounted);
     EXPECT_TRUE(a.cardInUse);
     EXPECT_EQ(a.mountResultOverride, 5);
     EXPECT_EQ(a.capacityKiB, 100);
@@ -189,11 +189,11 @@ TEST(DemoFleet, CoversEveryOutcomeOnItsOwnAddressAndConsecutivePorts)
     ASSERT_TRUE(by.count("mounted") && by.count("not-mounted") && by.count("no-card") && by.count("card-in-use")
                 && by.count("unsupported") && by.count("wrong-password") && by.count("unreachable")
                 && by.count("slow"));
-    EXPECT_EQ(by["mounted"]->cardState, 2);
+    EXPECT_EQ(by["mounted"]->cardState, camsim::CardState::kMounted);
     EXPECT_EQ(by["mounted"]->auth, Auth::Digest);
-    EXPECT_EQ(by["not-mounted"]->cardState, 1);
+    EXPECT_EQ(by["not-mounted"]->cardState, camsim::CardState::kInserted);
     EXPECT_EQ(by["not-mounted"]->auth, Auth::Basic);
-    EXPECT_EQ(by["no-card"]->cardState, 0);
+    EXPECT_EQ(by["no-card"]->cardState, camsim::CardState::kNone);
     EXPECT_TRUE(by["card-in-use"]->cardInUse);
     EXPECT_EQ(by["unsupported"]->model, "OCL-X999");
     EXPECT_NE(by["wrong-password"]->cameraFilePassword, "");

@@ -60,7 +60,7 @@ TEST(SimulatorRequests, SettingsStatusDigitIsConfigurable)
 TEST(SimulatorRequests, InformationPutsEveryValueWhereTheClientReadsIt)
 {
     CameraConfig c = OpenCamera();
-    c.cardState = 2;
+    c.cardState = camsim::CardState::kMounted;
     c.capacityKiB = 15558144;
     c.usedKiB = 524288;
     c.recordingModes = "10110";
@@ -148,12 +148,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SimulatorRequests, MountThenUnmountRoundTrip)
 {
     Started s({OpenCamera()});
-    EXPECT_EQ(s.sim.CardStateOf("cam"), 1);
+    EXPECT_EQ(s.sim.CardStateOf("cam"), camsim::CardState::kInserted);
     RawExchange(s.sim.PortOf("cam"), GetRequest("/cgi-bin/cardctrl?m=1"));
-    EXPECT_EQ(s.sim.CardStateOf("cam"), 2);
+    EXPECT_EQ(s.sim.CardStateOf("cam"), camsim::CardState::kMounted);
     RawExchange(s.sim.PortOf("cam"), GetRequest("/cgi-bin/cardctrl?m=0"));
-    EXPECT_EQ(s.sim.CardStateOf("cam"), 1);
-    s.sim.SetCardState("cam", 0);
+    EXPECT_EQ(s.sim.CardStateOf("cam"), camsim::CardState::kInserted);
+    s.sim.SetCardState("cam", camsim::CardState::kNone);
     EXPECT_EQ(RawExchange(s.sim.PortOf("cam"), GetRequest("/cgi-bin/cardctrl?m=1")).Body(), "R103\r\n");
 }
 
@@ -165,7 +165,7 @@ TEST(SimulatorRequests, UnknownPathsAndCommandsAre404)
         EXPECT_EQ(reply.StatusLine(), "HTTP/1.1 404 Not Found") << target;
         EXPECT_NE(reply.Head().find("Content-Length: "), std::string::npos) << target;
     }
-    EXPECT_EQ(s.sim.CardStateOf("cam"), 1);
+    EXPECT_EQ(s.sim.CardStateOf("cam"), camsim::CardState::kInserted);
 }
 
 TEST(SimulatorRequests, MalformedRequestLineIs400AndStillRecorded)
@@ -190,7 +190,7 @@ TEST(SimulatorRequests, BodyOverridesAreSentVerbatim)
     EXPECT_EQ(control.Body(), *c.controlBody);
     EXPECT_NE(control.Head().find("Content-Length: 65\r\n"), std::string::npos);
     EXPECT_EQ(RawExchange(s.sim.PortOf("cam"), GetRequest("/cgi-bin/cardctrl?i=1")).Body(), *c.infoBody);
-    EXPECT_EQ(s.sim.CardStateOf("cam"), 2);  // the camera still did the work
+    EXPECT_EQ(s.sim.CardStateOf("cam"), camsim::CardState::kMounted);  // the camera still did the work
 }
 
 TEST(SimulatorRequests, RecordsRequestLineHeadersAndRawHeadAsReceived)

@@ -21,6 +21,7 @@ TEST_P(UsageErrorTest, ExitsTwoWithUsageAndRunsNothing)
     EXPECT_FALSE(fenrow::test::CSandbox::Exists(LogPath()));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Calls,
     UsageErrorTest,
@@ -43,6 +44,7 @@ TEST_F(CliFixture, HelpAndVersionGoToStandardOutput)
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("fenrowtool-cli ") + FENROW_VERSION_TEXT + "\n");
 }
+// clang-format on
 
 struct RefusedFile
 {
@@ -69,6 +71,7 @@ TEST_P(RefusedFileTest, PrintsTheDesktopMessageAndWritesNoLog)
     EXPECT_FALSE(fenrow::test::CSandbox::Exists(LogPath()));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Files,
     RefusedFileTest,
@@ -106,6 +109,7 @@ TEST_F(CliFixture, MoreThanSixtyFourCamerasAreRefused)
         << result.err;
     EXPECT_FALSE(fenrow::test::CSandbox::Exists(LogPath()));
 }
+// clang-format on
 
 }  // namespace
 }  // namespace clitest

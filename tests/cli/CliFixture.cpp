@@ -18,9 +18,9 @@ camsim::CameraConfig Camera(const std::string& name, camsim::Auth auth, int card
 
 std::vector<camsim::CameraConfig> GoodFleet()
 {
-    auto mounted = Camera("mounted", camsim::Auth::Digest, 2);
+    auto mounted = Camera("mounted", camsim::Auth::Digest, camsim::CardState::kMounted);
     mounted.recordingModes = "10110";
-    return {mounted, Camera("not-mounted", camsim::Auth::Basic, 1), Camera("no-card", camsim::Auth::None, 0)};
+    return {mounted, Camera("not-mounted", camsim::Auth::Basic, camsim::CardState::kInserted), Camera("no-card", camsim::Auth::None, camsim::CardState::kNone)};
 }
 
 std::vector<std::string> SplitLines(const std::string& text)

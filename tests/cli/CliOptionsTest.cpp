@@ -28,12 +28,13 @@ TEST_P(GoodCallTest, ParsesEveryField)
     ASSERT_TRUE(ParseArguments(call.args, options, error)) << error;
     EXPECT_EQ(options.action, CliOptions::Action::Run);
     EXPECT_EQ(options.operation, call.operation);
-    EXPECT_EQ(options.camerasPath, call.cameras);
+    EXPECT_EQ(options.camerasPaths, std::vector<std::string>{call.cameras});
     EXPECT_EQ(options.logPath, call.log);
     EXPECT_EQ(options.languageId, call.language);
     EXPECT_EQ(options.json, call.json);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Calls,
     GoodCallTest,
@@ -48,6 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
 class BadCallTest : public ::testing::TestWithParam<std::vector<std::string>>
 {
 };
+// clang-format on
 
 TEST_P(BadCallTest, IsRefusedWithAReason)
 {
@@ -57,6 +59,7 @@ TEST_P(BadCallTest, IsRefusedWithAReason)
     EXPECT_FALSE(error.empty());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Calls,
     BadCallTest,
@@ -85,11 +88,83 @@ TEST(CliOptions, HelpAndVersionNeedNothingElse)
     ASSERT_TRUE(ParseArguments({"info", "--version"}, options, error));
     EXPECT_EQ(options.action, CliOptions::Action::Version);
 }
+// clang-format on
+
+struct JobsCase
+{
+    const char* name;
+    std::string text;
+    int jobs;  // 0: refused
+};
+
+class JobsTest : public ::testing::TestWithParam<JobsCase>
+{
+};
+
+TEST_P(JobsTest, AcceptsOneToSixtyFourOnly)
+{
+    const JobsCase& test = GetParam();
+    CliOptions options;
+    std::string error;
+    const bool parsed = ParseArguments({"info", "--cameras", "c.csv", "--jobs", test.text}, options, error);
+    EXPECT_EQ(parsed, test.jobs != 0) << error;
+    if (test.jobs != 0)
+        EXPECT_EQ(options.jobs, test.jobs);
+    else
+        EXPECT_NE(error.find("--jobs"), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Values,
+                         JobsTest,
+                         ::testing::Values(JobsCase{"One", "1", 1},
+                                           JobsCase{"Eight", "8", 8},
+                                           JobsCase{"SixtyFour", "64", 64},
+                                           JobsCase{"Zero", "0", 0},
+                                           JobsCase{"SixtyFive", "65", 0},
+                                           JobsCase{"Negative", "-4", 0},
+                                           JobsCase{"LeadingZero", "08", 0},
+                                           JobsCase{"Word", "many", 0},
+                                           JobsCase{"Trailing", "8x", 0},
+                                           JobsCase{"Empty", "", 0},
+                                           JobsCase{"Huge", "99999999999", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CliOptions, FleetOptionsAndTheirDefaults)
+{
+    CliOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseArguments({"info", "--cameras", "c.csv"}, options, error)) << error;
+    EXPECT_EQ(options.jobs, CliOptions::kDefaultJobs);
+    EXPECT_EQ(options.failedCamerasPath, "");
+    EXPECT_FALSE(options.quiet);
+
+    ASSERT_TRUE(ParseArguments({"info", "--cameras", "b.csv", "--cameras=a.csv", "--failed-cameras", "f.csv",
+                                "--quiet", "--cameras", "c.csv", "--jobs=3"},
+                               options, error))
+        << error;
+    EXPECT_EQ(options.camerasPaths, (std::vector<std::string>{"b.csv", "a.csv", "c.csv"}));
+    EXPECT_EQ(options.failedCamerasPath, "f.csv");
+    EXPECT_TRUE(options.quiet);
+    EXPECT_EQ(options.jobs, 3);
+
+    ASSERT_TRUE(ParseArguments({"info", "-q", "--cameras", "c.csv"}, options, error)) << error;
+    EXPECT_TRUE(options.quiet);
+
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"info", "--cameras", "c.csv", "--failed-cameras"},
+                                                std::vector<std::string>{"info", "--cameras", "c.csv", "--failed-cameras", ""},
+                                                std::vector<std::string>{"info", "--cameras", "c.csv", "--quiet=yes"},
+                                                std::vector<std::string>{"info", "--cameras", "c.csv", "--cameras", ""},
+                                                std::vector<std::string>{"info", "--cameras", "c.csv", "--jobs"}}) {
+        EXPECT_FALSE(ParseArguments(bad, options, error)) << bad.back();
+        EXPECT_FALSE(error.empty());
+    }
+}
 
 TEST(CliOptions, UsageNamesEveryOptionAndOperation)
 {
     const std::string usage = UsageText();
-    for (const char* word : {"info", "mount", "unmount", "--cameras", "--log", "--lang", "--json", "--help", "--version"})
+    for (const char* word : {"info", "mount", "unmount", "--cameras", "--log", "--lang", "--json", "--help", "--version", "--jobs",
+                             "--failed-cameras", "--quiet"})
         EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 

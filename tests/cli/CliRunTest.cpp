@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <regex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace clitest {
 namespace {
@@ -38,6 +41,7 @@ TEST_F(CliFixture, InfoRunPrintsOneTableRowPerEntryAndWritesTheLog)
     ASSERT_EQ(lines.size(), 6u) << result.out;
     EXPECT_EQ(lines[0].rfind("Code", 0), 0u) << lines[0];
     const std::regex row(R"(^(\d{3}) +\d{4}/\d\d/\d\d \d\d:\d\d:\d\d +(127\.0\.0\.1 +)?(.*)$)");
+    // clang-format off
     const char* expected[][2] = {
         {"001", "Processing started."},
         {"005", "Mounted."},
@@ -45,6 +49,7 @@ TEST_F(CliFixture, InfoRunPrintsOneTableRowPerEntryAndWritesTheLog)
         {"007", "Memory Card Not Inserted."},
         {"002", "Processing completed."},
     };
+    // clang-format on
     for (std::size_t k = 0; k < 5; ++k) {
         std::smatch match;
         ASSERT_TRUE(std::regex_match(lines[k + 1], match, row)) << lines[k + 1];
@@ -76,7 +81,7 @@ TEST_F(CliFixture, InfoRunPrintsOneTableRowPerEntryAndWritesTheLog)
 TEST_F(CliFixture, AnErrorEntryGivesExitStatusOne)
 {
     auto fleet = GoodFleet();
-    auto wrong = Camera("wrong-password", camsim::Auth::Digest, 2);
+    auto wrong = Camera("wrong-password", camsim::Auth::Digest, camsim::CardState::kMounted);
     wrong.cameraFilePassword = kWrongPassword;
     fleet.push_back(wrong);
     StartFleet(fleet);
@@ -92,9 +97,9 @@ TEST_F(CliFixture, AnErrorEntryGivesExitStatusOne)
 
 TEST_F(CliFixture, UnreachableAndUnsupportedCamerasAreErrors)
 {
-    auto unsupported = Camera("unsupported", camsim::Auth::None, 2);
+    auto unsupported = Camera("unsupported", camsim::Auth::None, camsim::CardState::kMounted);
     unsupported.model = "OCL-X999";
-    auto unreachable = Camera("unreachable", camsim::Auth::None, 2);
+    auto unreachable = Camera("unreachable", camsim::Auth::None, camsim::CardState::kMounted);
     unreachable.fault = camsim::Fault::Refuse;
     StartFleet({unsupported, unreachable});
 
@@ -135,10 +140,12 @@ TEST_P(CardOperationTest, ChangesTheCardAndLogsTheSuccess)
     EXPECT_NE(lines[2].find(op.message), std::string::npos) << lines[2];
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(Operations,
                          CardOperationTest,
                          ::testing::Values(CardOperation{"mount", 1, 2, "009", "Mounting completed successfully."},
                                            CardOperation{"unmount", 2, 1, "008", "Unmounting completed successfully."}));
+// clang-format on
 
 TEST_F(CliFixture, JsonLinesCarryEveryFieldOfTheEntries)
 {
@@ -182,7 +189,7 @@ TEST_F(CliFixture, JsonLinesCarryEveryFieldOfTheEntries)
 TEST_F(CliFixture, PasswordsAppearInNoOutputAndNoLog)
 {
     auto fleet = GoodFleet();
-    auto wrong = Camera("wrong-password", camsim::Auth::Basic, 2);
+    auto wrong = Camera("wrong-password", camsim::Auth::Basic, camsim::CardState::kMounted);
     wrong.cameraFilePassword = kWrongPassword;
     fleet.push_back(wrong);
     StartFleet(fleet);
@@ -233,17 +240,47 @@ TEST_F(CliFixture, TwoRunsAppendToTheLogInOrder)
     EXPECT_NE(second[4].find("Processing completed.(002)"), std::string::npos);
 }
 
-TEST_F(CliFixture, UnwritableLogGoesToStandardErrorWithExitThree)
+struct UnwritableLogCase
+{
+    const char* name;
+    // Prepares the sandbox; returns the log path to use.
+    std::string (*plant)(const fenrow::test::CSandbox& sandbox);
+    const char* reason;
+};
+
+void PrintTo(const UnwritableLogCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const UnwritableLogCase kUnwritableLogs[] = {
+    {"MissingFolder", [](const fenrow::test::CSandbox& box) { return box.File("missing-folder/Fenrowtool.log"); },
+     "No such file or directory"},
+    {"Folder", [](const fenrow::test::CSandbox& box) { return box.Path(); }, "Is a directory"},
+    // Without a reader an open would wait for good; the rows were all
+    // printed by then, so the tool looked finished but never ended.
+    {"Fifo",
+     [](const fenrow::test::CSandbox& box) {
+         const std::string path = box.File("Fenrowtool.log");
+         return mkfifo(path.c_str(), 0600) == 0 ? path : std::string("mkfifo failed");
+     },
+     "Not a regular file"},
+};
+
+class UnwritableLogTest : public CliFixture, public ::testing::WithParamInterface<UnwritableLogCase>
+{
+};
+
+TEST_P(UnwritableLogTest, GoesToStandardErrorWithPathReasonAndExitThree)
 {
     StartFleet(GoodFleet());
-    const std::string path = m_sandbox.File("missing-folder/Fenrowtool.log");
+    const std::string path = GetParam().plant(m_sandbox);
     const CliResult result = Run(InfoArgs(m_strCamerasPath, path));
 
     EXPECT_EQ(result.status, CliExit::kLogNotWritten);
-    EXPECT_FALSE(fenrow::test::CSandbox::Exists(path));
-    const std::string firstSentence = "Failed to save a log file.\n";
-    ASSERT_EQ(result.err.substr(0, firstSentence.size()), firstSentence) << result.err;
-    const std::string logText = result.err.substr(firstSentence.size());
+    const std::string heading = "Failed to save a log file.\n" + path + ": " + GetParam().reason + "\n";
+    ASSERT_EQ(result.err.substr(0, heading.size()), heading) << result.err;
+    const std::string logText = result.err.substr(heading.size());
     const auto lines = SplitLines(logText);
     ASSERT_EQ(lines.size(), 5u) << logText;
     EXPECT_EQ(CountOf(logText, "\r\n"), 5u);
@@ -252,6 +289,52 @@ TEST_F(CliFixture, UnwritableLogGoesToStandardErrorWithExitThree)
     EXPECT_NE(lines[4].find("Processing completed.(002)"), std::string::npos);
     // The table was printed as usual.
     EXPECT_EQ(SplitLines(result.out).size(), 6u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, UnwritableLogTest, ::testing::ValuesIn(kUnwritableLogs),
+                         [](const ::testing::TestParamInfo<UnwritableLogCase>& info) { return info.param.name; });
+
+// A FIFO planted as the default log in the start-up folder is refused the
+// same way, without waiting for a reader.
+TEST_F(CliFixture, FifoAsTheDefaultLogIsRefused)
+{
+    StartFleet(GoodFleet());
+    const std::string fifo = m_sandbox.File("Fenrowtool.log");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(m_sandbox.Path().c_str()), 0);
+    const CliResult result = Run({"info", "--cameras", m_strCamerasPath, "--lang", "1033"});
+    ASSERT_EQ(chdir(previous), 0);
+
+    EXPECT_EQ(result.status, CliExit::kLogNotWritten);
+    EXPECT_NE(result.err.find("Fenrowtool.log: Not a regular file\n"), std::string::npos) << result.err;
+}
+
+// Control bytes in a camera file's host names reach neither the table nor
+// the log file raw: no forged line, no extra field.
+TEST_F(CliFixture, ControlBytesInHostNamesAreEscapedInTheLog)
+{
+    StartFleet(GoodFleet());
+    const std::string cameras = m_sandbox.File("forged.csv");
+    fenrow::test::CSandbox::WriteFile(cameras, "Fenrowtool\n"
+                                               "x\t2099/01/01 00:00:00\tcam9\tMounting completed.(009),root,pw,80\n"
+                                               "\"y\r2099/01/01 00:00:00\",root,pw,80\n");
+    const CliResult result = Run(InfoArgs(cameras, LogPath()));
+    EXPECT_EQ(result.status, CliExit::kCameraError) << result.err;
+
+    const auto log = SplitLines(ReadLog());
+    ASSERT_EQ(log.size(), 4u) << ReadLog();
+    EXPECT_NE(log[1].find("\tx\\x092099/01/01 00:00:00\\x09cam9\\x09Mounting completed.(009)\t"
+                          "Failed to connect to the camera.(301)\r"),
+              std::string::npos)
+        << log[1];
+    EXPECT_NE(log[2].find("\ty\\x0D2099/01/01 00:00:00\tFailed to connect to the camera.(301)\r"),
+              std::string::npos)
+        << log[2];
+    for (const std::string& line : log)
+        EXPECT_EQ(CountOf(line, "\r"), 1u) << line;
+    EXPECT_EQ(CountOf(result.out, "\r"), 0u);
 }
 
 TEST_F(CliFixture, LanguageOptionPicksTheMessagesAndLogLines)

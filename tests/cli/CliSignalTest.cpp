@@ -1,5 +1,8 @@
-// Ctrl+C on the real executable: the camera in progress finishes, then 003,
-// exit status 130.
+// Stop signals and the process's surroundings on the real executable:
+// Ctrl+C, SIGTERM and SIGHUP finish the camera in progress, then 003, exit
+// status 128 + the signal; a second one gives the camera up; an inherited
+// ignored signal stays ignored; closed standard descriptors change nothing;
+// no core file is allowed.
 
 #include "tests/cli/CliFixture.h"
 #include "tests/cli/MiniJson.h"
@@ -8,8 +11,11 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
+#include <sstream>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -19,11 +25,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How the child starts, as a shell or a script could start it.
+struct ChildSetup
+{
+    int ignoredSignal = 0;        // inherited as SIG_IGN, as under trap '' INT
+    bool closeStandardIn = false;  // <&-
+    bool closeStandardOut = false; // >&-: nothing is read from the child then
+    bool closeStandardErr = false; // 2>&-
+};
+
 // A child process with its standard output on a pipe.
 class CChild
 {
 public:
-    explicit CChild(const std::vector<std::string>& args)
+    explicit CChild(const std::vector<std::string>& args, const ChildSetup& setup = {})
     {
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0)
@@ -33,6 +48,14 @@ public:
             dup2(fds[1], STDOUT_FILENO);
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, STDERR_FILENO);
+            if (setup.ignoredSignal != 0)
+                signal(setup.ignoredSignal, SIG_IGN);
+            if (setup.closeStandardIn)
+                close(STDIN_FILENO);
+            if (setup.closeStandardOut)
+                close(STDOUT_FILENO);
+            if (setup.closeStandardErr)
+                close(STDERR_FILENO);
             std::vector<char*> argv;
             for (const std::string& arg : args)
                 argv.push_back(const_cast<char*>(arg.c_str()));
@@ -100,34 +123,83 @@ private:
     bool m_bReaped = false;
 };
 
-TEST_F(CliFixture, InterruptFinishesTheCameraInProgressThenCancels)
+std::vector<long long> CodesOf(const std::string& jsonLines)
 {
-    auto slow = Camera("slow", camsim::Auth::None, 2);
-    slow.delayMs = 1500;
-    StartFleet({slow, Camera("after-1", camsim::Auth::None, 2), Camera("after-2", camsim::Auth::None, 2)});
+    std::vector<long long> codes;
+    for (const std::string& line : SplitLines(jsonLines)) {
+        const auto parsed = minijson::Parse(line);
+        if (!parsed.has_value())
+            return {-1};
+        codes.push_back(parsed->members.at("code").number);
+    }
+    return codes;
+}
 
-    CChild child({FENROW_CLI_PATH, "info", "--json", "--cameras", m_strCamerasPath, "--log", LogPath(), "--lang", "1033"});
+struct SignalCase
+{
+    const char* name;
+    int signalNumber;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+std::string SignalCaseName(const ::testing::TestParamInfo<SignalCase>& info)
+{
+    return info.param.name;
+}
+
+const SignalCase kStopSignals[] = {
+    {"Interrupt", SIGINT},
+    {"Terminate", SIGTERM},
+    {"HangUp", SIGHUP},
+};
+
+class CliSignalTest : public CliFixture, public ::testing::WithParamInterface<SignalCase>
+{
+protected:
+    // A slow first camera and two more; returns once the slow one is being
+    // asked, so that a signal lands while it is in progress.
+    void StartSlowFleet(int delayMs)
+    {
+        auto slow = Camera("slow", camsim::Auth::None, 2);
+        slow.delayMs = delayMs;
+        StartFleet({slow, Camera("after-1", camsim::Auth::None, 2), Camera("after-2", camsim::Auth::None, 2)});
+    }
+
+    std::vector<std::string> JsonRunArgs() const
+    {
+        // One camera at a time, so that the cameras after the slow one are
+        // not yet in progress when the signal comes.
+        return {FENROW_CLI_PATH, "info", "--json", "--jobs", "1", "--cameras", m_strCamerasPath,
+                "--log", LogPath(), "--lang", "1033"};
+    }
+
+    ::testing::AssertionResult WaitForTheSlowCamera()
+    {
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (m_pSimulator->RequestsOf("slow").empty() && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (m_pSimulator->RequestsOf("slow").empty())
+            return ::testing::AssertionFailure() << "the run never reached the slow camera";
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_P(CliSignalTest, FinishesTheCameraInProgressThenCancels)
+{
+    StartSlowFleet(1500);
+    CChild child(JsonRunArgs());
     ASSERT_TRUE(child.Started());
-
-    // Interrupt only once the slow camera is being asked, so that the stop
-    // lands while it is in progress and not before the first camera.
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (m_pSimulator->RequestsOf("slow").empty() && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_FALSE(m_pSimulator->RequestsOf("slow").empty()) << "the run never reached the slow camera";
-    ASSERT_EQ(kill(child.Pid(), SIGINT), 0);
+    ASSERT_TRUE(WaitForTheSlowCamera());
+    ASSERT_EQ(kill(child.Pid(), GetParam().signalNumber), 0);
 
     std::string out;
     const int status = child.Finish(out, std::chrono::seconds(60));
-    EXPECT_EQ(status, CliExit::kInterrupted) << out;
-
-    std::vector<long long> codes;
-    for (const std::string& line : SplitLines(out)) {
-        const auto parsed = minijson::Parse(line);
-        ASSERT_TRUE(parsed.has_value()) << line;
-        codes.push_back(parsed->members.at("code").number);
-    }
-    EXPECT_EQ(codes, (std::vector<long long>{1, 5, 3}));
+    EXPECT_EQ(status, 128 + GetParam().signalNumber) << out;
+    EXPECT_EQ(CodesOf(out), (std::vector<long long>{1, 5, 3})) << out;
     EXPECT_TRUE(m_pSimulator->RequestsOf("after-1").empty());
     EXPECT_TRUE(m_pSimulator->RequestsOf("after-2").empty());
 
@@ -137,11 +209,199 @@ TEST_F(CliFixture, InterruptFinishesTheCameraInProgressThenCancels)
     EXPECT_NE(log[2].find("\t\tProcessing canceled.(003)\r"), std::string::npos) << log[2];
 }
 
-TEST_F(CliFixture, AReaderThatGoesAwayDoesNotCostTheLog)
+// With several jobs, Ctrl+C lets every camera in progress finish and logs
+// them in list order; the cameras not yet started are never asked, and the
+// file of failed cameras holds what was run and failed.
+TEST_F(CliFixture, InterruptFinishesTheCamerasInProgressThenCancels)
+{
+    std::vector<camsim::CameraConfig> fleet;
+    auto refused = Camera("refused", camsim::Auth::None, 2);
+    refused.fault = camsim::Fault::Refuse;
+    fleet.push_back(refused);
+    for (const char* name : {"slow-1", "slow-2", "after-1", "after-2"}) {
+        auto camera = Camera(name, camsim::Auth::None, 2);
+        camera.delayMs = 1500;
+        fleet.push_back(camera);
+    }
+    StartFleet(fleet);
+    const std::string failedPath = m_sandbox.File("failed.csv");
+
+    CChild child({FENROW_CLI_PATH, "info", "--json", "--jobs", "2", "--cameras", m_strCamerasPath, "--failed-cameras",
+                  failedPath, "--log", LogPath(), "--lang", "1033"});
+    ASSERT_TRUE(child.Started());
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while ((m_pSimulator->RequestsOf("slow-1").empty() || m_pSimulator->RequestsOf("slow-2").empty()) &&
+           Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(m_pSimulator->RequestsOf("slow-2").empty()) << "the run never reached the third camera";
+    ASSERT_EQ(kill(child.Pid(), SIGINT), 0);
+
+    std::string out;
+    const int status = child.Finish(out, std::chrono::seconds(60));
+    EXPECT_EQ(status, CliExit::kInterrupted) << out;
+    std::vector<long long> codes;
+    for (const std::string& line : SplitLines(out)) {
+        const auto parsed = minijson::Parse(line);
+        ASSERT_TRUE(parsed.has_value()) << line;
+        codes.push_back(parsed->members.at("code").number);
+    }
+    EXPECT_EQ(codes, (std::vector<long long>{1, 301, 5, 5, 3}));
+    for (const char* name : {"after-1", "after-2"})
+        EXPECT_TRUE(m_pSimulator->RequestsOf(name).empty()) << name;
+
+    const std::string refusedPort = "," + std::to_string(m_pSimulator->PortOf("refused"));
+    std::string refusedLine;
+    for (std::string line : SplitLines(fenrow::test::CSandbox::ReadFile(m_strCamerasPath))) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.size() > refusedPort.size() && line.compare(line.size() - refusedPort.size(), refusedPort.size(), refusedPort) == 0)
+            refusedLine = line;
+    }
+    ASSERT_FALSE(refusedLine.empty());
+    EXPECT_EQ(fenrow::test::CSandbox::ReadFile(failedPath), "Fenrowtool\n" + refusedLine + "\n");
+}
+
+// A second stop does not wait for a camera that takes far longer than the
+// test allows: the camera is logged as unreachable, then 003, at once.
+TEST_P(CliSignalTest, ASecondStopGivesUpTheCameraInProgress)
+{
+    StartSlowFleet(120000);
+    CChild child(JsonRunArgs());
+    ASSERT_TRUE(child.Started());
+    ASSERT_TRUE(WaitForTheSlowCamera());
+    ASSERT_EQ(kill(child.Pid(), SIGINT), 0);
+    // Two signals of one kind sent at once may arrive as one.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto secondStop = Clock::now();
+    ASSERT_EQ(kill(child.Pid(), GetParam().signalNumber), 0);
+
+    std::string out;
+    const int status = child.Finish(out, std::chrono::seconds(20));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - secondStop);
+    EXPECT_EQ(status, 128 + SIGINT) << out;
+    EXPECT_LT(took.count(), 5000);
+    EXPECT_EQ(CodesOf(out), (std::vector<long long>{1, 301, 3})) << out;
+    EXPECT_TRUE(m_pSimulator->RequestsOf("after-1").empty());
+
+    const auto log = SplitLines(ReadLog());
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_NE(log[1].find("\tFailed to connect to the camera.(301)\r"), std::string::npos) << log[1];
+    EXPECT_NE(log[2].find("\t\tProcessing canceled.(003)\r"), std::string::npos) << log[2];
+}
+
+// A background job of a script inherits Ctrl+C as ignored; it must run on.
+TEST_P(CliSignalTest, ASignalIgnoredAtStartStaysIgnored)
+{
+    StartSlowFleet(1500);
+    ChildSetup setup;
+    setup.ignoredSignal = GetParam().signalNumber;
+    CChild child(JsonRunArgs(), setup);
+    ASSERT_TRUE(child.Started());
+    ASSERT_TRUE(WaitForTheSlowCamera());
+    ASSERT_EQ(kill(child.Pid(), GetParam().signalNumber), 0);
+
+    std::string out;
+    EXPECT_EQ(child.Finish(out, std::chrono::seconds(60)), CliExit::kOk) << out;
+    EXPECT_EQ(CodesOf(out), (std::vector<long long>{1, 5, 5, 5, 2})) << out;
+    EXPECT_EQ(SplitLines(ReadLog()).size(), 5u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CliSignalTest, ::testing::ValuesIn(kStopSignals), SignalCaseName);
+
+struct ClosedDescriptorsCase
+{
+    const char* name;
+    ChildSetup setup;
+};
+
+void PrintTo(const ClosedDescriptorsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const ClosedDescriptorsCase kClosedDescriptors[] = {
+    {"StandardInAndOut", {0, true, true, false}},
+    {"StandardOut", {0, false, true, false}},
+    {"AllThree", {0, true, true, true}},
+};
+
+class CliClosedDescriptorsTest : public CliFixture, public ::testing::WithParamInterface<ClosedDescriptorsCase>
+{
+};
+
+// The tool's own descriptors must not take the numbers 0 to 2: its table
+// would go into them, and be read back as Ctrl+C.
+TEST_P(CliClosedDescriptorsTest, EveryCameraIsHandledAndLogged)
+{
+    StartFleet(GoodFleet());
+    CChild child({FENROW_CLI_PATH, "info", "--cameras", m_strCamerasPath, "--log", LogPath(), "--lang", "1033"},
+                 GetParam().setup);
+    ASSERT_TRUE(child.Started());
+    std::string out;
+    EXPECT_EQ(child.Finish(out, std::chrono::seconds(60)), CliExit::kOk);
+    const auto log = SplitLines(ReadLog());
+    ASSERT_EQ(log.size(), 5u) << ReadLog();
+    EXPECT_NE(log[4].find("Processing completed.(002)"), std::string::npos) << log[4];
+    for (const char* camera : {"mounted", "not-mounted", "no-card"})
+        EXPECT_FALSE(m_pSimulator->RequestsOf(camera).empty()) << camera;
+}
+
+INSTANTIATE_TEST_SUITE_P(Closed, CliClosedDescriptorsTest, ::testing::ValuesIn(kClosedDescriptors),
+                         [](const ::testing::TestParamInfo<ClosedDescriptorsCase>& info) { return info.param.name; });
+
+// The "Max core file size" line of a process's limits, e.g. "0 0".
+std::string CoreLimitOf(pid_t pid)
+{
+    std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+    for (std::string line; std::getline(limits, line);) {
+        if (line.rfind("Max core file size", 0) != 0)
+            continue;
+        std::istringstream fields(line.substr(std::string("Max core file size").size()));
+        std::string soft;
+        std::string hard;
+        fields >> soft >> hard;
+        return soft + " " + hard;
+    }
+    return "none found";
+}
+
+// Passwords are in the tool's memory while it runs: no core file may hold
+// them, whatever limit the tool was started with.
+TEST_F(CliFixture, RunsWithCoreFilesTurnedOff)
 {
     auto slow = Camera("slow", camsim::Auth::None, 2);
+    slow.delayMs = 1500;
+    StartFleet({slow});
+    const rlimit unlimited = {RLIM_INFINITY, RLIM_INFINITY};
+    rlimit previous = {};
+    ASSERT_EQ(getrlimit(RLIMIT_CORE, &previous), 0);
+    // Raising the hard limit needs privilege; the soft one up to it does not.
+    rlimit raised = previous;
+    raised.rlim_cur = previous.rlim_max;
+    if (setrlimit(RLIMIT_CORE, &unlimited) != 0) {
+        if (raised.rlim_cur == 0)
+            GTEST_SKIP() << "core files cannot be allowed here, so turning them off cannot be seen";
+        ASSERT_EQ(setrlimit(RLIMIT_CORE, &raised), 0);
+    }
+    CChild child({FENROW_CLI_PATH, "info", "--cameras", m_strCamerasPath, "--log", LogPath(), "--lang", "1033"});
+    ASSERT_EQ(setrlimit(RLIMIT_CORE, &previous), 0);
+    ASSERT_TRUE(child.Started());
+
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (m_pSimulator->RequestsOf("slow").empty() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(m_pSimulator->RequestsOf("slow").empty());
+    EXPECT_EQ(CoreLimitOf(child.Pid()), "0 0");
+
+    std::string out;
+    EXPECT_EQ(child.Finish(out, std::chrono::seconds(60)), CliExit::kOk) << out;
+}
+
+TEST_F(CliFixture, AReaderThatGoesAwayDoesNotCostTheLog)
+{
+    auto slow = Camera("slow", camsim::Auth::None, camsim::CardState::kMounted);
     slow.delayMs = 300;
-    StartFleet({slow, Camera("second", camsim::Auth::None, 1)});
+    StartFleet({slow, Camera("second", camsim::Auth::None, camsim::CardState::kInserted)});
 
     CChild child({FENROW_CLI_PATH, "info", "--cameras", m_strCamerasPath, "--log", LogPath(), "--lang", "1033"});
     ASSERT_TRUE(child.Started());

@@ -28,6 +28,7 @@ TEST_P(JsonStringTest, EscapesAndRoundTrips)
     EXPECT_EQ(parsed->text, c.decoded);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Texts,
     JsonStringTest,
@@ -61,6 +62,7 @@ LogRow MountedRow()
     row.details = {"1024 / 7456", "Can Save", "Cannot Save", "Can Save", "Can Save", "Cannot Save"};
     return row;
 }
+// clang-format on
 
 TEST(JsonLine, CardRowCarriesCapacityAndModesInOrder)
 {

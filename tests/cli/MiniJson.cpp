@@ -201,6 +201,7 @@ private:
             if (m_pos >= m_text.size())
                 return std::nullopt;
             const char e = m_text[m_pos++];
+            // clang-format off
             switch (e) {
             case '"': out += '"'; break;
             case '\\': out += '\\'; break;
@@ -228,6 +229,7 @@ private:
                 AppendUtf8(out, code);
                 break;
             }
+            // clang-format on
             default:
                 return std::nullopt;
             }

@@ -17,6 +17,7 @@ TEST(TableLayout, DisplayWidthCountsColumnsNotBytes)
         std::string text;
         std::size_t width;
     };
+    // clang-format off
     const Case cases[] = {
         {"", 0},
         {"Mounted.", 8},
@@ -26,6 +27,7 @@ TEST(TableLayout, DisplayWidthCountsColumnsNotBytes)
         {"e\xCC\x81", 1},  // e with a combining accent
         {"\xFF", 1},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(DisplayWidth(c.text), c.width) << c.text;
 }

@@ -3,6 +3,7 @@
 #include "tests/gui/MainDlgTestKit.h"
 #include "tests/support/ModalAnswerer.h"
 
+#include "gui/common/DialogUnits.h"
 #include "gui/common/UiStrings.h"
 #include "core/res/StringIds.h"
 #include "tests/support/Sandbox.h"
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <QValidator>
 
+#include <algorithm>
 #include <functional>
 
 using fenrow::test::CModalAnswerer;
@@ -76,8 +78,12 @@ void MainDlgCamerasTest::opensWithTheStartTextsAndEveryCommandInItsStartState()
     QCOMPARE(list->headerItem()->text(0), QStringLiteral("Host Name"));
     QCOMPARE(list->headerItem()->text(1), QStringLiteral("HTTP Port"));
     QCOMPARE(list->headerItem()->text(2), QStringLiteral("Administrator Account"));
-    QCOMPARE(list->columnWidth(0), 115);
-    QCOMPARE(list->columnWidth(1), 80);
+    // The English table's 115 and 80, scaled from the templates' font to the
+    // window's, and never narrower than the header.
+    const DialogUnits units(window->font());
+    QCOMPARE(list->columnWidth(0), std::max(units.scaledWidth(115), list->header()->sectionSizeHint(0)));
+    QCOMPARE(list->columnWidth(1), std::max(units.scaledWidth(80), list->header()->sectionSizeHint(1)));
+    QVERIFY(list->columnWidth(0) >= 115);
     QCOMPARE(list->columnWidth(0) + list->columnWidth(1) + list->columnWidth(2), list->viewport()->width());
     QVERIFY(!list->header()->sectionsClickable());
     QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
@@ -346,7 +352,8 @@ void MainDlgCamerasTest::importAddsEveryRowOfAGoodFile()
     });
     QTest::mouseClick(Button(*window, "importCameraFileButton"), Qt::LeftButton);
     QCOMPARE(filters, QStringList{QStringLiteral("CSV Files (*.csv)")});
-    QCOMPARE(fileMode, int(QFileDialog::ExistingFile));
+    // Any typed name comes back, so that the import reports a missing file itself.
+    QCOMPARE(fileMode, int(QFileDialog::AnyFile));
     QCOMPARE(presetName, QString());
 
     QCOMPARE(answerer.Seen().size(), 1);  // the file dialog and no message
@@ -536,8 +543,9 @@ void MainDlgCamerasTest::importOfMissingFileReports147()
     CModalAnswerer answerer;
     const auto missing = answerer.AnswerMessageBox(QMessageBox::Ok);
     const auto folder = answerer.AnswerMessageBox(QMessageBox::Ok);
-    window.ImportCameraFile(FromBytes(sandbox.File("gone.csv")));
-    window.ImportCameraFile(FromBytes(sandbox.Path()));
+    // The message boxes are what this checks, not the results.
+    (void)window.ImportCameraFile(FromBytes(sandbox.File("gone.csv")));
+    (void)window.ImportCameraFile(FromBytes(sandbox.Path()));
     QCOMPARE(answerer.Seen().size(), 2);
     QCOMPARE(missing->text, ErrorText(Ids::kCameraFileNotFound, 412));
     QCOMPARE(folder->text, ErrorText(Ids::kCameraFileUnreadable, 412));

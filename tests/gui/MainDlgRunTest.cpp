@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <map>
+#include <sys/stat.h>
 
 using namespace gui_test;
 using CodeMap = QMap<QString, QString>;
@@ -116,6 +117,7 @@ private slots:
     void stopEndsTheRunAfterTheCameraInProgress();
     void laterRunsReuseTheLogWindowAndAppendToTheFile();
     void failedAutomaticWriteOffersSaveAndTheQuestions();
+    void fifoAsTheLogFileReports132WithoutWaiting();
     void closingTheLogWindowWithUnwrittenTextAsks131();
     void failedSaveCommandReports115AndKeepsTheText();
 
@@ -384,6 +386,22 @@ void MainDlgRunTest::laterRunsReuseTheLogWindowAndAppendToTheFile()
     m_window->setEnabled(true);
     m_window->activateWindow();
     QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(m_window.get()));
+}
+
+// A FIFO planted as the log in the start-up folder: the automatic write
+// once waited in open() for a reader that never came.
+void MainDlgRunTest::fifoAsTheLogFileReports132WithoutWaiting()
+{
+    const std::string fifo = m_sandbox->File("Fenrowtool.log");
+    QCOMPARE(mkfifo(fifo.c_str(), 0600), 0);
+    OpenWithFleet({Camera("one", 2)});
+    m_answerer->AnswerMessageBox(QMessageBox::Ok);
+    Click("acquireButton");
+    WaitForRunEnd();
+    QCOMPARE(m_answerer->Seen().size(), 1);
+    QCOMPARE(m_answerer->Seen().at(0).text, Tr(Ids::kAutoSaveLogFailed));
+    QVERIFY(!m_window->IsLogSaved());
+    QVERIFY(!m_window->LogWindow()->Log().Pending().Empty());
 }
 
 void MainDlgRunTest::failedAutomaticWriteOffersSaveAndTheQuestions()

@@ -32,7 +32,7 @@ int main(int argc, char** argv)
     }
     const QString outputFolder = QString::fromLocal8Bit(argv[1]);
     const QString tag = QString::fromLocal8Bit(argv[2]);
-    InstallQtTranslations(UiStrings().Language());
+    (void)InstallQtTranslations(UiStrings().Language());  // English needs no catalogue
 
     QTemporaryDir folder;
     const std::string path = ToBytes(folder.path());

@@ -44,6 +44,7 @@ TEST_P(Import, GivesCodeLineAndRows)
     EXPECT_EQ(result.fields.size(), result.rows.size()) << c.name;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     All,
     Import,
@@ -105,6 +106,7 @@ TEST(Import, RowsGetDefaultsAndKeepFileOrder)
     EXPECT_EQ(result.fields[2].size(), 5u);
     EXPECT_EQ(result.fields[0][1], "");  // the fields stay as the file gave them
 }
+// clang-format on
 
 TEST(Import, HookCodeStopsTheImport)
 {

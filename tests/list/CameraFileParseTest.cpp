@@ -40,6 +40,7 @@ TEST_P(Split, GivesTheFields)
     EXPECT_EQ(Joined(fields), GetParam().fields) << GetParam().line;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     All,
     Split,
@@ -80,6 +81,7 @@ TEST(FieldReaders, ReturnWhereTheNextFieldStarts)
     EXPECT_EQ(ReadQuotedField("\"open", 0, field), 5u);
     EXPECT_EQ(field, "open");
 }
+// clang-format on
 
 struct LinesCase
 {
@@ -96,6 +98,7 @@ TEST_P(TextLines, AsTextModeReadsThem)
     EXPECT_EQ(Joined(SplitTextLines(GetParam().text)), GetParam().lines);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(All,
                          TextLines,
                          testing::Values(LinesCase{"", ""},
@@ -111,6 +114,7 @@ INSTANTIATE_TEST_SUITE_P(All,
                                          LinesCase{"a\nb\x1A" "c\nd", "[a][b]"},
                                          LinesCase{"\x1A" "a\n", ""},
                                          LinesCase{"a\n\x1A\n", "[a]"}));
+// clang-format on
 
 struct MarkerCase
 {
@@ -127,6 +131,7 @@ TEST_P(Marker, FirstTokenMustBeTheMarkerWord)
     EXPECT_EQ(IsMarkerLine(GetParam().line), GetParam().marker) << GetParam().line;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(All,
                          Marker,
                          testing::Values(MarkerCase{"Fenrowtool", true},
@@ -143,6 +148,7 @@ INSTANTIATE_TEST_SUITE_P(All,
                                          MarkerCase{"Fenrowtool\r", false},
                                          MarkerCase{"", false},
                                          MarkerCase{",,,", false}));
+// clang-format on
 
 TEST(CommentLine, OnlyTheFirstByteCounts)
 {
@@ -169,6 +175,7 @@ TEST_P(ImportedFields, ChecksInOrder)
     EXPECT_EQ(ValidateImportedFields(GetParam().fields), GetParam().code) << GetParam().name;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     All,
     ImportedFields,
@@ -207,6 +214,7 @@ TEST(ImportedFields, HookRunsLastAndDecides)
     EXPECT_EQ(ValidateImportedFields({"refused", "root", ""}, hook), 6);
     EXPECT_EQ(calls, 2);  // a line the common checks refuse never reaches the hook
 }
+// clang-format on
 
 TEST(ImportedRow, DefaultsForAccountAndPort)
 {
@@ -239,6 +247,7 @@ TEST_P(ImportMessage, MapsTheCode)
     EXPECT_EQ(message.displayCode, GetParam().displayCode) << GetParam().code;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(All,
                          ImportMessage,
                          testing::Values(MessageCase{1, 108, 408},
@@ -250,6 +259,7 @@ INSTANTIATE_TEST_SUITE_P(All,
                                          MessageCase{7, 108, 408},
                                          MessageCase{10, 122, 104},
                                          MessageCase{-1, 108, 408}));
+// clang-format on
 
 TEST(OpenMessage, MapsTheFailure)
 {

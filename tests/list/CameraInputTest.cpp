@@ -24,6 +24,7 @@ TEST_P(PortText, IsAcceptedExactlyWhenPlainDigitsOfAValidPort)
     EXPECT_EQ(IsValidPortText(GetParam().text), GetParam().valid) << '"' << GetParam().text << '"';
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(All,
                          PortText,
                          testing::Values(PortTextCase{"80", true},
@@ -46,6 +47,7 @@ INSTANTIATE_TEST_SUITE_P(All,
                                          PortTextCase{"80a", false},
                                          PortTextCase{"4294967376", false},  // 2^32 + 80
                                          PortTextCase{"99999999999999999999", false}));
+// clang-format on
 
 TEST(Port, NumberRange)
 {
@@ -105,6 +107,7 @@ std::string Kana(int count)
     return text;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     All,
     Input,
@@ -137,6 +140,7 @@ TEST(ErrorMessageText, MessageThenThreeDigitCode)
     const StringTable& german = StringTable::ForLanguage(1031);
     EXPECT_EQ(FormatErrorMessage(german, Ids::kBadPort, 104), german.Get(Ids::kBadPort) + " (104)");
 }
+// clang-format on
 
 TEST(CameraRowEntry, PortIsTheNumberOfTheText)
 {

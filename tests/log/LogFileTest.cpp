@@ -8,9 +8,24 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <future>
+#include <ostream>
 #include <string>
 #include <thread>
+
+#ifndef _WIN32
+#include <csignal>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -60,7 +75,7 @@ TEST(AppendToLogFile, CreatesAFileThatDoesNotExist)
     CSandbox sandbox;
     const std::string path = sandbox.File("new.log");
     ASSERT_FALSE(CSandbox::Exists(path));
-    EXPECT_TRUE(AppendToLogFile(path, "first\r\n"));
+    EXPECT_TRUE(AppendToLogFile(path, "first\r\n").written);
     EXPECT_EQ("first\r\n", CSandbox::ReadFile(path));
 }
 
@@ -69,9 +84,9 @@ TEST(AppendToLogFile, AppendsAndNeverTruncates)
     CSandbox sandbox;
     const std::string path = sandbox.File("Fenrowtool.log");
     CSandbox::WriteFile(path, "older run\r\n");
-    EXPECT_TRUE(AppendToLogFile(path, "a\r\n"));
-    EXPECT_TRUE(AppendToLogFile(path, ""));
-    EXPECT_TRUE(AppendToLogFile(path, std::string("b\0c\r\n", 5)));
+    EXPECT_TRUE(AppendToLogFile(path, "a\r\n").written);
+    EXPECT_TRUE(AppendToLogFile(path, "").written);
+    EXPECT_TRUE(AppendToLogFile(path, std::string("b\0c\r\n", 5)).written);
     EXPECT_EQ(std::string("older run\r\na\r\nb\0c\r\n", 19), CSandbox::ReadFile(path));
 }
 
@@ -79,29 +94,205 @@ TEST(AppendToLogFile, EmptyTextStillCreatesTheFile)
 {
     CSandbox sandbox;
     const std::string path = sandbox.File("empty.log");
-    EXPECT_TRUE(AppendToLogFile(path, ""));
+    EXPECT_TRUE(AppendToLogFile(path, "").written);
     EXPECT_TRUE(CSandbox::Exists(path));
     EXPECT_EQ("", CSandbox::ReadFile(path));
 }
 
-TEST(AppendToLogFile, FailsForPathsThatCannotBeWritten)
+#ifndef _WIN32
+// The system's reasons, special files and size limits: POSIX only.
+
+TEST(AppendToLogFile, FailsForPathsThatCannotBeWrittenAndSaysWhy)
 {
     CSandbox sandbox;
     const std::string regularFile = sandbox.File("plain");
     CSandbox::WriteFile(regularFile, "x");
     // A parent that is a regular file fails even for root.
-    const std::string cases[] = {
-        regularFile + "/Fenrowtool.log",
-        sandbox.Path(),
-        sandbox.File("missing-folder/Fenrowtool.log"),
-        "",
-        sandbox.File(std::string("a\0b", 3)),
+    const struct
+    {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {regularFile + "/Fenrowtool.log", "Not a directory"},
+        {sandbox.Path(), "Is a directory"},
+        {sandbox.File("missing-folder/Fenrowtool.log"), "No such file or directory"},
+        {"", "No such file or directory"},
+        {sandbox.File(std::string("a\0b", 3)), "No such file or directory"},
     };
-    for (const std::string& path : cases)
-        EXPECT_FALSE(AppendToLogFile(path, "line\r\n")) << path;
+    for (const auto& c : cases) {
+        const LogAppendResult result = AppendToLogFile(c.path, "line\r\n");
+        EXPECT_FALSE(result.written) << c.path;
+        EXPECT_EQ(c.reason, result.reason) << c.path;
+        EXPECT_FALSE(result.tornLine) << c.path;
+    }
     EXPECT_EQ("x", CSandbox::ReadFile(regularFile));
     EXPECT_FALSE(CSandbox::Exists(sandbox.File("a")));
 }
+
+// Something that is not a regular file where the log should be: each is
+// refused at once, never waited on and never written to.
+struct SpecialFileCase
+{
+    const char* name;
+    // Plants the file at path; returns a descriptor to close afterwards,
+    // or -1. False when the system does not allow it.
+    bool (*plant)(const std::string& path, int& keep);
+};
+
+bool PlantFifo(const std::string& path, int& keep)
+{
+    keep = -1;
+    return mkfifo(path.c_str(), 0600) == 0;
+}
+
+// A reader is waiting: a blocking open would succeed, and the write would
+// go to whoever reads.
+bool PlantFifoWithReader(const std::string& path, int& keep)
+{
+    keep = -1;
+    if (mkfifo(path.c_str(), 0600) != 0)
+        return false;
+    keep = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    return keep >= 0;
+}
+
+bool PlantSocket(const std::string& path, int& keep)
+{
+    keep = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (keep < 0 || path.size() >= sizeof address.sun_path)
+        return false;
+    path.copy(address.sun_path, path.size());
+    return bind(keep, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+}
+
+bool PlantNullDeviceLink(const std::string& path, int& keep)
+{
+    keep = -1;
+    return symlink("/dev/null", path.c_str()) == 0;
+}
+
+void PrintTo(const SpecialFileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const SpecialFileCase kSpecialFiles[] = {
+    {"FifoWithoutReader", PlantFifo},
+    {"FifoWithReader", PlantFifoWithReader},
+    {"Socket", PlantSocket},
+    {"LinkToCharacterDevice", PlantNullDeviceLink},
+};
+
+class SpecialLogFile : public ::testing::TestWithParam<SpecialFileCase>
+{
+};
+
+TEST_P(SpecialLogFile, IsRefusedAtOnceAsNotARegularFile)
+{
+    CSandbox sandbox;
+    const std::string path = sandbox.File("Fenrowtool.log");
+    int keep = -1;
+    ASSERT_TRUE(GetParam().plant(path, keep)) << std::strerror(errno);
+
+    auto append = std::async(std::launch::async, [&path] { return AppendToLogFile(path, "line\r\n"); });
+    if (append.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Let a blocked open go before failing, so the test can end.
+        const int unblock = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        append.wait();
+        if (unblock >= 0)
+            close(unblock);
+        if (keep >= 0)
+            close(keep);
+        FAIL() << "the append waited for a reader";
+    }
+    const LogAppendResult result = append.get();
+    EXPECT_FALSE(result.written);
+    EXPECT_EQ("Not a regular file", result.reason);
+    if (keep >= 0) {
+        char buffer[16];
+        EXPECT_LE(read(keep, buffer, sizeof buffer), 0) << "bytes reached the reader";
+        close(keep);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SpecialLogFile, ::testing::ValuesIn(kSpecialFiles),
+                         [](const ::testing::TestParamInfo<SpecialFileCase>& info) { return info.param.name; });
+
+// Lets a test make writes fail past a file size: the write that crosses it
+// is cut short, the next fails with EFBIG. Restores the limit when it goes.
+class CFileSizeLimit
+{
+public:
+    explicit CFileSizeLimit(rlim_t bytes)
+    {
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        rlimit limited = m_previous;
+        limited.rlim_cur = bytes;
+        m_bSet = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~CFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+    bool Set() const { return m_bSet; }
+
+private:
+    rlimit m_previous = {};
+    void (*m_previousHandler)(int) = nullptr;
+    bool m_bSet = false;
+};
+
+TEST(AppendToLogFile, AFailedAppendLeavesNothingOfItBehind)
+{
+    CSandbox sandbox;
+    const std::string path = sandbox.File("Fenrowtool.log");
+    const std::string older = "2026/12/14 08:49:02\tcam1\tMounted.(005)\t1024 / 7456\r\n";
+    const std::string line = "2026/12/14 08:50:00\t\t\tProcessing started.(001)\r\n";
+    CSandbox::WriteFile(path, older);
+    {
+        // Room for a few bytes of the line only: the write is torn.
+        CFileSizeLimit limit(older.size() + 7);
+        ASSERT_TRUE(limit.Set());
+        const LogAppendResult result = AppendToLogFile(path, line);
+        EXPECT_FALSE(result.written);
+        EXPECT_EQ("File too large", result.reason);
+        EXPECT_FALSE(result.tornLine);
+    }
+    EXPECT_EQ(older, CSandbox::ReadFile(path));
+
+    ASSERT_TRUE(AppendToLogFile(path, line).written);
+    EXPECT_EQ(older + line, CSandbox::ReadFile(path));
+}
+
+// When the torn part cannot be cut off (here a file that may not shrink),
+// the next text starts on a line of its own instead of being glued on.
+TEST(AppendToLogFile, ATornLineThatCannotBeCutIsFollowedByANewLine)
+{
+    const int fd = memfd_create("log", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    ASSERT_GE(fd, 0);
+    const std::string older = "older\r\n";
+    ASSERT_EQ(write(fd, older.data(), older.size()), static_cast<ssize_t>(older.size()));
+    ASSERT_EQ(fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK), 0);
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    const std::string line = "2026/12/14 08:50:00\t\t\tProcessing started.(001)\r\n";
+    {
+        CFileSizeLimit limit(older.size() + 7);
+        ASSERT_TRUE(limit.Set());
+        const LogAppendResult result = AppendToLogFile(path, line);
+        EXPECT_FALSE(result.written);
+        EXPECT_TRUE(result.tornLine);
+    }
+    ASSERT_TRUE(AppendToLogFile(path, line).written);
+    ASSERT_TRUE(AppendToLogFile(path, "next\r\n").written);
+    EXPECT_EQ(older + line.substr(0, 7) + "\r\n" + line + "next\r\n", CSandbox::ReadFile(path));
+    close(fd);
+}
+
+#endif  // _WIN32
 
 TEST(WritePendingLog, SuccessEmptiesThePendingText)
 {
@@ -128,7 +319,13 @@ TEST(WritePendingLog, FailureKeepsTheTextWholeForTheNextWrite)
 
     PendingLog pending;
     pending.Append("first\r\n");
-    EXPECT_FALSE(WritePendingLog(pending, badPath));
+    std::string reason;
+    EXPECT_FALSE(WritePendingLog(pending, badPath, &reason));
+#ifdef _WIN32
+    EXPECT_FALSE(reason.empty());
+#else
+    EXPECT_EQ("Not a directory", reason);
+#endif
     EXPECT_EQ("first\r\n", pending.Snapshot());
 
     pending.Append("second\r\n");
@@ -142,32 +339,38 @@ TEST(WritePendingLog, FailureKeepsTheTextWholeForTheNextWrite)
 }
 
 // The worker appends while the Save command writes: every line must reach
-// the file exactly once, in order.
+// the file exactly once, in order. The hook appends in the middle of every
+// write, so the overlap happens each time rather than by chance.
 TEST(WritePendingLog, ConcurrentAppendAndWriteLoseAndRepeatNothing)
 {
-    constexpr int kLines = 2000;
+    constexpr int kLines = 200;
     CSandbox sandbox;
     const std::string path = sandbox.File("Fenrowtool.log");
     PendingLog pending;
-    std::atomic<bool> appending{true};
-
-    std::thread writer([&] {
-        int writes = 0;
-        while (appending.load() || !pending.Empty()) {
-            EXPECT_TRUE(WritePendingLog(pending, path));
-            ++writes;
-        }
-        EXPECT_GT(writes, 0);
-    });
     std::string expected;
-    for (int i = 0; i < kLines; ++i) {
-        const std::string line = NumberedLine(i);
+    int next = 0;
+    auto appendNext = [&] {
+        const std::string line = NumberedLine(next++);
         expected += line;
         pending.Append(line);
-    }
-    appending.store(false);
-    writer.join();
+    };
 
+    int appendsDuringWrites = 0;
+    SetLogWrittenHookForTesting([&] {
+        if (next < kLines) {
+            appendNext();
+            ++appendsDuringWrites;
+        }
+    });
+    appendNext();
+    int writes = 0;
+    while (!pending.Empty() && writes < 2 * kLines) {
+        EXPECT_TRUE(WritePendingLog(pending, path));
+        ++writes;
+    }
+    SetLogWrittenHookForTesting({});
+
+    EXPECT_EQ(kLines - 1, appendsDuringWrites);
     EXPECT_TRUE(pending.Empty());
     const std::string written = CSandbox::ReadFile(path);
     EXPECT_EQ(expected.size(), written.size());

@@ -3,7 +3,7 @@
 #include "core/log/OperationLog.h"
 #include "core/platform/Platform.h"
 #include "core/res/StringTable.h"
-#include "core/run/LogCodes.h"
+#include "core/run/CardResultMessages.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/RecordingLogView.h"
 #include "tests/support/English.h"
@@ -14,6 +14,10 @@
 #include <functional>
 #include <ostream>
 #include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -78,6 +82,7 @@ TEST_P(LogLineShapes, RowAndLineAreExact)
     EXPECT_EQ(std::string(kTimeText) + c.lineTail, m_log.Pending().Snapshot());
 }
 
+// clang-format off
 const LineCase kLineCases[] = {
     {"Started", [](COperationLog& l) { l.AddRunEntry(1, ""); }, LogIcon::kInformation, 1, "001", "",
      "Processing started.", "\t\t\tProcessing started.(001)\r\n"},
@@ -138,7 +143,26 @@ const LineCase kLineCases[] = {
     {"HostWithFormatCharacters", [](COperationLog& l) { l.AddErrorEntry(301, "%s%n%d%%"); }, LogIcon::kError, 301,
      "301", "%s%n%d%%", "Failed to connect to the camera.",
      "\t%s%n%d%%\tFailed to connect to the camera.(301)\r\n"},
+    // Control bytes in a host name never start a line or a field of the
+    // file; the row keeps the name as it came.
+    {"HostForgingALine",
+     [](COperationLog& l) { l.AddErrorEntry(301, "x\r2099/01/01 00:00:00\tcam9\tMounting completed.(009)"); },
+     LogIcon::kError, 301, "301", "x\r2099/01/01 00:00:00\tcam9\tMounting completed.(009)",
+     "Failed to connect to the camera.",
+     "\tx\\x0D2099/01/01 00:00:00\\x09cam9\\x09Mounting completed.(009)\tFailed to connect to the camera.(301)\r\n"},
+    {"HostWithLineFeedEscapeAndDelete", [](COperationLog& l) { l.AddErrorEntry(301, "a\nb\x1b[2J\x7f\x01"); },
+     LogIcon::kError, 301, "301", "a\nb\x1b[2J\x7f\x01", "Failed to connect to the camera.",
+     "\ta\\x0Ab\\x1B[2J\\x7F\\x01\tFailed to connect to the camera.(301)\r\n"},
+    // Bytes from 0x80 up are UTF-8 and stay as they are.
+    {"HostWithUtf8", [](COperationLog& l) { l.AddErrorEntry(301, "K\xc3\xbc" "che-1"); }, LogIcon::kError, 301,
+     "301", "K\xc3\xbc" "che-1", "Failed to connect to the camera.",
+     "\tK\xc3\xbc" "che-1\tFailed to connect to the camera.(301)\r\n"},
+    {"HostInACardInformationLine",
+     [](COperationLog& l) { l.AddCardInfoEntry("cam\tf", 2, 7634944, 1048576, 10110); }, LogIcon::kInformation, 5,
+     "005", "cam\tf", "Mounted.",
+     "\tcam\\x09f\tMounted.(005)\t1024 / 7456\tCannot Save\tCan Save\tCannot Save\tCannot Save\tCan Save\r\n"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Builders, LogLineShapes, ::testing::ValuesIn(kLineCases), CaseName);
 
@@ -283,5 +307,21 @@ TEST_F(LogEntryTest, StopRequestIsSetReadAndCleared)
     m_log.ClearStop();
     EXPECT_FALSE(m_log.StopRequested());
 }
+
+#ifdef _WIN32
+// On Windows the log file carries our own texts in the ANSI code page, as
+// its readers there expect; the host stays the bytes the camera file gave.
+TEST(LogLineCodePage, OwnTextsInTheAnsiCodePageHostAsGiven)
+{
+    if (::GetACP() != 1252)
+        GTEST_SKIP() << "the expected bytes are those of code page 1252";
+    LogRow row;
+    row.code = 7;
+    row.timeText = "2026/12/14 08:49:43";
+    row.host = "cam\xE9";
+    row.message = "Gr\xC3\xB6\xC3\x9F" "e \xE3\x83\x9E";  // "Größe マ"
+    EXPECT_EQ(FormatLogLine(row), "2026/12/14 08:49:43\tcam\xE9\tGr\xF6\xDF" "e ?(007)\r\n");
+}
+#endif
 
 }  // namespace

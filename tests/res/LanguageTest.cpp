@@ -24,6 +24,7 @@ TEST_P(LocaleName, MapsToTheCarriedLanguage)
         << GetParam().name;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(All,
                          LocaleName,
                          testing::Values(LocaleCase{"de_DE.UTF-8", 1031},
@@ -41,6 +42,7 @@ INSTANTIATE_TEST_SUITE_P(All,
                                          LocaleCase{"POSIX", 0},
                                          LocaleCase{"", 0},
                                          LocaleCase{"deu", 0}));
+// clang-format on
 
 #ifndef _WIN32
 // On Windows the language comes from the system's settings, not from the

@@ -85,6 +85,7 @@ TEST_P(OddOffset, PairsTheBytesFromThatOffset)
         << "offset " << GetParam().offset;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(All,
                          OddOffset,
                          testing::Values(OffsetCase{1, 3, {0x7300, 0x5000, 0x7800}},
@@ -96,6 +97,7 @@ INSTANTIATE_TEST_SUITE_P(All,
                                          OffsetCase{-1, 2, {0x0000, 0x7300}},
                                          OffsetCase{0, 0, {}},
                                          OffsetCase{0, -3, {}}));
+// clang-format on
 
 TEST(ListWidths, EmptyTableGivesZeros)
 {
@@ -120,6 +122,7 @@ TEST_P(LanguageTable, HoldsTheTwelveValues)
     EXPECT_EQ(ListWidthTable(GetParam().language).value_or("").size(), 24u);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     All,
     LanguageTable,
@@ -142,6 +145,7 @@ TEST(ListWidthText, ConvertsToBigEndianPairs)
     EXPECT_EQ(Hex(*good), "00 01 01 00 FF FF 00 00");
     EXPECT_EQ(ParseListWidthText("").value_or("x"), "");
 }
+// clang-format on
 
 class BadWidthText : public testing::TestWithParam<const char*>
 {

@@ -17,6 +17,7 @@ struct RequiredText
 
 // The English texts other parts of the program and the log file depend on,
 // byte for byte.
+// clang-format off
 const RequiredText kRequiredEnglish[] = {
     {Ids::kAboutTitle, "About Tesmara Fenrowtool"},
     {Ids::kCardNotInserted, "Memory Card Not Inserted."},
@@ -69,6 +70,7 @@ const RequiredText kRequiredEnglish[] = {
     {Ids::kCannotSave, "Cannot Save"},
     {Ids::kAppTitle, "Tesmara Fenrowtool"},
 };
+// clang-format on
 
 class EnglishText : public testing::TestWithParam<RequiredText>
 {
@@ -171,6 +173,7 @@ TEST_P(MalformedLine, IsRefused)
     EXPECT_FALSE(StringTable::Parse(text, 1033).has_value()) << GetParam();
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(All,
                          MalformedLine,
                          testing::Values("no tab at all",
@@ -184,5 +187,6 @@ INSTANTIATE_TEST_SUITE_P(All,
                                          "102\tone\tliteral tab",
                                          "101\tthe same key again",
                                          " 102\tleading blank"));
+// clang-format on
 
 }  // namespace

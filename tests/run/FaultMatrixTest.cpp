@@ -57,10 +57,11 @@ std::function<void(CameraConfig&)> WithFault(Fault fault, FaultScope scope)
 
 // Situations start from HealthyCamera: a supported model with a mounted
 // card behind Digest authentication.
+// clang-format off
 const Situation kSituations[] = {
-    {"Mounted", [](CameraConfig& c) { c.cardState = 2; }, {8, 9, 5}},
-    {"NotMounted", [](CameraConfig& c) { c.cardState = 1; }, {8, 9, 6}},
-    {"NoCard", [](CameraConfig& c) { c.cardState = 0; }, {416, 416, 7}},
+    {"Mounted", [](CameraConfig& c) { c.cardState = camsim::CardState::kMounted; }, {8, 9, 5}},
+    {"NotMounted", [](CameraConfig& c) { c.cardState = camsim::CardState::kInserted; }, {8, 9, 6}},
+    {"NoCard", [](CameraConfig& c) { c.cardState = camsim::CardState::kNone; }, {416, 416, 7}},
     {"CardInUse", [](CameraConfig& c) { c.cardInUse = true; }, {415, 415, 5}},
     {"ControlResult5", [](CameraConfig& c) { c.mountResultOverride = 5; }, {403, 403, 5}},
     {"ControlResult103", [](CameraConfig& c) { c.mountResultOverride = 103; }, {416, 416, 5}},
@@ -122,6 +123,7 @@ const Situation kSituations[] = {
      },
      {301, 301, 301}},
 };
+// clang-format on
 
 std::string ExpectedMessage(int code, int operation)
 {

@@ -1,7 +1,8 @@
 // The memory-card tool's message hook and the information codes.
 #include "core/platform/Platform.h"
 #include "core/res/StringTable.h"
-#include "core/run/LogCodes.h"
+#include "core/log/LogCodes.h"
+#include "core/run/CardResultMessages.h"
 #include "tests/support/English.h"
 
 #include <gtest/gtest.h>

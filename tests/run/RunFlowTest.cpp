@@ -1,6 +1,7 @@
 // The run over a camera list against simulated cameras on loopback: entries
 // in list order, the milestones, the counter, stopping, and the worker.
 #include "tests/run/SimulatedFleet.h"
+#include "core/camera/CardCodes.h"
 #include "core/log/OperationLog.h"
 #include "core/platform/Platform.h"
 #include "core/res/StringTable.h"
@@ -63,7 +64,7 @@ TEST_F(RunFlow, CompleteRunWritesOneEntryPerCameraInListOrder)
     CSimulatedFleet fleet(HealthyFleet(4));
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
     m_host.entries = fleet.Entries();
-    m_host.operation = 2;
+    m_host.operation = Operation::kAcquireInformation;
 
     RunOperation(m_host);
 
@@ -86,7 +87,7 @@ TEST_F(RunFlow, FinishRunIsCalledOnceAfterTheLastEntry)
     CSimulatedFleet fleet(HealthyFleet(2));
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
     m_host.entries = fleet.Entries();
-    m_host.operation = 1;
+    m_host.operation = Operation::kMount;
     std::string pendingAtFinish;
     m_host.onFinish = [&] { pendingAtFinish = m_host.GetLog().Pending().Snapshot(); };
 
@@ -112,7 +113,7 @@ TEST_F(RunFlow, TheSameCameraTwiceIsWorkedOnTwice)
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
     const CameraEntry entry = fleet.Entries().at(0);
     m_host.entries = {entry, entry};
-    m_host.operation = 0;
+    m_host.operation = Operation::kUnmount;
 
     RunOperation(m_host);
 
@@ -152,7 +153,7 @@ TEST_P(StopDuringCamera, FinishesTheCameraThenCancels)
     CSimulatedFleet fleet(HealthyFleet(kCount));
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
     m_host.entries = fleet.Entries();
-    m_host.operation = 2;
+    m_host.operation = Operation::kAcquireInformation;
     const std::string stopAt = std::to_string(k) + " / " + std::to_string(kCount);
     m_host.View().onCounter = [&](const std::string& text) {
         if (text == stopAt)
@@ -179,14 +180,14 @@ TEST(RunWorker, RunsOnAWorkerAndRunsAgainAfterwards)
     CSimulatedFleet fleet(HealthyFleet(2));
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
     host.entries = fleet.Entries();
-    host.operation = 2;
+    host.operation = Operation::kAcquireInformation;
 
     CRunWorker worker;
     ASSERT_TRUE(worker.StartRun(host));
     ASSERT_TRUE(host.WaitForFinish(1, 90));
     EXPECT_EQ((std::vector<int>{1, 5, 5, 2}), host.View().Codes());
 
-    host.operation = 0;
+    host.operation = Operation::kUnmount;
     ASSERT_TRUE(worker.StartRun(host));
     ASSERT_TRUE(host.WaitForFinish(2, 90));
     EXPECT_EQ((std::vector<int>{1, 8, 8, 2}), host.View().Codes());

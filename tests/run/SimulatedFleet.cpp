@@ -9,7 +9,7 @@ camsim::CameraConfig HealthyCamera(const std::string& name, const std::string& a
     camera.address = address;
     camera.model = "OCL-D110";
     camera.auth = camsim::Auth::Digest;
-    camera.cardState = 2;
+    camera.cardState = camsim::CardState::kMounted;
     camera.recordingModes = "10110";
     return camera;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "core/camera/CameraEntry.h"
+#include "core/camera/CardCodes.h"
 #include "core/log/OperationLog.h"
-#include "core/run/LogCodes.h"
+#include "core/run/CardResultMessages.h"
 #include "core/run/OperationRun.h"
 #include "tests/support/RecordingLogView.h"
 
@@ -25,7 +26,7 @@ public:
     explicit CRecordingRunHost(const StringTable& strings);
 
     std::vector<CameraEntry> entries;
-    int operation = 2;
+    int operation = Operation::kAcquireInformation;
 
     const CameraEntry* GetEntries() const override { return entries.data(); }
     int GetCameraCount() const override { return static_cast<int>(entries.size()); }

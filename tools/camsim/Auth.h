@@ -27,7 +27,7 @@ public:
     std::string Issue();
     // True when nonce was issued here and nc is higher than any count seen
     // with it; records nc. Call only after the response itself checked out.
-    bool Consume(const std::string& nonce, uint32_t nc);
+    [[nodiscard]] bool Consume(const std::string& nonce, uint32_t nc);
     bool Known(const std::string& nonce) const;
 
 private:
@@ -45,9 +45,9 @@ struct Credentials {
 // authorization is the whole Authorization header value. A Digest answer may
 // name the request target as sent or, for an absolute URI, its path and query
 // (origin).
-bool CheckBasic(std::string_view authorization, const Credentials& creds);
-bool CheckDigest(std::string_view authorization, std::string_view method, std::string_view target,
-                 std::string_view origin, const Credentials& creds, CDigestNonces& nonces);
+[[nodiscard]] bool CheckBasic(std::string_view authorization, const Credentials& creds);
+[[nodiscard]] bool CheckDigest(std::string_view authorization, std::string_view method, std::string_view target,
+                               std::string_view origin, const Credentials& creds, CDigestNonces& nonces);
 std::string DigestChallenge(const std::string& realm, const std::string& nonce);
 std::string BasicChallenge(const std::string& realm);
 

@@ -28,7 +28,7 @@ std::string SettingsBody(const CameraConfig& camera)
 std::string InfoBody(const CameraConfig& camera, int cardState)
 {
     const char* eol = camera.lfOnly ? "\n" : "\r\n";
-    const bool present = cardState == 1 || cardState == 2;
+    const bool present = cardState == CardState::kInserted || cardState == CardState::kMounted;
     std::string body;
     body += "sdst=" + std::to_string(cardState) + eol;
     body += "sdcc=" + std::to_string(present ? camera.capacityKiB : 0) + eol;
@@ -47,11 +47,11 @@ int ApplyCardControl(const CameraConfig& camera, int& cardState, bool mount)
 {
     if (camera.mountResultOverride >= 0)
         return camera.mountResultOverride;
-    if (cardState != 1 && cardState != 2)
+    if (cardState != CardState::kInserted && cardState != CardState::kMounted)
         return kResultNoCard;
     if (camera.cardInUse)
         return kResultCardInUse;
-    cardState = mount ? 2 : 1;
+    cardState = mount ? CardState::kMounted : CardState::kInserted;
     return kResultDone;
 }
 

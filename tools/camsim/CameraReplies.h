@@ -23,7 +23,7 @@ std::string ControlBody(int resultCode, bool lfOnly);
 // Runs a mount (mount true) or unmount on cardState and returns the camera's
 // result code. Mounting a mounted card and unmounting an unmounted one have
 // nothing to do and answer 0.
-int ApplyCardControl(const CameraConfig& camera, int& cardState, bool mount);
+[[nodiscard]] int ApplyCardControl(const CameraConfig& camera, int& cardState, bool mount);
 
 inline constexpr int kResultDone = 0;
 inline constexpr int kResultCardInUse = 102;

@@ -313,7 +313,7 @@ void CConnection::SendBody(int status, const std::string& body, Fault fault)
         const size_t part = body.size() < 2 ? body.size() : std::max<size_t>(1, body.size() / 2);
         const uint64_t announced = body.size() < 2 ? body.size() + 1 : body.size();
         if (SendHead(detail::BuildReplyHead(status, {}, announced, lf)) && SendBodyBytes(body.data(), part))
-            detail::SleepUnlessStopped(m_wake, kResetAfterPartialMs);
+            (void)detail::SleepUnlessStopped(m_wake, kResetAfterPartialMs);  // reset either way
         detail::CloseWithReset(m_fd);
         return;
     }

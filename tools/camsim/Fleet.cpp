@@ -150,11 +150,11 @@ std::string ApplyKey(CameraConfig& c, const std::string& key, const std::string&
     }
     if (key == "card") {
         if (value == "none")
-            c.cardState = 0;
+            c.cardState = CardState::kNone;
         else if (value == "inserted")
-            c.cardState = 1;
+            c.cardState = CardState::kInserted;
         else if (value == "mounted")
-            c.cardState = 2;
+            c.cardState = CardState::kMounted;
         else
             return "unknown card \"" + value + "\" (none, inserted or mounted)";
         return "";
@@ -276,25 +276,25 @@ std::vector<CameraConfig> DefaultDemoFleet(uint16_t basePort)
     };
     {
         auto& c = add("mounted");
-        c.cardState = 2;
+        c.cardState = CardState::kMounted;
         c.recordingModes = "10110";
     }
     {
         auto& c = add("not-mounted");
         c.auth = Auth::Basic;
         c.model = "OCL-B210";
-        c.cardState = 1;
+        c.cardState = CardState::kInserted;
         c.usedKiB = 0;
     }
     {
         auto& c = add("no-card");
         c.model = "OCL-U120";
-        c.cardState = 0;
+        c.cardState = CardState::kNone;
     }
     {
         auto& c = add("card-in-use");
         c.model = "OCL-P310";
-        c.cardState = 2;
+        c.cardState = CardState::kMounted;
         c.cardInUse = true;
         c.capacityKiB = 31116288;
         c.usedKiB = 30408704;
@@ -317,13 +317,13 @@ std::vector<CameraConfig> DefaultDemoFleet(uint16_t basePort)
         c.auth = Auth::Basic;
         c.model = "OCL-F210";
         c.delayMs = 1500;
-        c.cardState = 2;
+        c.cardState = CardState::kMounted;
     }
     {
         // A single-digit "sddr" ended by LF alone: the client reads all five modes.
         auto& c = add("lf-modes");
         c.model = "OCL-M220";
-        c.cardState = 2;
+        c.cardState = CardState::kMounted;
         c.lfOnly = true;
         c.recordingModes = "1";
     }
@@ -332,13 +332,13 @@ std::vector<CameraConfig> DefaultDemoFleet(uint16_t basePort)
         auto& c = add("card-access");
         c.auth = Auth::None;
         c.model = "OCL-K110";
-        c.cardState = 2;
+        c.cardState = CardState::kMounted;
         c.cardAccess = 1;
     }
     {
         auto& c = add("card-error");
         c.model = "OCL-D220";
-        c.cardState = 2;
+        c.cardState = CardState::kMounted;
         c.mountResultOverride = 5;
     }
     return fleet;

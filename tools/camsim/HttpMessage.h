@@ -33,7 +33,7 @@ size_t HeadLength(std::string_view buf);
 // TARGET is a path (origin form) or "http://authority/path" (absolute form,
 // which a server must accept even though only proxies need to send it).
 // Headers are split anyway, so that even a bad request is recorded whole.
-bool ParseRequestHead(std::string_view head, ParsedRequest& request);
+[[nodiscard]] bool ParseRequestHead(std::string_view head, ParsedRequest& request);
 
 // Value of the first header of that name (case-insensitive), if any.
 std::optional<std::string> FindHeader(const ParsedRequest& request, std::string_view name);

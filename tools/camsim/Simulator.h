@@ -53,6 +53,14 @@ enum class FaultScope {
     CardRequest,    // GET /cgi-bin/cardctrl?...
 };
 
+// Card states of a simulated camera, as its "sdst" line reports them and the
+// fleet file's card key names them (none, inserted, mounted).
+namespace CardState {
+inline constexpr int kNone = 0;
+inline constexpr int kInserted = 1;  // inserted and not mounted
+inline constexpr int kMounted = 2;
+}  // namespace CardState
+
 struct CameraConfig {
     std::string name;  // identifies the camera in the fleet and in the recorded requests
     std::string address = "127.0.0.1";  // 127.0.0.0/8 or ::1 only
@@ -64,7 +72,7 @@ struct CameraConfig {
     // empty: the way to describe a camera whose administrator typed a wrong one.
     std::string cameraFilePassword;
     Auth auth = Auth::Digest;
-    int cardState = 1;                // 0 no card, 1 inserted and not mounted, 2 mounted
+    int cardState = CardState::kInserted;
     bool cardInUse = false;           // mount and unmount answer 102
     int mountResultOverride = -1;     // >= 0: mount and unmount answer this code, state unchanged
     int32_t capacityKiB = 7634944;    // "sdcc"
@@ -108,7 +116,7 @@ public:
     // Binds every camera and starts serving. False (with the reason) when an
     // address is not loopback, two cameras share a name, or a bind fails; then
     // nothing is left listening. Call once.
-    bool Start(std::string* error = nullptr);
+    [[nodiscard]] bool Start(std::string* error = nullptr);
     // Ends every connection and joins every thread. Idempotent.
     void Stop();
 
@@ -144,21 +152,22 @@ private:
 
 // The demo fleet: one camera for every outcome of a run (mounted, not mounted,
 // no card, card in use, unsupported model, wrong password, unreachable, slow,
-// and the recording-mode variants), on 127.0.0.1 at basePort, basePort+1, ...
+// and the recording-mode variants), each on its own loopback address
+// (127.0.0.11, 127.0.0.12, ...) at basePort, basePort+1, ...
 // basePort 0 gives every camera a free port at Start().
 std::vector<CameraConfig> DefaultDemoFleet(uint16_t basePort = 47101);
 
 // Reads a fleet file (INI-like, one "[camera NAME]" section per camera; the
 // format is described in docs/camsim.md). On failure returns false with an
 // error message naming the line, and leaves fleet unchanged.
-bool LoadFleetFile(const std::string& path, std::vector<CameraConfig>& fleet, std::string& error);
-bool ParseFleetText(const std::string& text, std::vector<CameraConfig>& fleet, std::string& error);
+[[nodiscard]] bool LoadFleetFile(const std::string& path, std::vector<CameraConfig>& fleet, std::string& error);
+[[nodiscard]] bool ParseFleetText(const std::string& text, std::vector<CameraConfig>& fleet, std::string& error);
 
 // The camera specification file for a fleet: "Fenrowtool", then one
 // "host,account,password,port" line per camera (cameraFilePassword when set).
 // Pass Simulator::Cameras() so that chosen ports are the real ones.
 std::string CameraFileText(const std::vector<CameraConfig>& fleet);
-bool WriteCameraFile(const std::vector<CameraConfig>& fleet, const std::string& path, std::string* error = nullptr);
+[[nodiscard]] bool WriteCameraFile(const std::vector<CameraConfig>& fleet, const std::string& path, std::string* error = nullptr);
 
 const char* FaultName(Fault fault);  // as in fleet files: "none", "refuse", "reset-before-reply", ...
 const char* AuthName(Auth auth);     // "none", "basic", "digest"

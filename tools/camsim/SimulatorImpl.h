@@ -21,7 +21,7 @@ struct CameraRuntime {
     CameraConfig config;  // fixed once Start() has filled in the port
     detail::SocketHandle listenFd = detail::kNoSocket;
     // Guarded by Simulator::Impl::m_mutex.
-    int cardState = 0;
+    int cardState = CardState::kNone;
     detail::CDigestNonces nonces;
     std::atomic<uint64_t> bodyBytesSent{0};
 };
@@ -31,7 +31,7 @@ public:
     explicit Impl(std::vector<CameraConfig> cameras);
     ~Impl();
 
-    bool Start(std::string* error);
+    [[nodiscard]] bool Start(std::string* error);
     void Stop();
 
     CameraRuntime& Find(const std::string& name) const;

@@ -24,11 +24,11 @@ bool IsLoopbackAddress(const std::string& address);
 
 // A listening, non-blocking socket on address:port (port 0: a free one);
 // the port actually bound goes to boundPort. kNoSocket with error on failure.
-SocketHandle ListenOn(const std::string& address, uint16_t port, uint16_t& boundPort, std::string& error);
+[[nodiscard]] SocketHandle ListenOn(const std::string& address, uint16_t port, uint16_t& boundPort, std::string& error);
 
 // A port on address that nothing listens on: bound once to have the system
 // choose it, then released again.
-bool ReserveUnusedPort(const std::string& address, uint16_t& port, std::string& error);
+[[nodiscard]] bool ReserveUnusedPort(const std::string& address, uint16_t& port, std::string& error);
 
 // One pending connection of a listening socket, made non-blocking;
 // kNoSocket when there is none (any more).
@@ -68,19 +68,19 @@ enum class WaitResult { Ready, Stop, Timeout, Error };
 
 // Waits until fd is readable (or writable), Stop was requested, or timeoutMs
 // passed (-1: no limit).
-WaitResult WaitReadable(SocketHandle fd, SocketHandle wakeFd, int timeoutMs);
-WaitResult WaitWritable(SocketHandle fd, SocketHandle wakeFd, int timeoutMs);
+[[nodiscard]] WaitResult WaitReadable(SocketHandle fd, SocketHandle wakeFd, int timeoutMs);
+[[nodiscard]] WaitResult WaitWritable(SocketHandle fd, SocketHandle wakeFd, int timeoutMs);
 // Waits until one of fds is readable, Stop was requested or timeoutMs passed;
 // on Ready, ready[i] tells which. A signal that cuts the wait short counts
 // as a time-out.
-WaitResult WaitAnyReadable(const std::vector<SocketHandle>& fds, SocketHandle wakeFd, int timeoutMs,
-                           std::vector<bool>& ready);
+[[nodiscard]] WaitResult WaitAnyReadable(const std::vector<SocketHandle>& fds, SocketHandle wakeFd, int timeoutMs,
+                                         std::vector<bool>& ready);
 // Sleeps timeoutMs unless Stop comes first; true when it did.
-bool SleepUnlessStopped(SocketHandle wakeFd, int timeoutMs);
+[[nodiscard]] bool SleepUnlessStopped(SocketHandle wakeFd, int timeoutMs);
 
 // Writes everything; false when the peer went away, Stop came or the peer
 // did not read for a long time.
-bool SendAll(SocketHandle fd, SocketHandle wakeFd, const char* data, size_t size);
+[[nodiscard]] bool SendAll(SocketHandle fd, SocketHandle wakeFd, const char* data, size_t size);
 
 // Closes with SO_LINGER 0 so the peer sees a reset, not an orderly end.
 void CloseWithReset(SocketHandle fd);

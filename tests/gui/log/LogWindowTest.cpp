@@ -2,6 +2,7 @@
 
 #include "gui/app/ProgramIcon.h"
 #include "gui/log/LogListCtrl.h"
+#include "gui/common/DialogUnits.h"
 #include "gui/log/LogWindow.h"
 #include "core/platform/Platform.h"
 #include "core/res/StringTable.h"
@@ -175,7 +176,8 @@ void LogWindowTest::opensWithTemplateLayout()
     MakeWindow();
     const QScreen* screen = QGuiApplication::primaryScreen();
     QVERIFY(screen);
-    QCOMPARE(m_pWindow->frameGeometry().topLeft(), screen->availableGeometry().topLeft());
+    // The main window places it beside itself; alone it stays on the screen.
+    QVERIFY(screen->availableGeometry().contains(m_pWindow->frameGeometry().topLeft()));
     QCOMPARE(m_pWindow->minimumSize(), m_pWindow->OpeningSize());
 
     auto* counter = Child<QLabel>("counterLabel");
@@ -241,8 +243,18 @@ void LogWindowTest::columnsHaveHeadersAndWidths()
         const QString header = QString::fromStdString(strings.Get(headerIds[i]));
         QVERIFY(!header.isEmpty());
         QCOMPARE(list.headerItem()->text(i), header);
-        QCOMPARE(list.columnWidth(i), widths[i]);
+        // The table's width scaled from the templates' font to this one,
+        // widened where the header needs more.
+        const int scaled = std::max(DialogUnits(m_pWindow->font()).scaledWidth(widths[i]),
+                                    list.header()->sectionSizeHint(i));
+        QVERIFY2(list.columnWidth(i) >= widths[i], qPrintable(QString::number(i)));
+        if (i == 1 || i == 3)
+            QVERIFY2(list.columnWidth(i) >= scaled, qPrintable(QString::number(i)));
+        else
+            QCOMPARE(list.columnWidth(i), scaled);
     }
+    // The full date and time shows whole in its column.
+    QVERIFY(list.columnWidth(1) > list.fontMetrics().horizontalAdvance(QStringLiteral("2026/12/14 08:49:43")));
     if (language == fenrow::platform::kLangEnglish) {
         QCOMPARE(list.headerItem()->text(0), QStringLiteral("Code"));
         QCOMPARE(list.headerItem()->text(4), QStringLiteral("Memory Card Used/Total Capacity (MB)"));

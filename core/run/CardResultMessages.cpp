@@ -1,5 +1,6 @@
-#include "core/run/LogCodes.h"
+#include "core/run/CardResultMessages.h"
 
+#include "core/log/LogCodes.h"
 #include "core/res/StringIds.h"
 #include "core/res/StringTable.h"
 
@@ -23,9 +24,4 @@ void CardResultMessages::GetResultMessage(int code, std::string& text) const
     default:
         break;
     }
-}
-
-bool IsInformationCode(int code)
-{
-    return code >= LogCode::kMounted && code <= LogCode::kMountDone;
 }

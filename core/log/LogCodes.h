@@ -1,10 +1,9 @@
 #pragma once
 
-#include "core/log/OperationLog.h"
-
-class StringTable;
-
-// Every code the log can carry.
+// Every code the log can carry: the number shown in the code column and
+// written, as three digits, behind each log-file message. This header depends
+// on nothing so that every layer, the log's own builders included, can name
+// the codes from here.
 namespace LogCode {
 inline constexpr int kStarted = 1;
 inline constexpr int kCompleted = 2;
@@ -17,23 +16,16 @@ inline constexpr int kMountDone = 9;
 inline constexpr int kNotSupported = 201;
 inline constexpr int kConnectFailed = 301;
 inline constexpr int kAuthFailed = 302;
+// Carries the same text as 301. The run never writes it; the message hook
+// still answers it so that every code the log knows keeps its text.
 inline constexpr int kConnectFailedAlt = 320;
 inline constexpr int kControlFailed = 403;
 inline constexpr int kCardInUse = 415;
 inline constexpr int kCardMissing = 416;
 }  // namespace LogCode
 
-// The memory-card tool's message hook: 201, 301, 302, 320 and 403 from the
-// string table; other codes leave the text unchanged.
-class CardResultMessages : public IResultMessageSource
-{
-public:
-    explicit CardResultMessages(const StringTable& strings) : m_strings(strings) {}
-    void GetResultMessage(int code, std::string& text) const override;
-
-private:
-    const StringTable& m_strings;
-};
-
 // True for the information codes a camera's entry can carry (5 to 9).
-bool IsInformationCode(int code);
+constexpr bool IsInformationCode(int code)
+{
+    return code >= LogCode::kMounted && code <= LogCode::kMountDone;
+}

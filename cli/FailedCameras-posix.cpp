@@ -1,0 +1,96 @@
+#include "cli/FailedCameras.h"
+
+#include "core/ui/CameraFile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string FolderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string Reason(const std::string& what, int error)
+{
+    return what + ": " + std::strerror(error);
+}
+
+bool WriteAll(int fd, const std::string& text)
+{
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+CFailedCamerasFile::~CFailedCamerasFile()
+{
+    Discard();
+}
+
+bool CFailedCamerasFile::Prepare(std::string& error)
+{
+    std::string pattern = FolderOf(m_strPath) + "/.fenrow-failed-XXXXXX";
+    // mkstemp creates the file with mode 0600 whatever the umask.
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        error = Reason("cannot create a file next to " + m_strPath, errno);
+        return false;
+    }
+    m_nFd = fd;
+    m_strTempPath = pattern;
+    return true;
+}
+
+bool CFailedCamerasFile::Commit(const std::vector<const CameraSource*>& failed, std::string& error)
+{
+    if (m_nFd < 0) {
+        error = "cannot write " + m_strPath + ": not prepared";
+        return false;
+    }
+    std::string text(kCameraFileMarker);
+    text += '\n';
+    for (const CameraSource* source : failed)
+        text += source->text + '\n';
+    if (!WriteAll(m_nFd, text) || ::fchmod(m_nFd, S_IRUSR | S_IWUSR) != 0 || ::fsync(m_nFd) != 0) {
+        error = Reason("cannot write " + m_strTempPath, errno);
+        Discard();
+        return false;
+    }
+    const int closed = ::close(m_nFd);
+    m_nFd = -1;
+    if (closed != 0 || ::rename(m_strTempPath.c_str(), m_strPath.c_str()) != 0) {
+        error = Reason("cannot replace " + m_strPath, errno);
+        Discard();
+        return false;
+    }
+    m_strTempPath.clear();
+    return true;
+}
+
+void CFailedCamerasFile::Discard()
+{
+    if (m_nFd >= 0)
+        ::close(m_nFd);
+    m_nFd = -1;
+    if (!m_strTempPath.empty())
+        ::unlink(m_strTempPath.c_str());
+    m_strTempPath.clear();
+}

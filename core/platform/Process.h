@@ -1,0 +1,20 @@
+#pragma once
+
+// Process-wide safeguards that both programs apply first thing in main(),
+// before any thread or descriptor of their own exists. One header; CMake
+// picks Process-posix.cpp or Process-win32.cpp.
+namespace fenrow::platform {
+
+// Camera passwords live in the process's memory: no core file may carry
+// them. On Linux the process also becomes non-dumpable, which keeps other
+// processes of the same user from reading its memory. True when every step
+// took effect.
+[[nodiscard]] bool DisableCoreDumps();
+
+// A program started with standard input, output or error closed would hand
+// those numbers to the next descriptors it opens, and then write its
+// table into a pipe or log file. Opens each missing one on the null
+// device. True when descriptors 0 to 2 are all open afterwards.
+[[nodiscard]] bool OpenMissingStandardDescriptors();
+
+}  // namespace fenrow::platform

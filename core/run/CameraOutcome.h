@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/camera/CameraEntry.h"
+#include "core/camera/CameraServer.h"
+
+#include <string>
+
+class COperationLog;
+class ICameraFactory;
+
+// One camera's outcome, kept until its entry may be logged. A run that works
+// on several cameras at once records outcomes on its workers and logs them
+// in list order on one thread.
+struct CameraOutcome
+{
+    enum class Kind
+    {
+        Error,        // code: the error code (201, 301, 302)
+        CardInfo,     // code: the card state; capacity, used, modes
+        CardFailure,  // code: the camera's result; operation
+        CardSuccess,  // operation
+    };
+
+    Kind kind = Kind::Error;
+    int code = 0;
+    int operation = 0;
+    int capacity = 0;
+    int used = 0;
+    int modes = 0;
+};
+
+// Executes the operation on a camera object (null: model not supported) and
+// records what its log entry will be.
+CameraOutcome ExecuteCamera(const CameraEntry& entry, ICameraServerMU* camera);
+
+// The whole of one camera: the settings query, the model check and the
+// operation. Touches nothing shared but entry (read) and factory, so that
+// workers can call it at once with their own factories.
+CameraOutcome WorkOnCamera(const CameraEntry& entry, int operation, ICameraFactory& factory);
+
+// The entry of a recorded outcome, through the log's builders.
+void AddOutcomeEntry(COperationLog& log, const std::string& host, const CameraOutcome& outcome);

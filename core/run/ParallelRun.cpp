@@ -1,0 +1,104 @@
+#include "core/run/ParallelRun.h"
+
+#include "core/camera/CameraFactory.h"
+#include "core/log/OperationLog.h"
+#include "core/run/CameraOutcome.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// What the run's thread and its workers share; every member is guarded by
+// mutex except the entries, which nobody writes during the run.
+struct SharedRun
+{
+    const CameraEntry* entries = nullptr;
+    int count = 0;
+    int operation = 0;
+    COperationLog* log = nullptr;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    int next = 0;         // the next camera a worker may take
+    bool closed = false;  // no camera at or after next will be taken
+    std::vector<std::optional<CameraOutcome>> outcomes;
+};
+
+// A worker's loop, on its own thread.
+void WorkOnCameras(SharedRun& run)
+{
+    CCameraFactory factory;
+    for (;;) {
+        int index = 0;
+        {
+            std::lock_guard lock(run.mutex);
+            // Looked at before each camera only, as in a one-at-a-time run:
+            // a camera that was taken is always finished.
+            if (!run.closed && (run.next >= run.count || run.log->StopRequested()))
+                run.closed = true;
+            if (run.closed) {
+                run.changed.notify_all();
+                return;
+            }
+            index = run.next++;
+        }
+        CameraOutcome outcome = WorkOnCamera(run.entries[index], run.operation, factory);
+        {
+            std::lock_guard lock(run.mutex);
+            run.outcomes[static_cast<std::size_t>(index)] = outcome;
+        }
+        run.changed.notify_all();
+    }
+}
+
+}  // namespace
+
+bool RunCamerasInParallel(COperationLog& log, const CameraEntry* entries, int count, int operation, int jobs)
+{
+    SharedRun run;
+    run.entries = entries;
+    run.count = count;
+    run.operation = operation;
+    run.log = &log;
+    run.outcomes.resize(static_cast<std::size_t>(std::max(count, 0)));
+
+    std::vector<std::thread> workers;
+    const int wanted = std::clamp(jobs, 1, std::max(count, 1));
+    workers.reserve(static_cast<std::size_t>(wanted));
+    for (int k = 0; k < wanted; ++k) {
+        try {
+            workers.emplace_back(WorkOnCameras, std::ref(run));
+        } catch (const std::exception&) {
+            // Fewer workers only make the run slower.
+            break;
+        }
+    }
+    if (workers.empty())
+        return false;
+
+    for (int i = 0; i < count; ++i) {
+        CameraOutcome outcome;
+        {
+            std::unique_lock lock(run.mutex);
+            const auto index = static_cast<std::size_t>(i);
+            run.changed.wait(lock, [&] { return run.outcomes[index].has_value() || (run.closed && i >= run.next); });
+            if (!run.outcomes[index])
+                break;  // stopped before this camera was taken
+            outcome = *run.outcomes[index];
+        }
+        // The log and its view are called on this thread only, outside the
+        // lock, so that a slow view never holds up the workers.
+        log.SetCounter(i + 1, count);
+        AddOutcomeEntry(log, entries[i].m_strHost, outcome);
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    return true;
+}

@@ -1,0 +1,725 @@
+#!/usr/bin/env python3
+"""The desktop application as a person meets it.
+
+Starts a private X server (Xvfb) with a real window manager (openbox) and a
+private D-Bus daemon, runs the built program there and drives it with real
+pointer and key events (xdotool). Where each control is on the screen comes
+from the program's test-only geometry export (FENROW_TEST_GEOMETRY_FILE);
+nothing here calls a widget. Cameras are fenrow-camsim on loopback.
+
+Every check is a named step. A failed step is printed with its name, a
+screenshot of the screen is kept beside the work folder, and the exit code is
+1. The last line is "N passed, N failed".
+
+usage: real_desktop.py --app FENROWTOOL --camsim FENROW_CAMSIM --version V
+                       [--work DIR] [--only SCENARIO ...] [--shots DIR]
+"""
+
+import argparse
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+
+
+# The main window's object name is its window-class name.
+MAIN = "ZOVazeradOdor_OZ"
+
+
+class StepFailed(Exception):
+    pass
+
+
+def wait_for(what, probe, timeout=10.0, period=0.1):
+    """Polls probe() until it returns something true; fails the step otherwise."""
+    deadline = time.monotonic() + timeout
+    last = None
+    while True:
+        try:
+            last = probe()
+        except (KeyError, IndexError, StepFailed) as error:
+            last = None
+            reason = str(error)
+        else:
+            reason = ""
+        if last:
+            return last
+        if time.monotonic() > deadline:
+            raise StepFailed(f"timed out after {timeout:.0f} s waiting for {what} {reason}".rstrip())
+        time.sleep(period)
+
+
+class Desktop:
+    """Xvfb + openbox + a session bus, each with a display of its own."""
+
+    def __init__(self, work):
+        self.work = work
+        self.processes = []
+        self.env = None
+
+    def start(self):
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "2048x1152x24", "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        self.processes.append(xvfb)
+        number = b""
+        with os.fdopen(read_end, "rb") as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise StepFailed("Xvfb did not start")
+        env = dict(os.environ)
+        for name in ("WAYLAND_DISPLAY", "SESSION_MANAGER", "QT_QPA_PLATFORM", "XAUTHORITY"):
+            env.pop(name, None)
+        env["DISPLAY"] = ":" + number.decode()
+        runtime = os.path.join(self.work, "runtime")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        env["XDG_RUNTIME_DIR"] = runtime
+
+        bus = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1",
+             "--address=unix:path=" + os.path.join(self.work, "bus")],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env)
+        self.processes.append(bus)
+        address = bus.stdout.readline().decode().strip()
+        if not address:
+            raise StepFailed("dbus-daemon did not start")
+        # The program's session and system buses are both this private
+        # daemon, so a run never inhibits this machine's own sleep.
+        env["DBUS_SESSION_BUS_ADDRESS"] = address
+        env["DBUS_SYSTEM_BUS_ADDRESS"] = address
+        self.env = env
+
+        wm = subprocess.Popen(["openbox", "--sm-disable"], env=env,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(wm)
+        wait_for("the window manager", lambda: b"_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True).stdout)
+        return env
+
+    def stop(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+
+    def run(self, *args, check=True):
+        result = subprocess.run(list(args), env=self.env, capture_output=True, timeout=20)
+        if check and result.returncode != 0:
+            raise StepFailed(f"{' '.join(args)} failed: {result.stderr.decode(errors='replace').strip()}")
+        return result.stdout.decode(errors="replace")
+
+    def map_key(self, character):
+        """Gives a character no keyboard has a key of its own. xdotool would
+        remap a key for each press and put it back at once, and the program
+        may read the key after it is put back, so the press is lost."""
+        if not hasattr(self, "mapped"):
+            self.mapped = {}
+        if character in self.mapped:
+            return
+        keycode = 200 + len(self.mapped)  # unused by Xvfb's default keymap
+        self.run("xmodmap", "-e", f"keycode {keycode} = U{ord(character):04X}")
+        self.mapped[character] = keycode
+
+    def screenshot(self, path):
+        self.run("import", "-silent", "-window", "root", path, check=False)
+
+
+class App:
+    """One running copy of the program with its own HOME and start folder."""
+
+    def __init__(self, desktop, args, name, language="en", prepare=None, slots=None):
+        self.desktop = desktop
+        self.folder = os.path.join(desktop.work, name)
+        self.home = os.path.join(self.folder, "home")
+        self.cwd = os.path.join(self.folder, "start")
+        os.makedirs(self.home)
+        os.makedirs(self.cwd)
+        config = os.path.join(self.home, ".config")
+        # A stored version of this major and minor: no agreement at start.
+        os.makedirs(os.path.join(config, "Tesmara"))
+        with open(os.path.join(config, "Tesmara", "Fenrowtool.ini"), "w") as ini:
+            ini.write("[Software]\nTesmara\\Oculane\\DUVozodazEvar\\Fenrowtool\\Parameter\\Version="
+                      + args.version + "\n")
+        if prepare:
+            prepare(self)
+        self.geometry = os.path.join(self.folder, "windows.json")
+        env = dict(desktop.env)
+        env.update({
+            "HOME": self.home,
+            "XDG_CONFIG_HOME": config,
+            "LANGUAGE": language,
+            "LANG": "C.UTF-8",
+            "LC_ALL": "C.UTF-8",
+            "QT_QPA_PLATFORM": "xcb",
+            "FENROW_SLOT_DIR": slots or os.path.join(self.folder, "slots"),
+            "FENROW_TEST_GEOMETRY_FILE": self.geometry,
+        })
+        self.process = subprocess.Popen([args.app], cwd=self.cwd, env=env,
+                                        stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.folder, "stderr"), "wb"))
+        wait_for("the main window, active and placed", self.settled_main_window, timeout=20)
+
+    def settled_main_window(self):
+        """The main window once the window manager has framed, placed and
+        activated it: clicks before that may land where it no longer is."""
+        first = self.window(MAIN, active=True)
+        if not first:
+            return None
+        time.sleep(0.3)
+        second = self.window(MAIN, active=True)
+        return second if second and second["frame"] == first["frame"] else None
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+    # The picture of the windows, at most 100 ms old.
+    def picture(self):
+        for _ in range(20):
+            try:
+                with open(self.geometry, encoding="utf-8") as file:
+                    return json.load(file)
+            except (OSError, ValueError):
+                time.sleep(0.05)
+        raise StepFailed("no geometry export from the program")
+
+    def fresh_picture(self):
+        """A picture taken after now, so it shows the effect of what was just done."""
+        before = os.stat(self.geometry).st_mtime_ns if os.path.exists(self.geometry) else 0
+        wait_for("a new picture of the windows",
+                 lambda: os.path.exists(self.geometry) and os.stat(self.geometry).st_mtime_ns > before, timeout=5,
+                 period=0.02)
+        time.sleep(0.15)
+        return self.picture()
+
+    def windows(self):
+        return self.picture()["windows"]
+
+    def window(self, name=None, cls=None, active=None):
+        for window in self.windows():
+            if name == "logWindow" and window["name"] != name and window["class"] == "CQNCLogDlg":
+                window["name"] = name
+            if name and window["name"] != name:
+                continue
+            if cls and window["class"] != cls:
+                continue
+            if active is not None and window["active"] != active:
+                continue
+            return window
+        return None
+
+    def widget(self, window_name, name, cls=None):
+        window = self.window(window_name, cls=cls)
+        if not window:
+            raise StepFailed(f"no window {window_name or cls}")
+        for widget in window["widgets"]:
+            if widget["name"] == name:
+                return widget
+        raise StepFailed(f"no control {name} in {window_name or cls}")
+
+    def click(self, window_name, name, cls=None):
+        widget = wait_for(f"{name} enabled", lambda: self.enabled_widget(window_name, name, cls))
+        rect = widget["rect"]
+        x = rect["x"] + rect["w"] // 2
+        y = rect["y"] + rect["h"] // 2
+        self.desktop.run("xdotool", "mousemove", "--sync", str(x), str(y))
+        self.desktop.run("xdotool", "click", "1")
+
+    def enabled_widget(self, window_name, name, cls=None):
+        widget = self.widget(window_name, name, cls)
+        return widget if widget["enabled"] else None
+
+    def key(self, *keys):
+        self.desktop.run("xdotool", "key", "--clearmodifiers", *keys)
+
+    def type(self, text):
+        for character in set(text):
+            if not character.isascii():
+                self.desktop.map_key(character)
+        self.desktop.run("xdotool", "type", "--delay", "30", text)
+
+    def log_lines(self):
+        path = os.path.join(self.cwd, "Fenrowtool.log")
+        if not os.path.isfile(path):
+            return []
+        with open(path, "rb") as file:
+            return file.read().decode("utf-8", errors="replace").splitlines()
+
+
+def codes_of(lines):
+    codes = []
+    for line in lines:
+        # The code closes the message field: "Mounted.(005)".
+        match = re.search(r"\((\d{3})\)(?:\t|\s*$)", line)
+        if match:
+            codes.append(match.group(1))
+    return codes
+
+
+class Camsim:
+    def __init__(self, args, folder, fleet_text):
+        os.makedirs(folder, exist_ok=True)
+        self.fleet = os.path.join(folder, "fleet.ini")
+        self.camera_file = os.path.join(folder, "cameras.csv")
+        ready = os.path.join(folder, "ready")
+        if fleet_text is None:
+            fleet = ["--demo", "--base-port", "0"]  # the built-in demo fleet
+        else:
+            with open(self.fleet, "wb") as file:
+                file.write(fleet_text if isinstance(fleet_text, bytes) else fleet_text.encode())
+            fleet = ["--fleet", self.fleet]
+        self.process = subprocess.Popen(
+            [args.camsim, *fleet, "--write-camera-file", self.camera_file, "--ready-file", ready],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for("the camera simulator", lambda: os.path.exists(ready))
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            self.process.wait(10)
+
+
+def slow_fleet(count, delay_ms):
+    return "".join(f"[camera slow{i}]\naddress = 127.0.0.1\nauth = basic\ndelay_ms = {delay_ms}\n\n"
+                   for i in range(count))
+
+
+def fast_fleet(count):
+    return "".join(f"[camera cam{i}]\naddress = 127.0.0.1\nauth = digest\ncard = mounted\n\n" for i in range(count))
+
+
+class Scenarios:
+    def __init__(self, args, desktop):
+        self.args = args
+        self.desktop = desktop
+        self.passed = 0
+        self.failed = 0
+        self.apps = []
+        self.sims = []
+
+    def step(self, name, action):
+        try:
+            result = action()
+        except StepFailed as error:
+            self.failed += 1
+            shot = os.path.join(self.args.shots, re.sub(r"[^A-Za-z0-9]+", "-", name) + ".png")
+            self.desktop.screenshot(shot)
+            print(f"FAILED  {name}: {error} (screen: {shot})", flush=True)
+            raise StepFailed(f"step {name}") from error
+        self.passed += 1
+        print(f"ok      {name}", flush=True)
+        return result
+
+    def app(self, name, **kwargs):
+        app = App(self.desktop, self.args, name, **kwargs)
+        self.apps.append(app)
+        return app
+
+    def camsim(self, name, fleet):
+        sim = Camsim(self.args, os.path.join(self.desktop.work, name), fleet)
+        self.sims.append(sim)
+        return sim
+
+    def close_all(self):
+        for app in self.apps:
+            app.close()
+        for sim in self.sims:
+            sim.close()
+        self.apps.clear()
+        self.sims.clear()
+
+    # -- helpers made of real input ---------------------------------------
+
+    def import_file(self, app, path):
+        app.click(MAIN, "importCameraFileButton")
+        wait_for("the open dialog", lambda: app.window("openCameraFileDialog", active=True))
+        app.type(path)
+        app.key("Return")
+
+    def message_box(self, app):
+        return wait_for("a message box", lambda: app.window(cls="QMessageBox", active=True))
+
+    @staticmethod
+    def box_text(box):
+        for widget in box["widgets"]:
+            if widget["name"] == "qt_msgbox_label":
+                return widget.get("text", "")
+        return ""
+
+    def counter(self, app):
+        return app.widget(MAIN, "cameraCounterLabel")["text"]
+
+    def run_ended(self, app):
+        return app.enabled_widget(MAIN, "acquireButton")
+
+    # -- scenarios --------------------------------------------------------
+
+    def enter_in_a_field(self):
+        app = self.app("enter")
+        app.click(MAIN, "passwordEdit")
+        app.type("pass")
+        self.step("a click in the host field", lambda: app.click(MAIN, "hostEdit"))
+        app.type("cam-enter")
+        app.key("Return")
+        time.sleep(0.5)
+        self.step("Enter in the host field adds no camera",
+                  lambda: self.expect(self.counter(app) == "0 / 64", f"counter shows {self.counter(app)}"))
+        app.click(MAIN, "portEdit")
+        app.key("Return")
+        time.sleep(0.3)
+        self.step("Enter in the port field adds no camera",
+                  lambda: self.expect(self.counter(app) == "0 / 64", f"counter shows {self.counter(app)}"))
+        app.click(MAIN, "addCameraButton")
+        self.step("a click on Add adds the camera",
+                  lambda: wait_for("counter 1 / 64", lambda: self.counter(app) == "1 / 64"))
+
+    def host_name_in_bytes(self):
+        app = self.app("bytes")
+        app.click(MAIN, "passwordEdit")
+        app.type("pass")
+        app.click(MAIN, "hostEdit")
+
+        def host_text():
+            return app.widget(MAIN, "hostEdit")["text"]
+
+        def type_one_by_one():
+            for count in range(1, 22):
+                app.type("東")
+                wait_for(f"{count} characters in the host field", lambda: host_text() == "東" * count, timeout=5)
+            return True
+
+        self.step("the host field takes 21 three-byte characters (63 bytes)", type_one_by_one)
+        app.type("東")
+        app.type("x")
+        time.sleep(0.5)
+        self.step("the host field takes no further character, not even one byte",
+                  lambda: self.expect(app.fresh_picture() and host_text() == "東" * 21, f"host field {host_text()!r}"))
+        app.click(MAIN, "addCameraButton")
+        self.step("the 63-byte host name is added without a message",
+                  lambda: wait_for("counter 1 / 64", lambda: self.counter(app) == "1 / 64"
+                                   and not app.window(cls="QMessageBox")))
+
+    def missing_camera_file(self):
+        app = self.app("missing")
+        self.import_file(app, os.path.join(app.cwd, "no-such-cameras.csv"))
+        box = self.step("a camera file that does not exist is reported by the import",
+                        lambda: self.message_box(app))
+        self.step("its message carries display code 412",
+                  lambda: self.expect(self.box_text(box).endswith("(412)"), f"box says {self.box_text(box)!r}"))
+        app.key("Return")
+
+    def stop_and_second_run(self):
+        sim = self.camsim("slow-fleet", slow_fleet(6, 1500))
+        app = self.app("stop")
+        self.import_file(app, sim.camera_file)
+        self.step("six slow cameras imported through the open dialog",
+                  lambda: wait_for("counter 6 / 64", lambda: self.counter(app) == "6 / 64"))
+        app.click(MAIN, "acquireButton")
+        self.step("the log window opens for the run",
+                  lambda: wait_for("the log window", lambda: app.window("logWindow")))
+        self.step("the log window does not cover the main window", lambda: self.apart(app))
+        if self.args.shots_docs:
+            time.sleep(1.0)
+            self.desktop.screenshot(os.path.join(self.args.shots_docs, "run-in-progress.png"))
+        app.click("logWindow", "stopButton")
+        self.step("Stop in the log window ends the run",
+                  lambda: wait_for("the run to end", lambda: self.run_ended(app), timeout=20))
+        self.step("the run ended with 003 before the last camera",
+                  lambda: self.expect("003" in codes_of(app.log_lines()) and len(app.log_lines()) < 8,
+                                      f"log codes {codes_of(app.log_lines())}"))
+        lines_after_first = len(app.log_lines())
+
+        app.click("logWindow", "logList")
+        wait_for("the log window active", lambda: app.window("logWindow", active=True))
+        app.desktop.run("xdotool", "getactivewindow", "windowminimize")
+        self.step("the log window can be minimised",
+                  lambda: wait_for("log window minimised", lambda: app.window("logWindow")["minimized"]
+                                   or not app.window("logWindow")["active"]))
+        app.click(MAIN, "acquireButton")
+        self.step("a second run raises and activates the log window",
+                  lambda: wait_for("log window active", lambda: app.window("logWindow", active=True)
+                                   and not app.window("logWindow")["minimized"]))
+        app.click("logWindow", "stopButton")
+        self.step("the second run stops too",
+                  lambda: wait_for("the run to end", lambda: self.run_ended(app)
+                                   and len(app.log_lines()) > lines_after_first, timeout=20))
+
+    def latin1_password(self):
+        # A camera file saved in Latin-1: the password's E9 byte must reach
+        # the camera as E9, as the command-line tool sends it.
+        sim = self.camsim("latin1", b"[camera latin1]\naddress = 127.0.0.1\nauth = digest\ncard = mounted\n"
+                                    b"password = pass\xe9\n")
+        app = self.app("latin1")
+        self.import_file(app, sim.camera_file)
+        self.step("the Latin-1 camera file is imported",
+                  lambda: wait_for("counter 1 / 64", lambda: self.counter(app) == "1 / 64"))
+        app.click(MAIN, "acquireButton")
+        wait_for("the run to end", lambda: self.run_ended(app) and app.log_lines(), timeout=20)
+        self.step("the camera accepted the password's bytes (005, not 302)",
+                  lambda: self.expect(codes_of(app.log_lines()) == ["001", "005", "002"],
+                                      f"log codes {codes_of(app.log_lines())}"))
+
+    def full_list(self):
+        app = self.app("full")
+        path = os.path.join(app.folder, "cameras64.csv")
+        with open(path, "w") as file:
+            file.write("Fenrowtool\n")
+            for number in range(64):
+                file.write(f"127.0.1.{number + 1},root,pass,80\n")
+        self.import_file(app, path)
+        self.step("64 cameras imported", lambda: wait_for("counter 64 / 64", lambda: self.counter(app) == "64 / 64"))
+
+        def no_horizontal_scroll_bar():
+            picture = app.fresh_picture()
+            main = next(window for window in picture["windows"] if window["name"] == MAIN)
+            scroll_bars = [widget for widget in main["widgets"] if widget["name"] == "qt_scrollarea_hcontainer"]
+            camera_list = next(widget for widget in main["widgets"] if widget["name"] == "cameraList")
+            total = sum(column["width"] for column in camera_list["columns"])
+            return self.expect(not scroll_bars and total <= camera_list["viewport"]["w"],
+                               f"columns {total} wide in a viewport of {camera_list['viewport']['w']}, "
+                               f"horizontal scroll bar shown: {bool(scroll_bars)}")
+
+        self.step("the columns give way to the vertical scroll bar: no horizontal one", no_horizontal_scroll_bar)
+
+    def copies_side_by_side(self):
+        slots = os.path.join(self.desktop.work, "shared-slots")
+        frames = []
+        for number in range(1, 4):
+            app = self.app(f"copy{number}", slots=slots)
+            frame = self.step(f"copy {number} opens its main window",
+                              lambda: wait_for("its frame", lambda: app.window(MAIN)["frame"]))
+            frames.append((frame["x"], frame["y"]))
+            screen = app.window(MAIN)["screen"]
+            self.step(f"copy {number} lies within the screen",
+                      lambda: self.expect(frame["x"] >= screen["x"] and frame["y"] >= screen["y"]
+                                          and frame["x"] + frame["w"] <= screen["x"] + screen["w"]
+                                          and frame["y"] + frame["h"] <= screen["y"] + screen["h"],
+                                          f"frame {frame}, screen {screen}"))
+        self.step("no two copies open on the same spot",
+                  lambda: self.expect(len(set(frames)) == len(frames), f"frames at {frames}"))
+
+    def docs_screenshots(self):
+        """The README's pictures, taken on this desktop: each window with its
+        frame, cut from the screen, and a run in progress with both windows."""
+        out = self.args.shots_docs
+        if not out:
+            raise StepFailed("--shots-docs names no folder")
+
+        def crop(window, name):
+            frame = window["frame"]
+            geometry = f"{frame['w']}x{frame['h']}+{frame['x']}+{frame['y']}"
+            self.desktop.run("import", "-silent", "-window", "root", "-crop", geometry, "+repage",
+                             "+dither", "-colors", "64", "-strip", "PNG8:" + os.path.join(out, name))
+
+        for language in ("en", "ja"):
+            sim = self.camsim(f"demo-{language}", None)
+            app = self.app(f"docs-{language}", language=language)
+            self.import_file(app, sim.camera_file)
+            wait_for("the cameras", lambda: self.counter(app) != "0 / 64")
+            time.sleep(0.5)
+            crop(app.window(MAIN), f"main-window-{language}.png")
+            app.click(MAIN, "acquireButton")
+            wait_for("the log window", lambda: app.window("logWindow"))
+            if language == "en":
+                time.sleep(1.5)
+                picture = app.fresh_picture()
+                frames = [w["frame"] for w in picture["windows"] if w["name"] in (MAIN, "logWindow")]
+                left = min(f["x"] for f in frames)
+                top = min(f["y"] for f in frames)
+                right = max(f["x"] + f["w"] for f in frames)
+                bottom = max(f["y"] + f["h"] for f in frames)
+                self.desktop.run("import", "-silent", "-window", "root", "-crop",
+                                 f"{right - left}x{bottom - top}+{left}+{top}", "+repage", "+dither", "-colors", "64",
+                                 "-strip", "PNG8:" + os.path.join(out, "run-in-progress-en.png"))
+            wait_for("the run to end", lambda: self.run_ended(app), timeout=60)
+            time.sleep(0.5)
+            crop(app.fresh_picture() and app.window("logWindow"), f"log-window-{language}.png")
+            self.close_all()
+        return True
+
+    def apart(self, app):
+        main = app.window(MAIN)["frame"]
+        log = app.window("logWindow")["frame"]
+        overlap_w = min(main["x"] + main["w"], log["x"] + log["w"]) - max(main["x"], log["x"])
+        overlap_h = min(main["y"] + main["h"], log["y"] + log["h"]) - max(main["y"], log["y"])
+        return self.expect(overlap_w <= 0 or overlap_h <= 0, f"main {main}, log {log}")
+
+    def failed_write_then_save(self):
+        sim = self.camsim("fast-fleet", fast_fleet(2))
+
+        def unwritable_log(app):
+            # A folder where the log file should be: the append fails, even
+            # for root.
+            os.makedirs(os.path.join(app.cwd, "Fenrowtool.log"))
+
+        app = self.app("save", prepare=unwritable_log)
+        self.import_file(app, sim.camera_file)
+        wait_for("counter 2 / 64", lambda: self.counter(app) == "2 / 64")
+        app.click(MAIN, "acquireButton")
+        self.step("the failed automatic write is reported", lambda: self.message_box(app))
+        app.key("Return")
+        wait_for("the run to end", lambda: self.run_ended(app), timeout=20)
+
+        app.click("logWindow", "closeButton")
+        box = self.step("Close with unsaved text asks 131", lambda: self.message_box(app))
+        self.step("question 131 is the close question",
+                  lambda: self.expect(self.box_text(box).startswith("The log file is not saved yet."),
+                                      f"box says {self.box_text(box)!r}"))
+        app.key("Return")  # No is the default
+        self.step("No keeps the log window",
+                  lambda: wait_for("the question gone", lambda: not app.window(cls="QMessageBox")
+                                   and app.window("logWindow")))
+
+        target = os.path.join(app.folder, "saved.log")
+        app.click("logWindow", "saveButton")
+        wait_for("the save dialog", lambda: app.window(cls="QFileDialog", active=True))
+        app.type(target)
+        app.key("Return")
+        self.step("Save writes the chosen file",
+                  lambda: wait_for("the saved log", lambda: os.path.isfile(target)
+                                   and len(codes_of(open(target, "rb").read().decode("utf-8", "replace")
+                                                    .splitlines())) >= 4))
+        app.click("logWindow", "closeButton")
+        self.step("after Save, Close closes at once",
+                  lambda: wait_for("the log window gone", lambda: not app.window("logWindow")
+                                   and not app.window(cls="QMessageBox")))
+        self.step("file dialogs left no settings of their own in HOME",
+                  lambda: self.expect(not os.path.exists(os.path.join(app.home, ".config", "QtProject.conf")),
+                                      "QtProject.conf was written"))
+
+    def captions_fit(self, language):
+        sim = self.camsim(f"fleet-{language}", fast_fleet(1))
+        app = self.app(f"captions-{language}", language=language)
+        self.import_file(app, sim.camera_file)
+        wait_for("counter 1 / 64", lambda: self.counter(app) == "1 / 64")
+        app.click(MAIN, "acquireButton")
+        wait_for("the log window", lambda: app.window("logWindow"))
+        wait_for("the run to end", lambda: self.run_ended(app), timeout=20)
+        picture = app.fresh_picture()
+        for window in picture["windows"]:
+            if window["name"] not in (MAIN, "logWindow"):
+                continue
+            self.step(f"{language}: every caption of {window['name']} fits", lambda: self.captions_of(window))
+            self.step(f"{language}: every column of {window['name']} shows its texts",
+                      lambda: self.columns_of(window))
+        if self.args.shots_docs:
+            self.desktop.screenshot(os.path.join(self.args.shots_docs, f"desktop-{language}.png"))
+
+    def captions_of(self, window):
+        clipped = []
+        for widget in window["widgets"]:
+            if "textRoom" not in widget or not widget.get("text"):
+                continue
+            if widget["textWidth"] > widget["textRoom"] or widget.get("textHeight", 0) > widget.get(
+                    "textRoomHeight", 1 << 30):
+                clipped.append(f"{widget['name']} {widget['text']!r}: needs {widget['textWidth']}x"
+                               f"{widget.get('textHeight')}, has {widget['textRoom']}x{widget.get('textRoomHeight')}")
+        return self.expect(not clipped, "; ".join(clipped))
+
+    def columns_of(self, window):
+        cut = []
+        for widget in window["widgets"]:
+            for index, column in enumerate(widget.get("columns", [])):
+                if column["width"] == 0:
+                    continue  # a column the tool does not use
+                need = max(column["cellsNeed"], column["headerNeeds"])
+                if need > column["width"]:
+                    cut.append(f"{widget['name']} column {index} ({column['header']!r}): needs {need}, "
+                               f"has {column['width']}")
+        return self.expect(not cut, "; ".join(cut))
+
+    @staticmethod
+    def expect(condition, detail):
+        if not condition:
+            raise StepFailed(detail)
+        return True
+
+
+SCENARIOS = {
+    "enter": Scenarios.enter_in_a_field,
+    "bytes": Scenarios.host_name_in_bytes,
+    "missing": Scenarios.missing_camera_file,
+    "stop": Scenarios.stop_and_second_run,
+    "save": Scenarios.failed_write_then_save,
+    "latin1": Scenarios.latin1_password,
+    "full": Scenarios.full_list,
+    "copies": Scenarios.copies_side_by_side,
+    "docs": Scenarios.docs_screenshots,
+    "de": lambda self: self.captions_fit("de"),
+    "ja": lambda self: self.captions_fit("ja"),
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--app", required=True)
+    parser.add_argument("--camsim", required=True)
+    parser.add_argument("--version", required=True)
+    parser.add_argument("--work")
+    parser.add_argument("--shots", help="folder for screenshots of failed steps")
+    parser.add_argument("--shots-docs", help="folder for the documentation's screenshots")
+    parser.add_argument("--only", nargs="*", choices=sorted(SCENARIOS))
+    args = parser.parse_args()
+    args.app = os.path.abspath(args.app)
+    args.camsim = os.path.abspath(args.camsim)
+
+    missing = [tool for tool in ("Xvfb", "openbox", "xdotool", "xprop", "xmodmap", "dbus-daemon", "import")
+               if not shutil.which(tool)]
+    if missing:
+        print(f"missing {', '.join(missing)}: run scripts/install-deps.sh desktop")
+        return 1
+
+    work = args.work or tempfile.mkdtemp(prefix="fenrow-desktop-")
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    args.shots = args.shots or work
+    os.makedirs(args.shots, exist_ok=True)
+    desktop = Desktop(work)
+    scenarios = Scenarios(args, desktop)
+    failed_scenarios = []
+    try:
+        desktop.start()
+        for name in args.only or [name for name in SCENARIOS if name != "docs"]:
+            print(f"== {name}", flush=True)
+            try:
+                SCENARIOS[name](scenarios)
+            except StepFailed as error:
+                if not str(error).startswith("step "):
+                    scenarios.failed += 1
+                    print(f"FAILED  {name}: {error}", flush=True)
+                failed_scenarios.append(name)
+            except Exception:  # a fault of the driver still names its scenario
+                traceback.print_exc()
+                scenarios.failed += 1
+                failed_scenarios.append(name)
+            finally:
+                scenarios.close_all()
+    finally:
+        scenarios.close_all()
+        desktop.stop()
+    if failed_scenarios:
+        print(f"failed scenarios: {' '.join(failed_scenarios)}; work folder {work}")
+    else:
+        shutil.rmtree(work, ignore_errors=True)
+    print(f"{scenarios.passed} passed, {scenarios.failed} failed")
+    return 1 if failed_scenarios else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

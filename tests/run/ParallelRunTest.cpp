@@ -1,0 +1,300 @@
+// A run that works on several cameras at once: entries still in list order
+// whatever order the cameras answer in, the same entries as a run of one
+// camera at a time, a stop with cameras in flight, and runs longer than the
+// desktop list.
+#include "tests/run/SimulatedFleet.h"
+#include "core/log/OperationLog.h"
+#include "core/platform/Platform.h"
+#include "core/res/StringTable.h"
+#include "core/run/OperationRun.h"
+#include "tests/support/RecordingRunHost.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using fenrow::test::CRecordingRunHost;
+using fenrow::test::CSimulatedFleet;
+using fenrow::test::HealthyCamera;
+
+const StringTable& English()
+{
+    return StringTable::ForLanguage(fenrow::platform::kLangEnglish);
+}
+
+std::string Address(int i)
+{
+    return "127.0.1." + std::to_string(10 + i);
+}
+
+std::string Name(int i)
+{
+    return "cam" + std::to_string(i);
+}
+
+// A row as the log file and the table show it, without its time.
+std::string Describe(const LogRow& row)
+{
+    std::string text = std::to_string(row.code) + " " + row.host + " " + row.message;
+    for (const std::string& detail : row.details)
+        text += " | " + detail;
+    return text;
+}
+
+std::vector<std::string> Describe(const std::vector<LogRow>& rows)
+{
+    std::vector<std::string> texts;
+    for (const LogRow& row : rows)
+        texts.push_back(Describe(row));
+    return texts;
+}
+
+RunOptions Jobs(int jobs, int maxCameras = kMaxCameras)
+{
+    RunOptions options;
+    options.jobs = jobs;
+    options.maxCameras = maxCameras;
+    return options;
+}
+
+// Healthy cameras with random service delays, so that later cameras often
+// answer before earlier ones. The seed is fixed: a failure can be replayed.
+std::vector<camsim::CameraConfig> RandomlySlowFleet(int count, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> delay(0, 60);
+    std::vector<camsim::CameraConfig> fleet;
+    for (int i = 0; i < count; ++i) {
+        auto camera = HealthyCamera(Name(i), Address(i));
+        camera.delayMs = delay(random);
+        fleet.push_back(camera);
+    }
+    return fleet;
+}
+
+// One camera of every outcome the run tells apart, each a few times.
+std::vector<camsim::CameraConfig> MixedFleet()
+{
+    std::vector<camsim::CameraConfig> fleet;
+    for (int i = 0; i < 15; ++i) {
+        auto camera = HealthyCamera(Name(i), Address(i));
+        camera.delayMs = (i * 7) % 40;
+        switch (i % 5) {
+        case 1:
+            camera.fault = camsim::Fault::Refuse;
+            break;
+        case 2:
+            camera.cameraFilePassword = "wrong";
+            break;
+        case 3:
+            camera.model = "OCL-X999";
+            break;
+        case 4:
+            camera.cardState = 0;
+            break;
+        default:
+            break;
+        }
+        fleet.push_back(camera);
+    }
+    return fleet;
+}
+
+struct OrderCase
+{
+    const char* name;
+    int cameras;
+    int jobs;
+    unsigned seed;
+};
+
+class EntriesInListOrder : public ::testing::TestWithParam<OrderCase>
+{
+};
+
+TEST_P(EntriesInListOrder, WhateverOrderTheCamerasAnswerIn)
+{
+    const OrderCase& test = GetParam();
+    CSimulatedFleet fleet(RandomlySlowFleet(test.cameras, test.seed));
+    ASSERT_TRUE(fleet.Started()) << fleet.Error();
+    CRecordingRunHost host(English());
+    host.entries = fleet.Entries();
+    host.operation = 2;
+
+    RunOperation(host, Jobs(test.jobs));
+
+    std::vector<std::string> expected{"1  Processing started."};
+    for (int i = 0; i < test.cameras; ++i)
+        expected.push_back("5 " + Address(i) + " Mounted. | 1024 / 7456 | Cannot Save | Can Save | Cannot Save | Cannot Save | Can Save");
+    expected.push_back("2  Processing completed.");
+    std::vector<std::string> actual;
+    for (const LogRow& row : host.View().Rows()) {
+        std::string text = std::to_string(row.code) + " " + row.host + " " + row.message;
+        if (!row.details[0].empty()) {
+            for (const std::string& detail : row.details)
+                text += " | " + detail;
+        }
+        actual.push_back(text);
+    }
+    EXPECT_EQ(expected, actual);
+    EXPECT_EQ(1, host.FinishCount());
+    EXPECT_EQ(host.View().Events().size(), host.EventsAtFinish());
+    // The counter still steps through the list, one entry after another.
+    std::vector<std::string> counters;
+    for (int k = 1; k <= test.cameras; ++k)
+        counters.push_back(std::to_string(k) + " / " + std::to_string(test.cameras));
+    EXPECT_EQ(counters, host.View().Counters());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fleets,
+                         EntriesInListOrder,
+                         ::testing::Values(OrderCase{"TwoJobs", 9, 2, 1},
+                                           OrderCase{"FourJobs", 16, 4, 2},
+                                           OrderCase{"MoreJobsThanCameras", 5, 16, 3},
+                                           OrderCase{"SixteenJobs", 40, 16, 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every outcome, logged exactly as a one-at-a-time run logs it.
+TEST(ParallelRun, LogsTheSameEntriesAsARunOfOneCameraAtATime)
+{
+    CSimulatedFleet fleet(MixedFleet());
+    ASSERT_TRUE(fleet.Started()) << fleet.Error();
+    for (const int operation : {0, 1, 2}) {
+        CRecordingRunHost inTurn(English());
+        CRecordingRunHost parallel(English());
+        inTurn.entries = parallel.entries = fleet.Entries();
+        inTurn.operation = parallel.operation = operation;
+
+        RunOperation(inTurn);
+        RunOperation(parallel, Jobs(6));
+
+        const auto expected = Describe(inTurn.View().Rows());
+        ASSERT_EQ(expected.size(), 17u);
+        EXPECT_EQ(expected, Describe(parallel.View().Rows())) << "operation " << operation;
+        const std::vector<int> inTurnCodes = inTurn.View().Codes();
+        const std::set<int> codes(inTurnCodes.begin(), inTurnCodes.end());
+        EXPECT_TRUE(codes.count(201) && codes.count(301) && codes.count(302)) << "operation " << operation;
+    }
+}
+
+// Cameras that each take a while are worked on at once: the run takes about
+// as long as one camera, not as long as all of them.
+TEST(ParallelRun, WorksOnTheCamerasAtOnce)
+{
+    constexpr int kCount = 8;
+    std::vector<camsim::CameraConfig> cameras;
+    for (int i = 0; i < kCount; ++i) {
+        auto camera = HealthyCamera(Name(i), Address(i));
+        camera.delayMs = 250;  // two delayed answers per camera: 0.5 s each, 4 s in turn
+        cameras.push_back(camera);
+    }
+    CSimulatedFleet fleet(cameras);
+    ASSERT_TRUE(fleet.Started()) << fleet.Error();
+    CRecordingRunHost host(English());
+    host.entries = fleet.Entries();
+
+    const auto start = std::chrono::steady_clock::now();
+    RunOperation(host, Jobs(kCount));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+
+    EXPECT_EQ((std::vector<int>{1, 5, 5, 5, 5, 5, 5, 5, 5, 2}), host.View().Codes());
+    // Half of the one-at-a-time time leaves room for a loaded machine.
+    EXPECT_LT(elapsed, std::chrono::milliseconds(2000));
+}
+
+TEST(ParallelRun, StopBeforeTheFirstCameraContactsNone)
+{
+    CSimulatedFleet fleet(RandomlySlowFleet(6, 5));
+    ASSERT_TRUE(fleet.Started()) << fleet.Error();
+    CRecordingRunHost host(English());
+    host.entries = fleet.Entries();
+    host.GetLog().RequestStop();
+
+    RunOperation(host, Jobs(4));
+
+    EXPECT_EQ((std::vector<int>{1, 3}), host.View().Codes());
+    EXPECT_TRUE(fleet.Simulator().Requests().empty());
+    EXPECT_EQ(1, host.FinishCount());
+}
+
+// Stop while the first entry is logged, with other cameras in flight: no
+// camera starts afterwards, every camera that was started is finished and
+// logged in list order, then 003.
+class StopWithCamerasInFlight : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(StopWithCamerasInFlight, FinishesThemInOrderThenCancels)
+{
+    constexpr int kCount = 12;
+    const int jobs = GetParam();
+    std::vector<camsim::CameraConfig> cameras;
+    for (int i = 0; i < kCount; ++i) {
+        auto camera = HealthyCamera(Name(i), Address(i));
+        // The first camera is the quickest, so that the stop comes while
+        // the others are still being worked on.
+        camera.delayMs = i == 0 ? 0 : 150;
+        cameras.push_back(camera);
+    }
+    CSimulatedFleet fleet(cameras);
+    ASSERT_TRUE(fleet.Started()) << fleet.Error();
+    CRecordingRunHost host(English());
+    host.entries = fleet.Entries();
+    host.View().onCounter = [&](const std::string& text) {
+        if (text == "1 / " + std::to_string(kCount))
+            host.GetLog().RequestStop();
+    };
+
+    RunOperation(host, Jobs(jobs));
+
+    const auto rows = host.View().Rows();
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows.front().code, 1);
+    EXPECT_EQ(rows.back().code, 3);
+    const int logged = static_cast<int>(rows.size()) - 2;
+    // The cameras in flight when Stop came (up to jobs of them) are logged;
+    // the rest of the list never starts.
+    EXPECT_GE(logged, 1);
+    EXPECT_LT(logged, kCount);
+    for (int i = 0; i < logged; ++i) {
+        EXPECT_EQ(rows[static_cast<std::size_t>(i) + 1].code, 5) << "camera " << i + 1;
+        EXPECT_EQ(rows[static_cast<std::size_t>(i) + 1].host, Address(i)) << "camera " << i + 1;
+    }
+    for (int i = 0; i < kCount; ++i) {
+        const bool asked = !fleet.Simulator().RequestsOf(Name(i)).empty();
+        EXPECT_EQ(asked, i < logged) << "camera " << i + 1;
+    }
+    EXPECT_EQ(1, host.FinishCount());
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, StopWithCamerasInFlight, ::testing::Values(2, 4, 8));
+
+// The command-line tool's run spans several camera files: the host says how
+// many entries it holds, and the run works on every one of them.
+TEST(ParallelRun, WorksOnMoreCamerasThanTheListHoldsWhenTheHostHasThem)
+{
+    camsim::CameraConfig refusing = HealthyCamera("refusing", "127.0.0.1");
+    refusing.fault = camsim::Fault::Refuse;
+    CSimulatedFleet fleet({refusing});
+    ASSERT_TRUE(fleet.Started()) << fleet.Error();
+    constexpr int kCount = 3 * kMaxCameras + 5;
+    CRecordingRunHost host(English());
+    host.entries.assign(kCount, fleet.Entries().at(0));
+
+    RunOperation(host, Jobs(16, kCount));
+
+    const auto codes = host.View().Codes();
+    ASSERT_EQ(codes.size(), static_cast<std::size_t>(kCount) + 2);
+    EXPECT_EQ(codes.front(), 1);
+    EXPECT_EQ(codes.back(), 2);
+    for (std::size_t k = 1; k + 1 < codes.size(); ++k)
+        EXPECT_EQ(codes[k], 301) << "camera " << k;
+}
+
+}  // namespace
