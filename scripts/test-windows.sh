@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Windows stage: cross-builds the core, fenrowtool-cli and the core's
-# tests for 64-bit Windows with mingw-w64, runs the tests under Wine, and
+# The Windows stage: cross-builds the core, the camera simulator,
+# fenrowtool-cli and the tests for 64-bit Windows with mingw-w64, runs the
+# tests under Wine (those against simulated cameras included), and
 # packs fenrowtool-cli.exe with its README into a zip.
 #
 # Usage: scripts/test-windows.sh [--no-tests] [BUILD_DIR]   (default build/windows)

@@ -2,6 +2,7 @@
 
 #include "core/camera/CameraServer.h"
 #include "core/camera/QNadmin.h"
+#include "tests/support/Wine.h"
 
 namespace {
 
@@ -69,6 +70,9 @@ class FaultMatrix : public SimulatorTest, public ::testing::WithParamInterface<M
 TEST_P(FaultMatrix, EachLayerGivesItsCode)
 {
     const FaultRow& row = GetParam().row;
+    if ((row.fault == camsim::Fault::ResetBeforeReply || row.fault == camsim::Fault::ResetDuringBody) &&
+        fenrow::test::RunsUnderWine())
+        GTEST_SKIP() << fenrow::test::kWineHidesResets;
     camsim::CameraConfig config = Camera(GetParam().auth);
     config.fault = row.fault;
     config.lfOnly = row.lfOnly;

@@ -2,6 +2,7 @@
 // that decides which requests it hits.
 
 #include "tests/camsim/TestClient.h"
+#include "tests/support/Wine.h"
 #include "tools/camsim/Simulator.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,8 @@ class FaultWithLibcurl : public ::testing::TestWithParam<LibcurlCase>
 TEST_P(FaultWithLibcurl, GivesTheTransferOutcome)
 {
     const LibcurlCase& k = GetParam();
+    if ((k.fault == Fault::ResetBeforeReply || k.fault == Fault::ResetDuringBody) && fenrow::test::RunsUnderWine())
+        GTEST_SKIP() << fenrow::test::kWineHidesResets;
     Simulator sim({Faulty(k.fault)});
     ASSERT_TRUE(sim.Start());
     CurlReply reply = CurlGet(sim.PortOf("cam"), "/cgi-bin/cardctrl?i=1", {}, {}, 1500);

@@ -241,9 +241,12 @@ TEST(DemoFleet, ServesAndItsCameraFileMatchesThePorts)
 
     const auto path = std::filesystem::temp_directory_path() / ("camsim-cams-" + std::to_string(::getpid()) + ".csv");
     ASSERT_TRUE(WriteCameraFile(cameras, path.string(), &error)) << error;
-    std::ifstream in(path, std::ios::binary);
     std::stringstream content;
-    content << in.rdbuf();
+    {
+        // Closed before the removal: Windows does not remove an open file.
+        std::ifstream in(path, std::ios::binary);
+        content << in.rdbuf();
+    }
     EXPECT_EQ(content.str(), CameraFileText(cameras));
     std::filesystem::remove(path);
     EXPECT_FALSE(WriteCameraFile(cameras, "/nonexistent-dir/x.csv", &error));

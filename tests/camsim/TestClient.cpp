@@ -2,17 +2,85 @@
 
 #include "tools/camsim/Auth.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 namespace camsim::test {
 
 namespace {
+
+#ifdef _WIN32
+using Socket = SOCKET;
+constexpr Socket kNoSocket = INVALID_SOCKET;
+using PollEntry = WSAPOLLFD;
+void CloseSocket(Socket s)
+{
+    ::closesocket(s);
+}
+int PollOne(PollEntry& entry, int timeoutMs)
+{
+    return ::WSAPoll(&entry, 1, timeoutMs);
+}
+bool Interrupted()
+{
+    return ::WSAGetLastError() == WSAEINTR;
+}
+// Wine hands a reset to recv as an orderly end; the poll before it tells them
+// apart with POLLERR, as Windows does.
+bool WasReset(int received, const PollEntry& lastPoll)
+{
+    return (received < 0 && ::WSAGetLastError() == WSAECONNRESET) || (lastPoll.revents & POLLERR) != 0;
+}
+constexpr int kSendFlags = 0;
+constexpr int kSocketFlags = 0;
+
+// Winsock wants a start-up call per process before the first socket.
+bool StartSockets()
+{
+    static const bool started = [] {
+        WSADATA data;
+        return ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    return started;
+}
+#else
+using Socket = int;
+constexpr Socket kNoSocket = -1;
+using PollEntry = pollfd;
+void CloseSocket(Socket s)
+{
+    ::close(s);
+}
+int PollOne(PollEntry& entry, int timeoutMs)
+{
+    return ::poll(&entry, 1, timeoutMs);
+}
+bool Interrupted()
+{
+    return errno == EINTR;
+}
+bool WasReset(ssize_t received, const PollEntry&)
+{
+    return received < 0 && errno == ECONNRESET;
+}
+constexpr int kSendFlags = MSG_NOSIGNAL;
+constexpr int kSocketFlags = SOCK_CLOEXEC;
+bool StartSockets()
+{
+    return true;
+}
+#endif
 
 size_t HeadEnd(const std::string& bytes)
 {
@@ -71,37 +139,37 @@ RawReply RawExchange(uint16_t port, const std::string& request, int timeoutMs, s
         v6->sin6_port = htons(port);
         length = sizeof *v6;
     }
-    int fd = ::socket(storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0) {
-        if (fd >= 0)
-            ::close(fd);
+    const Socket fd = StartSockets() ? ::socket(storage.ss_family, SOCK_STREAM | kSocketFlags, 0) : kNoSocket;
+    if (fd == kNoSocket || ::connect(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0) {
+        if (fd != kNoSocket)
+            CloseSocket(fd);
         reply.ending = Ending::Closed;
         return reply;
     }
     reply.connected = true;
-    ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    ::send(fd, request.data(), static_cast<int>(request.size()), kSendFlags);
     char buffer[65536];
     for (;;) {
         if (reply.bytes.size() >= maxBytes) {
             reply.ending = Ending::Stopped;
             break;
         }
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, timeoutMs) <= 0) {
+        PollEntry p{fd, POLLIN, 0};
+        if (PollOne(p, timeoutMs) <= 0) {
             reply.ending = Ending::TimedOut;
             break;
         }
-        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        const auto n = ::recv(fd, buffer, sizeof buffer, 0);
         if (n > 0) {
             reply.bytes.append(buffer, static_cast<size_t>(n));
             continue;
         }
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && Interrupted())
             continue;
-        reply.ending = (n < 0 && errno == ECONNRESET) ? Ending::Reset : Ending::Closed;
+        reply.ending = WasReset(n, p) ? Ending::Reset : Ending::Closed;
         break;
     }
-    ::close(fd);
+    CloseSocket(fd);
     return reply;
 }
 

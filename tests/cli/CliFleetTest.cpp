@@ -210,11 +210,14 @@ TEST_F(CliFleet, FailedCamerasFileHoldsExactlyTheFailedRowsAndRetriesThem)
     const std::string expected = "Fenrowtool\n" + m_lines[2] + "\n" + m_lines[4] + "\n" + m_lines[5] + "\n" +
                                  m_lines[8] + "\n" + m_lines[11] + "\n";
     EXPECT_EQ(fenrow::test::CSandbox::ReadFile(failedPath), expected);
+#ifndef _WIN32
+    // Windows has no mode bits; the file takes its folder's access rules.
     struct stat info
     {
     };
     ASSERT_EQ(::stat(failedPath.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+#endif
 
     const auto imported = ImportCameraFile(fenrow::test::CSandbox::ReadFile(failedPath), kMaxCameras);
     ASSERT_EQ(imported.code, 0);

@@ -1,6 +1,8 @@
 // Whole runs against the camera simulator on loopback, in-process.
 
 #include "tests/cli/CliFixture.h"
+
+#include "core/platform/Platform.h"
 #include "tests/cli/MiniJson.h"
 
 #include "core/res/StringIds.h"
@@ -242,6 +244,9 @@ TEST_F(CliFixture, TwoRunsAppendToTheLogInOrder)
     EXPECT_NE(second[4].find("Processing completed.(002)"), std::string::npos);
 }
 
+#ifndef _WIN32
+// The system's reasons and FIFOs: POSIX only.
+
 struct UnwritableLogCase
 {
     const char* name;
@@ -313,6 +318,8 @@ TEST_F(CliFixture, FifoAsTheDefaultLogIsRefused)
     EXPECT_NE(result.err.find("Fenrowtool.log: Not a regular file\n"), std::string::npos) << result.err;
 }
 
+#endif  // _WIN32
+
 // Control bytes in a camera file's host names reach neither the table nor
 // the log file raw: no forged line, no extra field.
 TEST_F(CliFixture, ControlBytesInHostNamesAreEscapedInTheLog)
@@ -353,9 +360,11 @@ TEST_F(CliFixture, LanguageOptionPicksTheMessagesAndLogLines)
     EXPECT_NE(result.out.find(german.Get(Ids::kHeaderMessage)), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find(english.Get(Ids::kProcessingStarted)), std::string::npos);
 
+    // The log file carries the texts in the system's code page.
+    using fenrow::platform::ToSystemCodePage;
     const std::string log = ReadLog();
-    EXPECT_NE(log.find(german.Get(Ids::kProcessingStarted) + "(001)"), std::string::npos) << log;
-    EXPECT_NE(log.find(german.Get(Ids::kNotMounted) + "(006)"), std::string::npos) << log;
+    EXPECT_NE(log.find(ToSystemCodePage(german.Get(Ids::kProcessingStarted)) + "(001)"), std::string::npos) << log;
+    EXPECT_NE(log.find(ToSystemCodePage(german.Get(Ids::kNotMounted)) + "(006)"), std::string::npos) << log;
 }
 
 TEST_F(CliFixture, ProgressLineOnlyWhenAskedFor)

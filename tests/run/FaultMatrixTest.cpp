@@ -9,6 +9,7 @@
 #include "tests/run/SimulatedFleet.h"
 #include "tests/support/English.h"
 #include "tests/support/RecordingRunHost.h"
+#include "tests/support/Wine.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +179,10 @@ TEST_P(FaultMatrix, LoggedCodeAndTheRunGoesOn)
 
     CameraConfig faulty = HealthyCamera("faulty", kFaultyAddress);
     situation.configure(faulty);
+    // Under Wine a part of a body cut off by a reset reads as a short but
+    // orderly reply.
+    if (faulty.fault == Fault::ResetDuringBody && fenrow::test::RunsUnderWine())
+        GTEST_SKIP() << fenrow::test::kWineHidesResets;
     CSimulatedFleet fleet({faulty, HealthyCamera("healthy", kHealthyAddress)});
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
 

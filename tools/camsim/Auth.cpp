@@ -1,9 +1,7 @@
 #include "tools/camsim/Auth.h"
 
+#include "tools/camsim/Digest.h"
 #include "tools/camsim/HttpMessage.h"
-
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 
 #include <algorithm>
 #include <cctype>
@@ -59,18 +57,17 @@ bool SameBytes(std::string_view a, std::string_view b)
 
 std::string Md5Hex(std::string_view data)
 {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(data.data(), data.size(), digest, &length, EVP_md5(), nullptr) != 1)
+    Md5Digest digest;
+    if (!Md5(data, digest))
         return {};
-    return ToHex(digest, length);
+    return ToHex(digest.data(), digest.size());
 }
 
 std::string RandomHex(size_t bytes)
 {
     std::string raw(bytes, '\0');
     auto* p = reinterpret_cast<unsigned char*>(raw.data());
-    if (RAND_bytes(p, static_cast<int>(bytes)) != 1) {
+    if (!RandomBytes(p, bytes)) {
         std::random_device device;
         for (auto& c : raw)
             c = static_cast<char>(device());

@@ -7,14 +7,12 @@
 #include "tools/camsim/Socket.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace camsim {
 
 namespace {
 
+using detail::SocketHandle;
 using detail::WaitResult;
 
 constexpr size_t kMaxHeadBytes = 16 * 1024;
@@ -60,7 +58,7 @@ bool FaultHits(const CameraConfig& config, Route route)
 
 // Reads until a whole head arrived. Empty on close, stop, time-out or a head
 // too large to be a camera request.
-std::string ReadHead(int fd, int wakeFd)
+std::string ReadHead(SocketHandle fd, SocketHandle wakeFd)
 {
     std::string buffer;
     char chunk[4096];
@@ -71,26 +69,26 @@ std::string ReadHead(int fd, int wakeFd)
             return {};
         if (detail::WaitReadable(fd, wakeFd, kRequestTimeoutMs) != WaitResult::Ready)
             return {};
-        ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+        size_t n = 0;
+        const detail::ReceiveResult result = detail::Receive(fd, chunk, sizeof chunk, n);
+        if (result == detail::ReceiveResult::Again)
             continue;
-        if (n <= 0)
+        if (result == detail::ReceiveResult::Ended)
             return {};
-        buffer.append(chunk, static_cast<size_t>(n));
+        buffer.append(chunk, n);
     }
 }
 
 // Holds the connection without a word until the client leaves or Stop comes.
-void StaySilent(int fd, int wakeFd)
+void StaySilent(SocketHandle fd, SocketHandle wakeFd)
 {
     char sink[4096];
     for (;;) {
         if (detail::WaitReadable(fd, wakeFd, -1) != WaitResult::Ready)
             return;
-        ssize_t n = ::recv(fd, sink, sizeof sink, 0);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
-            continue;
-        if (n <= 0)
+        size_t n = 0;
+        const detail::ReceiveResult result = detail::Receive(fd, sink, sizeof sink, n);
+        if (result == detail::ReceiveResult::Ended)
             return;
     }
 }
@@ -108,8 +106,8 @@ std::string FillerBlock(bool lfOnly)
 class CConnection
 {
 public:
-    CConnection(Simulator::Impl& sim, CameraRuntime& camera, int fd)
-        : m_sim(sim), m_camera(camera), m_config(camera.config), m_fd(fd), m_wake(sim.m_wakePipe[0])
+    CConnection(Simulator::Impl& sim, CameraRuntime& camera, SocketHandle fd)
+        : m_sim(sim), m_camera(camera), m_config(camera.config), m_fd(fd), m_wake(sim.m_wake.WaitHandle())
     {}
 
     void Serve();
@@ -129,8 +127,8 @@ private:
     Simulator::Impl& m_sim;
     CameraRuntime& m_camera;
     const CameraConfig& m_config;
-    int m_fd;
-    int m_wake;
+    SocketHandle m_fd;
+    SocketHandle m_wake;
     bool m_bHeadOnly = false;  // a HEAD request: every reply goes out without its body
 };
 
@@ -138,7 +136,7 @@ void CConnection::Serve()
 {
     const std::string head = ReadHead(m_fd, m_wake);
     if (head.empty()) {
-        ::close(m_fd);
+        detail::CloseSocket(m_fd);
         return;
     }
     detail::ParsedRequest request;
@@ -159,13 +157,13 @@ void CConnection::Serve()
     const Route route = RouteOf(request);
     const Fault fault = FaultHits(m_config, route) ? m_config.fault : Fault::None;
     if (m_config.delayMs > 0 && detail::SleepUnlessStopped(m_wake, m_config.delayMs)) {
-        ::close(m_fd);
+        detail::CloseSocket(m_fd);
         return;
     }
     switch (fault) {
     case Fault::Silent:
         StaySilent(m_fd, m_wake);
-        ::close(m_fd);
+        detail::CloseSocket(m_fd);
         return;
     case Fault::ResetBeforeReply:
         detail::CloseWithReset(m_fd);
@@ -333,7 +331,7 @@ void CConnection::StreamOversized(const std::string& prefix)
 {
     const uint64_t total = m_config.oversizedBytes;
     if (!SendHead(detail::BuildReplyHead(200, {}, total, m_config.lfOnly))) {
-        ::close(m_fd);
+        detail::CloseSocket(m_fd);
         return;
     }
     if (m_bHeadOnly) {
@@ -353,12 +351,12 @@ void CConnection::StreamOversized(const std::string& prefix)
     if (ok)
         CloseGracefully();
     else
-        ::close(m_fd);
+        detail::CloseSocket(m_fd);
 }
 
 }  // namespace
 
-void Simulator::Impl::ServeConnection(CameraRuntime& camera, int fd)
+void Simulator::Impl::ServeConnection(CameraRuntime& camera, SocketHandle fd)
 {
     CConnection(*this, camera, fd).Serve();
 }

@@ -143,7 +143,11 @@ std::string HttpDate(std::time_t time)
     static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     std::tm utc{};
+#ifdef _WIN32
+    gmtime_s(&utc, &time);  // the same as gmtime_r, arguments swapped
+#else
     gmtime_r(&time, &utc);
+#endif
     char text[40];
     std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[utc.tm_wday % 7], utc.tm_mday,
                   kMonths[utc.tm_mon % 12], utc.tm_year + 1900, utc.tm_hour, utc.tm_min, utc.tm_sec);

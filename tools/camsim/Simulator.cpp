@@ -2,14 +2,9 @@
 
 #include "tools/camsim/Socket.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <poll.h>
 #include <set>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace camsim {
 
@@ -61,9 +56,9 @@ bool Simulator::Impl::Start(std::string* error)
         configuredPorts.push_back(camera->config.port);
     auto fail = [&](const std::string& message) {
         for (size_t i = 0; i < m_cameras.size(); ++i) {
-            if (m_cameras[i]->listenFd >= 0)
-                ::close(m_cameras[i]->listenFd);
-            m_cameras[i]->listenFd = -1;
+            if (m_cameras[i]->listenFd != detail::kNoSocket)
+                detail::CloseSocket(m_cameras[i]->listenFd);
+            m_cameras[i]->listenFd = detail::kNoSocket;
             m_cameras[i]->config.port = configuredPorts[i];
         }
         if (error)
@@ -91,12 +86,12 @@ bool Simulator::Impl::Start(std::string* error)
         }
         uint16_t bound = 0;
         camera->listenFd = detail::ListenOn(config.address, config.port, bound, message);
-        if (camera->listenFd < 0)
+        if (camera->listenFd == detail::kNoSocket)
             return fail("camera \"" + config.name + "\": " + message);
         config.port = bound;
     }
-    if (::pipe2(m_wakePipe, O_CLOEXEC) != 0)
-        return fail("pipe: cannot create the stop pipe");
+    if (std::string message; !m_wake.Open(message))
+        return fail(message);
     m_started = true;
     m_acceptThread = std::thread([this] { AcceptLoop(); });
     return true;
@@ -108,21 +103,17 @@ void Simulator::Impl::Stop()
     if (!m_started || m_stopped)
         return;
     m_stopped = true;
-    char byte = 1;
-    while (::write(m_wakePipe[1], &byte, 1) < 0 && errno == EINTR) {
-    }
+    m_wake.Raise();
     m_acceptThread.join();
     for (auto& worker : m_workers)
         worker.thread.join();
     m_workers.clear();
     for (auto& camera : m_cameras) {
-        if (camera->listenFd >= 0)
-            ::close(camera->listenFd);
-        camera->listenFd = -1;
+        if (camera->listenFd != detail::kNoSocket)
+            detail::CloseSocket(camera->listenFd);
+        camera->listenFd = detail::kNoSocket;
     }
-    ::close(m_wakePipe[0]);
-    ::close(m_wakePipe[1]);
-    m_wakePipe[0] = m_wakePipe[1] = -1;
+    m_wake.Close();
 }
 
 void Simulator::Impl::ReapFinishedWorkers()
@@ -139,30 +130,28 @@ void Simulator::Impl::ReapFinishedWorkers()
 
 void Simulator::Impl::AcceptLoop()
 {
-    std::vector<pollfd> fds;
+    std::vector<detail::SocketHandle> listeners;
     std::vector<CameraRuntime*> owners;
     for (auto& camera : m_cameras) {
-        if (camera->listenFd >= 0) {
-            fds.push_back({camera->listenFd, POLLIN, 0});
+        if (camera->listenFd != detail::kNoSocket) {
+            listeners.push_back(camera->listenFd);
             owners.push_back(camera.get());
         }
     }
-    fds.push_back({m_wakePipe[0], POLLIN, 0});
+    std::vector<bool> ready;
     for (;;) {
         // Wake up now and then even when idle so finished threads are joined.
-        int n = ::poll(fds.data(), fds.size(), 1000);
-        if (n < 0 && errno != EINTR)
-            return;
-        if (fds.back().revents != 0)
+        const detail::WaitResult result = detail::WaitAnyReadable(listeners, m_wake.WaitHandle(), 1000, ready);
+        if (result == detail::WaitResult::Error || result == detail::WaitResult::Stop)
             return;
         ReapFinishedWorkers();
-        if (n <= 0)
+        if (result != detail::WaitResult::Ready)
             continue;
-        for (size_t i = 0; i + 1 < fds.size(); ++i) {
-            if (fds[i].revents == 0)
+        for (size_t i = 0; i < listeners.size(); ++i) {
+            if (!ready[i])
                 continue;
-            int fd = ::accept4(fds[i].fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (fd < 0)
+            const detail::SocketHandle fd = detail::AcceptConnection(listeners[i]);
+            if (fd == detail::kNoSocket)
                 continue;
             auto done = std::make_shared<std::atomic<bool>>(false);
             CameraRuntime* camera = owners[i];

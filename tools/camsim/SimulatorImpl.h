@@ -5,6 +5,7 @@
 
 #include "tools/camsim/Auth.h"
 #include "tools/camsim/Simulator.h"
+#include "tools/camsim/Socket.h"
 
 #include <atomic>
 #include <deque>
@@ -19,7 +20,7 @@ namespace camsim {
 struct CameraRuntime
 {
     CameraConfig config;  // fixed once Start() has filled in the port
-    int listenFd = -1;
+    detail::SocketHandle listenFd = detail::kNoSocket;
     // Guarded by Simulator::Impl::m_mutex.
     int cardState = CardState::kNone;
     detail::CDigestNonces nonces;
@@ -38,7 +39,7 @@ public:
     CameraRuntime& Find(const std::string& name) const;
 
     // Runs on the connection's own thread; owns fd and closes it.
-    void ServeConnection(CameraRuntime& camera, int fd);
+    void ServeConnection(CameraRuntime& camera, detail::SocketHandle fd);
     void Record(RecordedRequest request);
     std::string Realm(const CameraRuntime& camera) const;
 
@@ -47,7 +48,7 @@ public:
     std::deque<RecordedRequest> m_requests;  // the newest at the back
     size_t m_requestRecordLimit = Simulator::kDefaultRequestRecordLimit;
     std::atomic<int> m_activeConnections{0};
-    int m_wakePipe[2] = {-1, -1};  // written once by Stop(); every wait polls the read end
+    detail::CWakeSignal m_wake;  // raised once by Stop(); every wait watches it
 
 private:
     struct Worker

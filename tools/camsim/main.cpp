@@ -2,13 +2,13 @@
 // SIGINT or SIGTERM.
 
 #include "tools/camsim/Simulator.h"
+#include "tools/camsim/StopRequest.h"
 
-#include <csignal>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <pthread.h>
 #include <string>
 
 namespace {
@@ -108,13 +108,7 @@ int main(int argc, char** argv)
         fleet = camsim::DefaultDemoFleet(basePort);
     }
 
-    // Block the stop signals before any thread starts, so that every serving
-    // thread inherits the mask and only sigwait below receives them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    camsim::PrepareForStopRequest();
 
     camsim::Simulator simulator(fleet);
     // Nobody reads the records of a standalone simulator, which may serve
@@ -147,8 +141,7 @@ int main(int argc, char** argv)
     std::printf("ready\n");
     std::fflush(stdout);
 
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
+    camsim::WaitForStopRequest();
     simulator.Stop();
     return 0;
 }

@@ -1,12 +1,11 @@
 #include "tools/camsim/Socket.h"
 
-#include <arpa/inet.h>
+#include "tools/camsim/SocketAddress.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace camsim::detail {
@@ -16,26 +15,6 @@ namespace {
 // A client that neither reads nor closes for this long is given up on.
 constexpr int kStalledPeerMs = 15000;
 constexpr int kLingerAfterReplyMs = 2000;
-
-bool ToSockaddr(const std::string& address, uint16_t port, sockaddr_storage& storage, socklen_t& length)
-{
-    std::memset(&storage, 0, sizeof storage);
-    auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
-    if (inet_pton(AF_INET, address.c_str(), &v4->sin_addr) == 1) {
-        v4->sin_family = AF_INET;
-        v4->sin_port = htons(port);
-        length = sizeof(sockaddr_in);
-        return true;
-    }
-    auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
-    if (inet_pton(AF_INET6, address.c_str(), &v6->sin6_addr) == 1) {
-        v6->sin6_family = AF_INET6;
-        v6->sin6_port = htons(port);
-        length = sizeof(sockaddr_in6);
-        return true;
-    }
-    return false;
-}
 
 WaitResult Wait(int fd, short events, int wakeFd, int timeoutMs)
 {
@@ -55,17 +34,6 @@ WaitResult Wait(int fd, short events, int wakeFd, int timeoutMs)
 }
 
 }  // namespace
-
-bool IsLoopbackAddress(const std::string& address)
-{
-    in_addr v4{};
-    if (inet_pton(AF_INET, address.c_str(), &v4) == 1)
-        return (ntohl(v4.s_addr) >> 24) == 127;
-    in6_addr v6{};
-    if (inet_pton(AF_INET6, address.c_str(), &v6) == 1)
-        return IN6_IS_ADDR_LOOPBACK(&v6);
-    return false;
-}
 
 int ListenOn(const std::string& address, uint16_t port, uint16_t& boundPort, std::string& error)
 {
@@ -107,6 +75,61 @@ bool ReserveUnusedPort(const std::string& address, uint16_t& port, std::string& 
     return true;
 }
 
+int AcceptConnection(int listenFd)
+{
+    return ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+}
+
+ReceiveResult Receive(int fd, char* buffer, size_t capacity, size_t& received)
+{
+    ssize_t n = ::recv(fd, buffer, capacity, 0);
+    if (n > 0) {
+        received = static_cast<size_t>(n);
+        return ReceiveResult::Data;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+        return ReceiveResult::Again;
+    return ReceiveResult::Ended;
+}
+
+void CloseSocket(int fd)
+{
+    ::close(fd);
+}
+
+CWakeSignal::~CWakeSignal()
+{
+    Close();
+}
+
+bool CWakeSignal::Open(std::string& error)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        error = "pipe: cannot create the stop pipe";
+        return false;
+    }
+    m_read = fds[0];
+    m_write = fds[1];
+    return true;
+}
+
+void CWakeSignal::Raise()
+{
+    char byte = 1;
+    while (::write(m_write, &byte, 1) < 0 && errno == EINTR) {
+    }
+}
+
+void CWakeSignal::Close()
+{
+    if (m_read >= 0)
+        ::close(m_read);
+    if (m_write >= 0)
+        ::close(m_write);
+    m_read = m_write = -1;
+}
+
 WaitResult WaitReadable(int fd, int wakeFd, int timeoutMs)
 {
     return Wait(fd, POLLIN, wakeFd, timeoutMs);
@@ -115,6 +138,27 @@ WaitResult WaitReadable(int fd, int wakeFd, int timeoutMs)
 WaitResult WaitWritable(int fd, int wakeFd, int timeoutMs)
 {
     return Wait(fd, POLLOUT, wakeFd, timeoutMs);
+}
+
+WaitResult WaitAnyReadable(const std::vector<int>& fds, int wakeFd, int timeoutMs, std::vector<bool>& ready)
+{
+    std::vector<pollfd> polled;
+    for (int fd : fds)
+        polled.push_back({fd, POLLIN, 0});
+    polled.push_back({wakeFd, POLLIN, 0});
+    int n = ::poll(polled.data(), polled.size(), timeoutMs);
+    if (n < 0 && errno == EINTR)
+        return WaitResult::Timeout;
+    if (n < 0)
+        return WaitResult::Error;
+    if (polled.back().revents != 0)
+        return WaitResult::Stop;
+    if (n == 0)
+        return WaitResult::Timeout;
+    ready.assign(fds.size(), false);
+    for (size_t i = 0; i < fds.size(); ++i)
+        ready[i] = polled[i].revents != 0;
+    return WaitResult::Ready;
 }
 
 bool SleepUnlessStopped(int wakeFd, int timeoutMs)

@@ -1,0 +1,24 @@
+#pragma once
+
+// The system's socket headers and the address conversion that both socket
+// sources share.
+
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#endif
+
+#include <cstdint>
+#include <string>
+
+namespace camsim::detail {
+
+// address (IPv4 or IPv6 text) and port as a socket address; false when
+// address is neither.
+bool ToSockaddr(const std::string& address, uint16_t port, sockaddr_storage& storage, socklen_t& length);
+
+}  // namespace camsim::detail
