@@ -1,7 +1,5 @@
 #include "cli/FailedCameras.h"
 
-#include "core/ui/CameraFile.h"
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -65,10 +63,7 @@ bool CFailedCamerasFile::Commit(const std::vector<const CameraSource*>& failed, 
         error = "cannot write " + m_strPath + ": not prepared";
         return false;
     }
-    std::string text(kCameraFileMarker);
-    text += '\n';
-    for (const CameraSource* source : failed)
-        text += source->text + '\n';
+    const std::string text = FailedCamerasText(failed);
     if (!WriteAll(m_nFd, text) || ::fchmod(m_nFd, S_IRUSR | S_IWUSR) != 0 || ::fsync(m_nFd) != 0) {
         error = Reason("cannot write " + m_strTempPath, errno);
         Discard();

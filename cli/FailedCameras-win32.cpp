@@ -1,7 +1,5 @@
 #include "cli/FailedCameras.h"
 
-#include "core/ui/CameraFile.h"
-
 #include <windows.h>
 
 namespace {
@@ -69,10 +67,7 @@ bool CFailedCamerasFile::Commit(const std::vector<const CameraSource*>& failed, 
         error = "cannot write " + m_strPath + ": not prepared";
         return false;
     }
-    std::string text(kCameraFileMarker);
-    text += '\n';
-    for (const CameraSource* source : failed)
-        text += source->text + '\n';
+    const std::string text = FailedCamerasText(failed);
     if (!WriteWhole(m_strTempPath, text)) {
         error = Reason("cannot write " + m_strTempPath, ::GetLastError());
         Discard();

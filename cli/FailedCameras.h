@@ -5,15 +5,19 @@
 #include <string>
 #include <vector>
 
-// The file of the cameras that got an error entry: a camera specification
-// file (the marker line, then each camera's line as it was given, passwords
-// included) that a later run takes with --cameras to retry just those.
+// The file of the cameras that got an error entry: a camera
+// specification file (the marker line, then each camera's line as it was
+// given, passwords included) that a later run takes with --cameras to retry
+// just those.
 //
 // Opened before the run, so that a folder that cannot take it refuses the
 // run before any camera is contacted; written when the run is over, into a
 // temporary file of the same folder that then replaces the target in one
 // rename: a reader sees the old file or the new one, never a part. Mode 0600
 // because the lines carry passwords.
+// The file's text: the marker line, then the cameras' lines as given.
+[[nodiscard]] std::string FailedCamerasText(const std::vector<const CameraSource*>& failed);
+
 class CFailedCamerasFile
 {
 public:

@@ -1,0 +1,12 @@
+#include "cli/FailedCameras.h"
+
+#include "core/ui/CameraFile.h"
+
+std::string FailedCamerasText(const std::vector<const CameraSource*>& failed)
+{
+    std::string text(kCameraFileMarker);
+    text += '\n';
+    for (const CameraSource* source : failed)
+        text += source->text + '\n';
+    return text;
+}
