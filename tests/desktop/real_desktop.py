@@ -139,7 +139,7 @@ class Desktop:
 class App:
     """One running copy of the program with its own HOME and start folder."""
 
-    def __init__(self, desktop, args, name, language="en", prepare=None, slots=None):
+    def __init__(self, desktop, args, name, language="en", prepare=None, slots=None, agreed=True):
         self.desktop = desktop
         self.folder = os.path.join(desktop.work, name)
         self.home = os.path.join(self.folder, "home")
@@ -149,9 +149,10 @@ class App:
         config = os.path.join(self.home, ".config")
         # A stored version of this major and minor: no agreement at start.
         os.makedirs(os.path.join(config, "Tesmara"))
-        with open(os.path.join(config, "Tesmara", "Fenrowtool.ini"), "w") as ini:
-            ini.write("[Software]\nTesmara\\Oculane\\DUVozodazEvar\\Fenrowtool\\Parameter\\Version="
-                      + args.version + "\n")
+        if agreed:
+            with open(os.path.join(config, "Tesmara", "Fenrowtool.ini"), "w") as ini:
+                ini.write("[Software]\nTesmara\\Oculane\\DUVozodazEvar\\Fenrowtool\\Parameter\\Version="
+                          + args.version + "\n")
         if prepare:
             prepare(self)
         self.geometry = os.path.join(self.folder, "windows.json")
@@ -168,7 +169,8 @@ class App:
         })
         self.process = subprocess.Popen([args.app], cwd=self.cwd, env=env,
                                         stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.folder, "stderr"), "wb"))
-        wait_for("the main window, active and placed", self.settled_main_window, timeout=20)
+        if agreed:
+            wait_for("the main window, active and placed", self.settled_main_window, timeout=20)
 
     def settled_main_window(self):
         """The main window once the window manager has framed, placed and
@@ -516,7 +518,8 @@ class Scenarios:
 
     def docs_screenshots(self):
         """The README's pictures, taken on this desktop: each window with its
-        frame, cut from the screen, and a run in progress with both windows."""
+        frame, cut from the screen, a run in progress with both windows, and
+        the agreement and About box of a first start."""
         out = self.args.shots_docs
         if not out:
             raise StepFailed("--shots-docs names no folder")
@@ -550,6 +553,20 @@ class Scenarios:
             wait_for("the run to end", lambda: self.run_ended(app), timeout=60)
             time.sleep(0.5)
             crop(app.fresh_picture() and app.window("logWindow"), f"log-window-{language}.png")
+            self.close_all()
+
+            # The first start: the agreement, then About from the main window.
+            app = self.app(f"first-{language}", language=language, agreed=False)
+            agreement = wait_for("the agreement", lambda: app.window("eulaDialog", active=True), timeout=20)
+            time.sleep(0.5)
+            crop(agreement, f"agreement-{language}.png")
+            app.click("eulaDialog", "agreeButton")
+            wait_for("the main window, active and placed", app.settled_main_window, timeout=20)
+            app.key("F1")
+            about = wait_for("the About box", lambda: app.window("aboutDialog", active=True))
+            time.sleep(0.5)
+            crop(about, f"about-{language}.png")
+            app.click("aboutDialog", "okButton")
             self.close_all()
         return True
 
