@@ -130,6 +130,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "fenrow-camsim: %s\n", error.c_str());
         return 1;
     }
+    // The listing reaches standard output before the ready file appears, so
+    // a script that waits for the file reads the whole listing.
+    std::printf("ready\n");
+    std::fflush(stdout);
     if (!readyPath.empty()) {
         std::ofstream ready(readyPath, std::ios::trunc);
         ready << "ready\n";
@@ -138,8 +142,6 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    std::printf("ready\n");
-    std::fflush(stdout);
 
     camsim::WaitForStopRequest();
     simulator.Stop();
