@@ -170,16 +170,18 @@ class App:
         self.process = subprocess.Popen([args.app], cwd=self.cwd, env=env,
                                         stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.folder, "stderr"), "wb"))
         if agreed:
-            wait_for("the main window, active and placed", self.settled_main_window, timeout=20)
+            wait_for("the main window, active and placed", lambda: self.settled_window(MAIN, active=True),
+                     timeout=20)
 
-    def settled_main_window(self):
-        """The main window once the window manager has framed, placed and
-        activated it: clicks before that may land where it no longer is."""
-        first = self.window(MAIN, active=True)
+    def settled_window(self, name, active=None):
+        """The window once the window manager has framed and placed it, and
+        the program has moved it where it wants it: clicks before that may
+        land where it no longer is."""
+        first = self.window(name, active=active)
         if not first:
             return None
         time.sleep(0.3)
-        second = self.window(MAIN, active=True)
+        second = self.window(name, active=active)
         return second if second and second["frame"] == first["frame"] else None
 
     def close(self):
@@ -236,6 +238,8 @@ class App:
         raise StepFailed(f"no control {name} in {window_name or cls}")
 
     def click(self, window_name, name, cls=None):
+        if window_name:
+            wait_for(f"{window_name} in place", lambda: self.settled_window(window_name))
         widget = wait_for(f"{name} enabled", lambda: self.enabled_widget(window_name, name, cls))
         rect = widget["rect"]
         x = rect["x"] + rect["w"] // 2
@@ -440,6 +444,9 @@ class Scenarios:
             time.sleep(1.0)
             self.desktop.screenshot(os.path.join(self.args.shots_docs, "run-in-progress.png"))
         app.click("logWindow", "stopButton")
+        self.step("Stop is taken at once: the button greys",
+                  lambda: wait_for("Stop disabled", lambda: not app.widget("logWindow", "stopButton")["enabled"],
+                                   timeout=3))
         self.step("Stop in the log window ends the run",
                   lambda: wait_for("the run to end", lambda: self.run_ended(app), timeout=20))
         self.step("the run ended with 003 before the last camera",
@@ -561,7 +568,7 @@ class Scenarios:
             time.sleep(0.5)
             crop(agreement, f"agreement-{language}.png")
             app.click("eulaDialog", "agreeButton")
-            wait_for("the main window, active and placed", app.settled_main_window, timeout=20)
+            wait_for("the main window, active and placed", lambda: app.settled_window(MAIN, active=True), timeout=20)
             app.key("F1")
             about = wait_for("the About box", lambda: app.window("aboutDialog", active=True))
             time.sleep(0.5)
