@@ -87,6 +87,11 @@ bool CInterruptPipe::Install()
     return true;
 }
 
+bool CInterruptPipe::DeliverConsoleEvent(unsigned long type)
+{
+    return OnConsoleEvent(type) != FALSE;
+}
+
 void CInterruptPipe::NotifyDone()
 {
     Push(kDoneEvent);

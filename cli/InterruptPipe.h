@@ -46,6 +46,15 @@ public:
     // of a stopped run is 128 plus this number.
     int FirstSignal() const { return m_nFirstSignal; }
 
+#ifdef _WIN32
+    // Hands a console event to the handler, as the system does on a thread
+    // of its own. No program can send the closing, log-off or shutdown
+    // event to a console, so the tests deliver those here. For those three
+    // it never returns, as the system ends the process meanwhile: call it
+    // on a thread that may be abandoned.
+    static bool DeliverConsoleEvent(unsigned long type);
+#endif
+
 private:
     int m_nFirstSignal = 0;
     bool m_bInstalled = false;

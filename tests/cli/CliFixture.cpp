@@ -1,6 +1,10 @@
 #include "tests/cli/CliFixture.h"
 
+#include "tests/cli/MiniJson.h"
+
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 namespace clitest {
 
@@ -33,6 +37,18 @@ std::vector<std::string> SplitLines(const std::string& text)
     return lines;
 }
 
+std::vector<long long> CodesOf(const std::string& jsonLines)
+{
+    std::vector<long long> codes;
+    for (const std::string& line : SplitLines(jsonLines)) {
+        const auto parsed = minijson::Parse(line);
+        if (!parsed.has_value())
+            return {-1};
+        codes.push_back(parsed->members.at("code").number);
+    }
+    return codes;
+}
+
 void CliFixture::StartFleet(std::vector<camsim::CameraConfig> fleet)
 {
     m_pSimulator = std::make_unique<camsim::Simulator>(std::move(fleet));
@@ -51,6 +67,35 @@ CliResult CliFixture::Run(const std::vector<std::string>& args, const CliContext
     result.out = out.str();
     result.err = err.str();
     return result;
+}
+
+void CliStopFixture::StartSlowFleet(int delayMs)
+{
+    auto slow = Camera("slow", camsim::Auth::None, camsim::CardState::kMounted);
+    slow.delayMs = delayMs;
+    StartFleet({slow, Camera("after-1", camsim::Auth::None, camsim::CardState::kMounted),
+                Camera("after-2", camsim::Auth::None, camsim::CardState::kMounted)});
+}
+
+std::vector<std::string> CommandLine(const std::string& program, std::vector<std::string> args)
+{
+    args.insert(args.begin(), program);
+    return args;
+}
+
+std::vector<std::string> CliStopFixture::JsonRunArgs() const
+{
+    return {"info", "--json", "--jobs", "1", "--cameras", m_strCamerasPath, "--log", LogPath(), "--lang", "1033"};
+}
+
+::testing::AssertionResult CliStopFixture::WaitForTheSlowCamera()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (m_pSimulator->RequestsOf("slow").empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (m_pSimulator->RequestsOf("slow").empty())
+        return ::testing::AssertionFailure() << "the run never reached the slow camera";
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace clitest

@@ -23,6 +23,13 @@ std::vector<camsim::CameraConfig> GoodFleet();
 
 std::vector<std::string> SplitLines(const std::string& text);
 
+// The codes of a run's JSON Lines output, in order; {-1} when a line is not
+// JSON.
+std::vector<long long> CodesOf(const std::string& jsonLines);
+
+// A child's command line: the program, then the arguments.
+std::vector<std::string> CommandLine(const std::string& program, std::vector<std::string> args);
+
 struct CliResult
 {
     int status = -1;
@@ -43,6 +50,19 @@ protected:
     fenrow::test::CSandbox m_sandbox;
     std::unique_ptr<camsim::Simulator> m_pSimulator;
     std::string m_strCamerasPath;
+};
+
+// For the stop tests: a slow first camera and two more, run one at a time,
+// so that the cameras after the slow one are not yet in progress when the
+// stop comes.
+class CliStopFixture : public CliFixture
+{
+protected:
+    void StartSlowFleet(int delayMs);
+    // The arguments after the program's name.
+    std::vector<std::string> JsonRunArgs() const;
+    // Returns once the slow camera is being asked.
+    ::testing::AssertionResult WaitForTheSlowCamera();
 };
 
 }  // namespace clitest

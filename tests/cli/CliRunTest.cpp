@@ -108,13 +108,7 @@ TEST_F(CliFixture, UnreachableAndUnsupportedCamerasAreErrors)
     const CliResult result =
         Run({"--json", "mount", "--cameras", m_strCamerasPath, "--log", LogPath(), "--lang", "1033"});
     EXPECT_EQ(result.status, CliExit::kCameraError);
-    std::vector<long long> codes;
-    for (const std::string& line : SplitLines(result.out)) {
-        const auto parsed = minijson::Parse(line);
-        ASSERT_TRUE(parsed.has_value()) << line;
-        codes.push_back(parsed->members.at("code").number);
-    }
-    EXPECT_EQ(codes, (std::vector<long long>{1, 201, 301, 2}));
+    EXPECT_EQ(CodesOf(result.out), (std::vector<long long>{1, 201, 301, 2}));
 }
 
 struct CardOperation

@@ -5,7 +5,6 @@
 // no core file is allowed.
 
 #include "tests/cli/CliFixture.h"
-#include "tests/cli/MiniJson.h"
 
 #include <gtest/gtest.h>
 
@@ -123,18 +122,6 @@ private:
     bool m_bReaped = false;
 };
 
-std::vector<long long> CodesOf(const std::string& jsonLines)
-{
-    std::vector<long long> codes;
-    for (const std::string& line : SplitLines(jsonLines)) {
-        const auto parsed = minijson::Parse(line);
-        if (!parsed.has_value())
-            return {-1};
-        codes.push_back(parsed->members.at("code").number);
-    }
-    return codes;
-}
-
 struct SignalCase
 {
     const char* name;
@@ -157,41 +144,14 @@ const SignalCase kStopSignals[] = {
     {"HangUp", SIGHUP},
 };
 
-class CliSignalTest : public CliFixture, public ::testing::WithParamInterface<SignalCase>
+class CliSignalTest : public CliStopFixture, public ::testing::WithParamInterface<SignalCase>
 {
-protected:
-    // A slow first camera and two more; returns once the slow one is being
-    // asked, so that a signal lands while it is in progress.
-    void StartSlowFleet(int delayMs)
-    {
-        auto slow = Camera("slow", camsim::Auth::None, 2);
-        slow.delayMs = delayMs;
-        StartFleet({slow, Camera("after-1", camsim::Auth::None, 2), Camera("after-2", camsim::Auth::None, 2)});
-    }
-
-    std::vector<std::string> JsonRunArgs() const
-    {
-        // One camera at a time, so that the cameras after the slow one are
-        // not yet in progress when the signal comes.
-        return {FENROW_CLI_PATH,  "info",  "--json",  "--jobs", "1",   "--cameras",
-                m_strCamerasPath, "--log", LogPath(), "--lang", "1033"};
-    }
-
-    ::testing::AssertionResult WaitForTheSlowCamera()
-    {
-        const auto deadline = Clock::now() + std::chrono::seconds(30);
-        while (m_pSimulator->RequestsOf("slow").empty() && Clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (m_pSimulator->RequestsOf("slow").empty())
-            return ::testing::AssertionFailure() << "the run never reached the slow camera";
-        return ::testing::AssertionSuccess();
-    }
 };
 
 TEST_P(CliSignalTest, FinishesTheCameraInProgressThenCancels)
 {
     StartSlowFleet(1500);
-    CChild child(JsonRunArgs());
+    CChild child(CommandLine(FENROW_CLI_PATH, JsonRunArgs()));
     ASSERT_TRUE(child.Started());
     ASSERT_TRUE(WaitForTheSlowCamera());
     ASSERT_EQ(kill(child.Pid(), GetParam().signalNumber), 0);
@@ -239,13 +199,7 @@ TEST_F(CliFixture, InterruptFinishesTheCamerasInProgressThenCancels)
     std::string out;
     const int status = child.Finish(out, std::chrono::seconds(60));
     EXPECT_EQ(status, CliExit::kInterrupted) << out;
-    std::vector<long long> codes;
-    for (const std::string& line : SplitLines(out)) {
-        const auto parsed = minijson::Parse(line);
-        ASSERT_TRUE(parsed.has_value()) << line;
-        codes.push_back(parsed->members.at("code").number);
-    }
-    EXPECT_EQ(codes, (std::vector<long long>{1, 301, 5, 5, 3}));
+    EXPECT_EQ(CodesOf(out), (std::vector<long long>{1, 301, 5, 5, 3}));
     for (const char* name : {"after-1", "after-2"})
         EXPECT_TRUE(m_pSimulator->RequestsOf(name).empty()) << name;
 
@@ -267,7 +221,7 @@ TEST_F(CliFixture, InterruptFinishesTheCamerasInProgressThenCancels)
 TEST_P(CliSignalTest, ASecondStopGivesUpTheCameraInProgress)
 {
     StartSlowFleet(120000);
-    CChild child(JsonRunArgs());
+    CChild child(CommandLine(FENROW_CLI_PATH, JsonRunArgs()));
     ASSERT_TRUE(child.Started());
     ASSERT_TRUE(WaitForTheSlowCamera());
     ASSERT_EQ(kill(child.Pid(), SIGINT), 0);
@@ -296,7 +250,7 @@ TEST_P(CliSignalTest, ASignalIgnoredAtStartStaysIgnored)
     StartSlowFleet(1500);
     ChildSetup setup;
     setup.ignoredSignal = GetParam().signalNumber;
-    CChild child(JsonRunArgs(), setup);
+    CChild child(CommandLine(FENROW_CLI_PATH, JsonRunArgs()), setup);
     ASSERT_TRUE(child.Started());
     ASSERT_TRUE(WaitForTheSlowCamera());
     ASSERT_EQ(kill(child.Pid(), GetParam().signalNumber), 0);

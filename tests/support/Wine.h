@@ -8,7 +8,8 @@ namespace fenrow::test {
 // there.
 bool RunsUnderWine();
 
-// The reason tests give when they skip for that.
+// The reasons tests give when they skip for what Wine does not do.
 inline constexpr const char* kWineHidesResets = "Wine reports a connection reset to the client as an orderly close";
+inline constexpr const char* kWineSendsNoCtrlBreak = "Wine's console cannot send Ctrl+Break";
 
 }  // namespace fenrow::test
