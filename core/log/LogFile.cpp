@@ -1,15 +1,19 @@
 #include "core/log/LogFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <set>
 #include <system_error>
+#include <thread>
 
 #ifdef _WIN32
 #include <io.h>
 #else
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -36,10 +40,32 @@ std::string ReasonText(int error)
 }
 
 #ifndef _WIN32
-// Writes every byte or fails with errno set.
-bool WriteAll(int fd, std::string_view bytes)
+// Takes the exclusive advisory lock on the open file, waiting at most
+// `wait` for a peer to let go. False when it is not had in time, or when
+// the file system offers no such locks.
+bool LockWithin(int fd, std::chrono::milliseconds wait)
 {
-    std::size_t done = 0;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+            return false;
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(std::chrono::milliseconds(10), deadline - now));
+    }
+}
+
+// Writes every byte or fails with errno set; `done` counts the bytes that
+// reached the file either way.
+bool WriteAll(int fd, std::string_view bytes, std::size_t& done)
+{
+    done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
@@ -59,7 +85,7 @@ bool WriteAll(int fd, std::string_view bytes)
 
 }  // namespace
 
-LogAppendResult AppendToLogFile(const std::string& path, std::string_view bytes)
+LogAppendResult AppendToLogFile(const std::string& path, std::string_view bytes, std::chrono::milliseconds lockWait)
 {
     LogAppendResult result;
     // A NUL inside the path would silently name a different file.
@@ -81,6 +107,9 @@ LogAppendResult AppendToLogFile(const std::string& path, std::string_view bytes)
     }
 
 #ifdef _WIN32
+    // A failed append is never cut back here, so there is nothing for a
+    // lock to guard.
+    static_cast<void>(lockWait);
     std::FILE* file = std::fopen(path.c_str(), "ab");
     if (!file) {
         result.reason = ReasonText(errno);
@@ -117,16 +146,36 @@ LogAppendResult AppendToLogFile(const std::string& path, std::string_view bytes)
         ::close(fd);
         return result;
     }
-    const off_t lengthBefore = status.st_size;
 
-    if (!WriteAll(fd, bytes)) {
+    // Another copy of the program, or the command-line tool, may append to
+    // the same file; while the lock is held their lines cannot land between
+    // the measuring below and a cut-back. The lock goes with the close.
+    const bool locked = LockWithin(fd, lockWait);
+    off_t lengthBefore = 0;
+    if (locked) {
+        if (::fstat(fd, &status) != 0) {
+            result.reason = ReasonText(errno);
+            ::close(fd);
+            return result;
+        }
+        lengthBefore = status.st_size;
+    }
+
+    std::size_t writtenBytes = 0;
+    if (!WriteAll(fd, bytes, writtenBytes)) {
         result.reason = ReasonText(errno);
-        // Whatever part reached the file goes again, so the next run's first
-        // line is never glued onto a torn one.
-        struct stat after = {};
-        const bool grew = ::fstat(fd, &after) != 0 || after.st_size != lengthBefore;
-        if (grew && ::ftruncate(fd, lengthBefore) != 0)
-            result.tornLine = true;
+        if (locked) {
+            // Whatever part reached the file goes again, so the next run's
+            // first line is never glued onto a torn one.
+            struct stat after = {};
+            const bool grew = ::fstat(fd, &after) != 0 || after.st_size != lengthBefore;
+            if (grew && ::ftruncate(fd, lengthBefore) != 0)
+                result.tornLine = true;
+        } else {
+            // Without the lock the end of the file may hold a peer's lines
+            // now, which a cut-back would destroy.
+            result.tornLine = writtenBytes > 0;
+        }
         ::close(fd);
     } else if (::close(fd) != 0) {
         // A failed close can report a lost write (for example on network

@@ -2,11 +2,16 @@
 
 #include "core/log/PendingLog.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
 
 inline constexpr char kLogFileName[] = "Fenrowtool.log";
+
+// How long an append waits for another process (a second copy of the
+// program, or the command-line tool) to finish its append to the same file.
+inline constexpr std::chrono::milliseconds kLogLockWait{2000};
 
 // What became of one append.
 struct LogAppendResult
@@ -25,7 +30,14 @@ struct LogAppendResult
 // is not a regular file is refused without waiting for a reader. A failed
 // append cuts the file back to its length before the attempt, so nothing
 // of it remains.
-[[nodiscard]] LogAppendResult AppendToLogFile(const std::string& path, std::string_view bytes);
+//
+// Other processes appending to the same file are kept out (POSIX: an
+// exclusive advisory lock on the file) from the measuring of the length to
+// the cut-back, so a cut-back never takes their lines. When the lock is not
+// had within lockWait, the text is still appended, but a failed append is
+// not cut back: it is reported as a torn line instead.
+[[nodiscard]] LogAppendResult AppendToLogFile(const std::string& path, std::string_view bytes,
+                                              std::chrono::milliseconds lockWait = kLogLockWait);
 
 // The file step of both writes: appends the pending text to the file and,
 // on success, removes what was written from the pending text. On failure

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -46,11 +47,48 @@ pid_t Spawn(std::vector<std::string> args, const fs::path& output)
     return pid;
 }
 
+// A spawned simulator, killed and reaped when it goes unless already waited
+// for, so a failed assertion or an exception never leaves it running.
+class CChild
+{
+public:
+    explicit CChild(pid_t pid) : m_pid(pid) {}
+    ~CChild()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            Wait();
+        }
+    }
+    CChild(const CChild&) = delete;
+    CChild& operator=(const CChild&) = delete;
+
+    pid_t Pid() const { return m_pid; }
+
+    // The exit code, or 128 plus the signal that ended it; -1 when there is
+    // no child to wait for.
+    int Wait()
+    {
+        if (m_pid <= 0)
+            return -1;
+        int status = 0;
+        pid_t reaped;
+        do {
+            reaped = ::waitpid(m_pid, &status, 0);
+        } while (reaped < 0 && errno == EINTR);
+        m_pid = -1;
+        if (reaped < 0)
+            return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+private:
+    pid_t m_pid;
+};
+
 int WaitExit(pid_t pid)
 {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return CChild(pid).Wait();
 }
 
 class Executable : public ::testing::Test
@@ -70,14 +108,14 @@ TEST_F(Executable, ServesTheDemoFleetUntilSigterm)
     const fs::path ready = m_dir / "ready";
     const fs::path cameras = m_dir / "cameras.csv";
     const fs::path output = m_dir / "out.txt";
-    pid_t pid = Spawn({FENROW_CAMSIM_EXE, "--demo", "--base-port", "0", "--write-camera-file", cameras.string(),
-                       "--ready-file", ready.string()},
-                      output);
-    ASSERT_GT(pid, 0);
+    CChild child(Spawn({FENROW_CAMSIM_EXE, "--demo", "--base-port", "0", "--write-camera-file", cameras.string(),
+                        "--ready-file", ready.string()},
+                       output));
+    ASSERT_GT(child.Pid(), 0);
     const bool started = Eventually([&] { return fs::exists(ready); });
     if (!started) {
-        ::kill(pid, SIGKILL);
-        WaitExit(pid);
+        ::kill(child.Pid(), SIGKILL);
+        child.Wait();
         FAIL() << ReadAll(output);
     }
     EXPECT_EQ(ReadAll(ready), "ready\n");
@@ -99,8 +137,8 @@ TEST_F(Executable, ServesTheDemoFleetUntilSigterm)
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.body.substr(0, 6), "sdst=2");
 
-    ASSERT_EQ(::kill(pid, SIGTERM), 0);
-    EXPECT_EQ(WaitExit(pid), 0);
+    ASSERT_EQ(::kill(child.Pid(), SIGTERM), 0);
+    EXPECT_EQ(child.Wait(), 0);
     EXPECT_FALSE(RawExchange(port, GetRequest("/")).connected);
 }
 

@@ -19,6 +19,7 @@
 #ifndef _WIN32
 #include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -221,13 +222,14 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SpecialLogFile, ::testing::ValuesIn(kSpecialFile
                          [](const ::testing::TestParamInfo<SpecialFileCase>& info) { return info.param.name; });
 
 // Lets a test make writes fail past a file size: the write that crosses it
-// is cut short, the next fails with EFBIG. Restores the limit when it goes.
+// is cut short, the next fails with EFBIG (and raises SIGXFSZ on the writing
+// thread, which onExceed then handles). Restores the limit when it goes.
 class CFileSizeLimit
 {
 public:
-    explicit CFileSizeLimit(rlim_t bytes)
+    explicit CFileSizeLimit(rlim_t bytes, void (*onExceed)(int) = SIG_IGN)
     {
-        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        m_previousHandler = std::signal(SIGXFSZ, onExceed);
         getrlimit(RLIMIT_FSIZE, &m_previous);
         rlimit limited = m_previous;
         limited.rlim_cur = bytes;
@@ -266,6 +268,162 @@ TEST(AppendToLogFile, AFailedAppendLeavesNothingOfItBehind)
 
     ASSERT_TRUE(AppendToLogFile(path, line).written);
     EXPECT_EQ(older + line, CSandbox::ReadFile(path));
+}
+
+// Another process's hold on the log file: an exclusive advisory lock through
+// an open of its own, as a second copy of the program takes it.
+class CPeerLock
+{
+public:
+    explicit CPeerLock(const std::string& path) : m_fd(open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    {
+        m_bHeld = m_fd >= 0 && flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~CPeerLock()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    CPeerLock(const CPeerLock&) = delete;
+    CPeerLock& operator=(const CPeerLock&) = delete;
+    bool Held() const { return m_bHeld; }
+    void Release()
+    {
+        flock(m_fd, LOCK_UN);
+        m_bHeld = false;
+    }
+
+private:
+    int m_fd;
+    bool m_bHeld = false;
+};
+
+// For the SIGXFSZ handler below: another open of the log file, and whether
+// it could take the lock while the append was failing.
+int g_peerFd = -1;
+volatile std::sig_atomic_t g_peerGotLock = -1;
+
+void TryPeerLock(int)
+{
+    g_peerGotLock = flock(g_peerFd, LOCK_EX | LOCK_NB) == 0 ? 1 : 0;
+}
+
+// The failing write is where a peer's lines could slip in before the
+// cut-back: the lock must be held there.
+TEST(AppendToLogFile, OtherProcessesAreKeptOutWhileAnAppendFails)
+{
+    CSandbox sandbox;
+    const std::string path = sandbox.File("Fenrowtool.log");
+    const std::string older = "older\r\n";
+    CSandbox::WriteFile(path, older);
+    g_peerFd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(g_peerFd, 0);
+    g_peerGotLock = -1;
+    {
+        CFileSizeLimit limit(older.size() + 7, TryPeerLock);
+        ASSERT_TRUE(limit.Set());
+        const LogAppendResult result = AppendToLogFile(path, "2026/12/14 08:50:00\t\t\tProcessing started.(001)\r\n");
+        EXPECT_FALSE(result.written);
+        EXPECT_FALSE(result.tornLine);
+    }
+    EXPECT_EQ(0, g_peerGotLock) << "-1: the write never failed; 1: the file was not locked";
+    EXPECT_EQ(older, CSandbox::ReadFile(path));
+    close(g_peerFd);
+    g_peerFd = -1;
+}
+
+// While another process holds the file, lines it appends may follow the
+// length measured before the write, so a failed append must not be cut
+// back: a part that reached the file stays as a torn line, and the next
+// text starts on a new line. When nothing reached it, nothing is torn.
+TEST(AppendToLogFile, AFailedAppendWithoutTheLockIsTornNotCutBack)
+{
+    const std::string older = "2026/12/14 08:49:02\tcam1\tMounted.(005)\t1024 / 7456\r\n";
+    const std::string line = "2026/12/14 08:50:00\t\t\tProcessing started.(001)\r\n";
+    const struct
+    {
+        std::size_t room;
+        bool torn;
+    } cases[] = {{7, true}, {0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.room);
+        CSandbox sandbox;
+        const std::string path = sandbox.File("Fenrowtool.log");
+        CSandbox::WriteFile(path, older);
+        CPeerLock peer(path);
+        ASSERT_TRUE(peer.Held());
+        {
+            CFileSizeLimit limit(older.size() + c.room);
+            ASSERT_TRUE(limit.Set());
+            const LogAppendResult result = AppendToLogFile(path, line, std::chrono::milliseconds(50));
+            EXPECT_FALSE(result.written);
+            EXPECT_EQ("File too large", result.reason);
+            EXPECT_EQ(c.torn, result.tornLine);
+        }
+        const std::string kept = older + line.substr(0, c.room);
+        EXPECT_EQ(kept, CSandbox::ReadFile(path));
+        ASSERT_TRUE(AppendToLogFile(path, "next\r\n", std::chrono::milliseconds(50)).written);
+        EXPECT_EQ(kept + (c.torn ? "\r\n" : "") + "next\r\n", CSandbox::ReadFile(path));
+    }
+}
+
+// A peer that never lets go delays an append by the wait only; then the
+// text goes in all the same.
+TEST(AppendToLogFile, AFileHeldElsewhereDelaysTheAppendOnlyForTheWait)
+{
+    CSandbox sandbox;
+    const std::string path = sandbox.File("Fenrowtool.log");
+    const std::string older = "older\r\n";
+    const std::string line = "2026/12/14 08:50:00\t\t\tProcessing started.(001)\r\n";
+    CSandbox::WriteFile(path, older);
+    CPeerLock peer(path);
+    ASSERT_TRUE(peer.Held());
+    constexpr std::chrono::milliseconds kWait(200);
+    const auto start = std::chrono::steady_clock::now();
+    auto append = std::async(std::launch::async, [&] { return AppendToLogFile(path, line, kWait); });
+    if (append.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        peer.Release();
+        append.wait();
+        FAIL() << "the append waited for the lock without end";
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    const LogAppendResult result = append.get();
+    EXPECT_TRUE(result.written);
+    EXPECT_FALSE(result.tornLine);
+    EXPECT_GE(elapsed, kWait) << "the append did not wait for the other process";
+    EXPECT_EQ(older + line, CSandbox::ReadFile(path));
+}
+
+// A peer that lets go within the wait: the append takes the lock and a
+// failed append is cut back as usual.
+TEST(AppendToLogFile, ALockReleasedWithinTheWaitIsTaken)
+{
+    CSandbox sandbox;
+    const std::string path = sandbox.File("Fenrowtool.log");
+    const std::string older = "older\r\n";
+    CSandbox::WriteFile(path, older);
+    CPeerLock peer(path);
+    ASSERT_TRUE(peer.Held());
+    constexpr std::chrono::milliseconds kHold(100);
+    const auto start = std::chrono::steady_clock::now();
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(kHold);
+        peer.Release();
+    });
+    LogAppendResult result;
+    {
+        CFileSizeLimit limit(older.size() + 7);
+        if (limit.Set())
+            result = AppendToLogFile(path, "2026/12/14 08:50:00\t\t\tProcessing started.(001)\r\n",
+                                     std::chrono::seconds(10));
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    releaser.join();
+    EXPECT_GE(elapsed, kHold) << "the append did not wait for the other process";
+    EXPECT_FALSE(result.written);
+    EXPECT_EQ("File too large", result.reason);
+    EXPECT_FALSE(result.tornLine);
+    EXPECT_EQ(older, CSandbox::ReadFile(path));
 }
 
 // When the torn part cannot be cut off (here a file that may not shrink),
