@@ -3,6 +3,7 @@
 #include "core/res/ListWidths.h"
 #include "core/res/StringIds.h"
 #include "core/res/StringTable.h"
+#include "core/ui/DisplayText.h"
 #include "gui/app/ProgramIcon.h"
 #include "gui/common/BusyFlag.h"
 #include "gui/common/DialogUnits.h"
@@ -365,10 +366,12 @@ void CQNCLogDlg::AddRow(const LogRow& row)
 {
     RunOnWindowThread(this, [this, &row] {
         const int n = m_pList->AppendRow(FromBytes(row.codeText), row.icon);
+        // The host is the camera list's bytes, which need not be UTF-8: it
+        // is shown as the camera list shows it.
         // clang-format off
         const QString texts[] = {
             FromBytes(row.timeText),
-            FromBytes(row.host),
+            FromBytes(DisplayUtf8(row.host)),
             FromBytes(row.message),
             FromBytes(row.details[0]),
             FromBytes(row.details[1]),

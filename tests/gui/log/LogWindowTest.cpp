@@ -80,6 +80,8 @@ private slots:
     void columnsHaveHeadersAndWidths_data();
     void columnsHaveHeadersAndWidths();
     void workerRowsAppearInOrder();
+    void hostBytesShowAsTheCameraListShowsThem_data();
+    void hostBytesShowAsTheCameraListShowsThem();
     void secondRunEmptiesListButKeepsPendingText();
     void windowThreadCallsApplyDirectly();
     void stopSetsRequestOnceAndDisablesItself();
@@ -337,6 +339,32 @@ void LogWindowTest::workerRowsAppearInOrder()
     const std::string pending = log.Pending().Snapshot();
     QVERIFY(pending.rfind("2026/03/04 05:06:07\t\t\tProcessing started.(001)\r\n", 0) == 0);
     QVERIFY(pending.find("cam-b\tMounted.(005)\t1024 / 7456\t") != std::string::npos);
+}
+
+// A host name is bytes from a camera file, which may be saved in Latin-1:
+// the row names the same bytes the camera list shows, and the log file
+// keeps them as they are.
+void LogWindowTest::hostBytesShowAsTheCameraListShowsThem_data()
+{
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("ascii") << QByteArray("cam-1") << QStringLiteral("cam-1");
+    QTest::newRow("utf-8") << QByteArray("kamera-\xc3\xa9") << QStringLiteral("kamera-\u00e9");
+    QTest::newRow("latin-1") << QByteArray("kamera-\xe9") << QStringLiteral("kamera-\u00e9");
+    QTest::newRow("cut-off utf-8") << QByteArray("cam-\xe3\x81") << QStringLiteral("cam-\u00e3\u0081");
+}
+
+void LogWindowTest::hostBytesShowAsTheCameraListShowsThem()
+{
+    QFETCH(QByteArray, host);
+    QFETCH(QString, shown);
+    MakeWindow();
+    COperationLog& log = m_pWindow->Log();
+    log.ResetForRun();
+    log.AddErrorEntry(301, host.toStdString());
+
+    QCOMPARE(m_pWindow->List().GetItemText(0, 2), shown);
+    QVERIFY(log.Pending().Snapshot().find("\t" + host.toStdString() + "\t") != std::string::npos);
 }
 
 void LogWindowTest::secondRunEmptiesListButKeepsPendingText()
