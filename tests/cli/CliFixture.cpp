@@ -3,6 +3,7 @@
 #include "tests/cli/MiniJson.h"
 
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -66,6 +67,25 @@ CliResult CliFixture::Run(const std::vector<std::string>& args, const CliContext
     result.status = RunCli(args, out, err, context);
     result.out = out.str();
     result.err = err.str();
+    return result;
+}
+
+CliResult CliFixture::RunInSandbox(const std::vector<std::string>& args)
+{
+    std::error_code error;
+    const std::filesystem::path previous = std::filesystem::current_path(error);
+    if (error) {
+        ADD_FAILURE() << "no working folder: " << error.message();
+        return {};
+    }
+    std::filesystem::current_path(m_sandbox.Path(), error);
+    if (error) {
+        ADD_FAILURE() << "cannot enter the sandbox: " << error.message();
+        return {};
+    }
+    CliResult result = Run(args);
+    std::filesystem::current_path(previous, error);
+    EXPECT_FALSE(error) << "cannot return to " << previous << ": " << error.message();
     return result;
 }
 

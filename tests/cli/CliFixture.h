@@ -44,6 +44,9 @@ class CliFixture : public ::testing::Test
 protected:
     void StartFleet(std::vector<camsim::CameraConfig> fleet);
     CliResult Run(const std::vector<std::string>& args, const CliContext& context = {});
+    // Run with the sandbox as the working folder, where the default log
+    // file goes; the working folder is restored afterwards.
+    CliResult RunInSandbox(const std::vector<std::string>& args);
     std::string LogPath() const { return m_sandbox.File("run.log"); }
     std::string ReadLog() const { return fenrow::test::CSandbox::ReadFile(LogPath()); }
 

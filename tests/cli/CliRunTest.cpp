@@ -302,11 +302,7 @@ TEST_F(CliFixture, FifoAsTheDefaultLogIsRefused)
     StartFleet(GoodFleet());
     const std::string fifo = m_sandbox.File("Fenrowtool.log");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    char previous[4096];
-    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    ASSERT_EQ(chdir(m_sandbox.Path().c_str()), 0);
-    const CliResult result = Run({"info", "--cameras", m_strCamerasPath, "--lang", "1033"});
-    ASSERT_EQ(chdir(previous), 0);
+    const CliResult result = RunInSandbox({"info", "--cameras", m_strCamerasPath, "--lang", "1033"});
 
     EXPECT_EQ(result.status, CliExit::kLogNotWritten);
     EXPECT_NE(result.err.find("Fenrowtool.log: Not a regular file\n"), std::string::npos) << result.err;
@@ -382,11 +378,7 @@ TEST_F(CliFixture, ProgressLineOnlyWhenAskedFor)
 TEST_F(CliFixture, DefaultLogFileIsInTheCurrentFolder)
 {
     StartFleet(GoodFleet());
-    char previous[4096];
-    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    ASSERT_EQ(chdir(m_sandbox.Path().c_str()), 0);
-    const CliResult result = Run({"info", "--cameras", m_strCamerasPath, "--lang", "1033"});
-    ASSERT_EQ(chdir(previous), 0);
+    const CliResult result = RunInSandbox({"info", "--cameras", m_strCamerasPath, "--lang", "1033"});
 
     EXPECT_EQ(result.status, CliExit::kOk);
     const std::string log = fenrow::test::CSandbox::ReadFile(m_sandbox.File("Fenrowtool.log"));
