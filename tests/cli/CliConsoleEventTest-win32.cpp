@@ -204,10 +204,7 @@ TEST_P(CliConsoleEventTest, FinishesTheCameraInProgressThenCancels)
     EXPECT_EQ(CodesOf(Out()), (std::vector<long long>{1, 5, 3})) << Out();
     EXPECT_TRUE(m_pSimulator->RequestsOf("after-1").empty());
 
-    const auto log = SplitLines(ReadLog());
-    ASSERT_EQ(log.size(), 3u);
-    EXPECT_NE(log[1].find("Mounted.(005)"), std::string::npos) << log[1];
-    EXPECT_NE(log[2].find("\t\tProcessing canceled.(003)\r"), std::string::npos) << log[2];
+    EXPECT_TRUE(LogIsTheSlowCameraThenCanceled("Mounted.(005)"));
 }
 
 TEST_P(CliConsoleEventTest, ASecondEventGivesUpTheCameraInProgress)
@@ -225,10 +222,7 @@ TEST_P(CliConsoleEventTest, ASecondEventGivesUpTheCameraInProgress)
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - secondStop).count(), 5000);
     EXPECT_EQ(CodesOf(Out()), (std::vector<long long>{1, 301, 3})) << Out();
 
-    const auto log = SplitLines(ReadLog());
-    ASSERT_EQ(log.size(), 3u);
-    EXPECT_NE(log[1].find("\tFailed to connect to the camera.(301)\r"), std::string::npos) << log[1];
-    EXPECT_NE(log[2].find("\t\tProcessing canceled.(003)\r"), std::string::npos) << log[2];
+    EXPECT_TRUE(LogIsTheSlowCameraThenCanceled("\tFailed to connect to the camera.(301)\r"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Events, CliConsoleEventTest, ::testing::ValuesIn(kConsoleEvents), ConsoleEventCaseName);
@@ -270,9 +264,7 @@ TEST_F(CliStopFixture, ClosingTheConsoleWritesTheLogInTime)
     EXPECT_EQ(result.status, CliExit::kInterrupted) << result.err;
     EXPECT_LT(took.count(), 5000);
     EXPECT_EQ(CodesOf(result.out), (std::vector<long long>{1, 301, 3})) << result.out;
-    const auto log = SplitLines(ReadLog());
-    ASSERT_EQ(log.size(), 3u);
-    EXPECT_NE(log[2].find("\t\tProcessing canceled.(003)\r"), std::string::npos) << log[2];
+    EXPECT_TRUE(LogIsTheSlowCameraThenCanceled("\tFailed to connect to the camera.(301)\r"));
 }
 
 }  // namespace

@@ -118,4 +118,16 @@ std::vector<std::string> CliStopFixture::JsonRunArgs() const
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult CliStopFixture::LogIsTheSlowCameraThenCanceled(const std::string& cameraText) const
+{
+    const auto log = SplitLines(ReadLog());
+    if (log.size() != 3)
+        return ::testing::AssertionFailure() << "the log has " << log.size() << " lines:\n" << ReadLog();
+    if (log[1].find(cameraText) == std::string::npos)
+        return ::testing::AssertionFailure() << "no " << ::testing::PrintToString(cameraText) << " in " << log[1];
+    if (log[2].find("\t\tProcessing canceled.(003)\r") == std::string::npos)
+        return ::testing::AssertionFailure() << "the last line is not 003: " << log[2];
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace clitest

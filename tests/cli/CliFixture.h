@@ -66,6 +66,9 @@ protected:
     std::vector<std::string> JsonRunArgs() const;
     // Returns once the slow camera is being asked.
     ::testing::AssertionResult WaitForTheSlowCamera();
+    // The log file holds the start, the slow camera's line with
+    // cameraText, and 003: nothing of the cameras after it.
+    ::testing::AssertionResult LogIsTheSlowCameraThenCanceled(const std::string& cameraText) const;
 };
 
 }  // namespace clitest

@@ -163,10 +163,7 @@ TEST_P(CliSignalTest, FinishesTheCameraInProgressThenCancels)
     EXPECT_TRUE(m_pSimulator->RequestsOf("after-1").empty());
     EXPECT_TRUE(m_pSimulator->RequestsOf("after-2").empty());
 
-    const auto log = SplitLines(ReadLog());
-    ASSERT_EQ(log.size(), 3u);
-    EXPECT_NE(log[1].find("Mounted.(005)"), std::string::npos) << log[1];
-    EXPECT_NE(log[2].find("\t\tProcessing canceled.(003)\r"), std::string::npos) << log[2];
+    EXPECT_TRUE(LogIsTheSlowCameraThenCanceled("Mounted.(005)"));
 }
 
 // With several jobs, Ctrl+C lets every camera in progress finish and logs
@@ -238,10 +235,7 @@ TEST_P(CliSignalTest, ASecondStopGivesUpTheCameraInProgress)
     EXPECT_EQ(CodesOf(out), (std::vector<long long>{1, 301, 3})) << out;
     EXPECT_TRUE(m_pSimulator->RequestsOf("after-1").empty());
 
-    const auto log = SplitLines(ReadLog());
-    ASSERT_EQ(log.size(), 3u);
-    EXPECT_NE(log[1].find("\tFailed to connect to the camera.(301)\r"), std::string::npos) << log[1];
-    EXPECT_NE(log[2].find("\t\tProcessing canceled.(003)\r"), std::string::npos) << log[2];
+    EXPECT_TRUE(LogIsTheSlowCameraThenCanceled("\tFailed to connect to the camera.(301)\r"));
 }
 
 // A background job of a script inherits Ctrl+C as ignored; it must run on.
