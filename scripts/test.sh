@@ -8,6 +8,24 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Each stage's time goes into the summary.
+stage_times=()
+stage_name=""
+stage_start=$SECONDS
+end_stage() {
+  if [ -n "$stage_name" ]; then
+    stage_times+=("$(printf '%-12s %5d s' "$stage_name" $((SECONDS - stage_start)))")
+  fi
+  stage_name=""
+}
+stage() {
+  end_stage
+  stage_name=$1
+  stage_start=$SECONDS
+  echo "== $2"
+}
+
+stage packages "Debian packages"
 scripts/install-deps.sh base gui fuzz desktop peer windows
 
 # Rebuilds on the same machine reuse earlier compilations: ccache, where it
@@ -41,7 +59,7 @@ run_ctest() {
   return $status
 }
 
-echo "== Format (clang-format)"
+stage format "Format (clang-format)"
 # Every tracked C++ file as .clang-format lays it out; the list names the
 # files to run clang-format -i on.
 unformatted=()
@@ -55,27 +73,27 @@ if [ ${#unformatted[@]} -gt 0 ]; then
 fi
 summary+=("format: clean")
 
-echo "== Build and test"
+stage main "Build and test"
 cmake -S . -B build/main -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/main
 run_ctest build/main "main"
 
-echo "== Debian package"
+stage deb "Debian package"
 scripts/check-deb.sh build/main
 summary+=("debian package: installed and checked")
 
-echo "== Windows (mingw-w64 cross build, tests under Wine)"
+stage windows "Windows (mingw-w64 cross build, tests under Wine)"
 scripts/test-windows.sh --no-tests build/windows
 WINEDEBUG=-all run_ctest build/windows "windows (Wine)"
 
-echo "== Sanitizers (AddressSanitizer, UndefinedBehaviorSanitizer)"
+stage sanitizers "Sanitizers (AddressSanitizer, UndefinedBehaviorSanitizer)"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFENROW_SANITIZE=ON \
   -DFENROW_BUILD_GUI=OFF -DFENROW_BUILD_BENCH=OFF
 cmake --build build/asan
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_ctest build/asan "sanitizers"
 
-echo "== Fuzz targets (briefly)"
+stage fuzz "Fuzz targets (briefly)"
 CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENROW_FUZZ=ON \
   -DFENROW_BUILD_GUI=OFF
 cmake --build build/fuzz
@@ -96,7 +114,11 @@ for fuzzer in build/fuzz/fuzz/fuzz_*; do
   fi
 done
 
+end_stage
 echo "== Summary"
 printf '%s\n' "${summary[@]}"
 echo "tests: $total_passed passed, $total_failed failed"
+echo "time per stage:"
+printf '  %s\n' "${stage_times[@]}"
+echo "  $(printf '%-12s %5d s' all "$SECONDS")"
 exit $fuzz_status
