@@ -90,6 +90,27 @@ TEST(Faults, RefuseLeavesNothingListeningButKeepsAPort)
 }
 // clang-format on
 
+// Tests run side by side, each with its own simulator: a refusing camera's
+// port must not be free for another simulator's camera, or a client meant
+// to be refused would be answered by a stranger.
+TEST(Faults, ARefusingCamerasPortIsHeldWhileTheSimulatorRuns)
+{
+    Simulator sim({Faulty(Fault::Refuse)});
+    ASSERT_TRUE(sim.Start());
+
+    CameraConfig stranger;
+    stranger.name = "stranger";
+    stranger.port = sim.PortOf("cam");
+    Simulator other({stranger});
+    std::string error;
+    EXPECT_FALSE(other.Start(&error));
+    EXPECT_NE(error.find("cannot listen on"), std::string::npos) << error;
+    EXPECT_FALSE(RawExchange(sim.PortOf("cam"), GetRequest("/")).connected);
+
+    sim.Stop();
+    EXPECT_TRUE(other.Start(&error)) << error;
+}
+
 TEST(Faults, SilentReadsTheRequestAndNeverAnswers)
 {
     Simulator sim({Faulty(Fault::Silent)});

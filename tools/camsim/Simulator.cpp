@@ -48,6 +48,19 @@ void Simulator::Impl::Record(RecordedRequest request)
     m_requests.push_back(std::move(request));
 }
 
+namespace {
+
+void CloseSockets(CameraRuntime& camera)
+{
+    for (detail::SocketHandle* socket : {&camera.listenFd, &camera.heldFd}) {
+        if (*socket != detail::kNoSocket)
+            detail::CloseSocket(*socket);
+        *socket = detail::kNoSocket;
+    }
+}
+
+}  // namespace
+
 bool Simulator::Impl::Start(std::string* error)
 {
     std::lock_guard lifecycle(m_lifecycleMutex);
@@ -56,9 +69,7 @@ bool Simulator::Impl::Start(std::string* error)
         configuredPorts.push_back(camera->config.port);
     auto fail = [&](const std::string& message) {
         for (size_t i = 0; i < m_cameras.size(); ++i) {
-            if (m_cameras[i]->listenFd != detail::kNoSocket)
-                detail::CloseSocket(m_cameras[i]->listenFd);
-            m_cameras[i]->listenFd = detail::kNoSocket;
+            CloseSockets(*m_cameras[i]);
             m_cameras[i]->config.port = configuredPorts[i];
         }
         if (error)
@@ -79,14 +90,11 @@ bool Simulator::Impl::Start(std::string* error)
     for (auto& camera : m_cameras) {
         std::string message;
         CameraConfig& config = camera->config;
-        if (config.fault == Fault::Refuse) {
-            if (config.port == 0 && !detail::ReserveUnusedPort(config.address, config.port, message))
-                return fail("camera \"" + config.name + "\": " + message);
-            continue;
-        }
         uint16_t bound = 0;
-        camera->listenFd = detail::ListenOn(config.address, config.port, bound, message);
-        if (camera->listenFd == detail::kNoSocket)
+        detail::SocketHandle& socket = config.fault == Fault::Refuse ? camera->heldFd : camera->listenFd;
+        socket = config.fault == Fault::Refuse ? detail::HoldRefusingPort(config.address, config.port, bound, message)
+                                               : detail::ListenOn(config.address, config.port, bound, message);
+        if (socket == detail::kNoSocket)
             return fail("camera \"" + config.name + "\": " + message);
         config.port = bound;
     }
@@ -108,11 +116,8 @@ void Simulator::Impl::Stop()
     for (auto& worker : m_workers)
         worker.thread.join();
     m_workers.clear();
-    for (auto& camera : m_cameras) {
-        if (camera->listenFd != detail::kNoSocket)
-            detail::CloseSocket(camera->listenFd);
-        camera->listenFd = detail::kNoSocket;
-    }
+    for (auto& camera : m_cameras)
+        CloseSockets(*camera);
     m_wake.Close();
 }
 

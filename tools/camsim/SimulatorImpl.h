@@ -21,6 +21,8 @@ struct CameraRuntime
 {
     CameraConfig config;  // fixed once Start() has filled in the port
     detail::SocketHandle listenFd = detail::kNoSocket;
+    // A refusing camera's port, bound and never listening.
+    detail::SocketHandle heldFd = detail::kNoSocket;
     // Guarded by Simulator::Impl::m_mutex.
     int cardState = CardState::kNone;
     detail::CDigestNonces nonces;

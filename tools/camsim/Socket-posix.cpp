@@ -33,12 +33,15 @@ WaitResult Wait(int fd, short events, int wakeFd, int timeoutMs)
     }
 }
 
-}  // namespace
+enum class Use {
+    Listen,
+    Hold,
+};
 
-int ListenOn(const std::string& address, uint16_t port, uint16_t& boundPort, std::string& error)
+int Bind(const std::string& address, uint16_t port, Use use, uint16_t& boundPort, std::string& error)
 {
     if (!IsLoopbackAddress(address)) {
-        error = "address " + address + " is not a loopback address (127.0.0.0/8 or ::1)";
+        error = NotLoopbackError(address);
         return -1;
     }
     sockaddr_storage storage;
@@ -50,29 +53,34 @@ int ListenOn(const std::string& address, uint16_t port, uint16_t& boundPort, std
         return -1;
     }
     int one = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    // A listener may bind over old connections in TIME_WAIT. A held port
+    // must not share: two sockets bound with SO_REUSEADDR, neither yet
+    // listening, may share a port, and the other one could then listen.
+    if (use == Use::Listen)
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     if (storage.ss_family == AF_INET6)
         ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0 || ::listen(fd, 128) != 0) {
-        error = "cannot listen on " + address + " port " + std::to_string(port) + ": " + std::strerror(errno);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0 ||
+        (use == Use::Listen && ::listen(fd, 128) != 0)) {
+        error = std::string(use == Use::Listen ? "cannot listen on " : "cannot hold ") + address + " port " +
+                std::to_string(port) + ": " + std::strerror(errno);
         ::close(fd);
         return -1;
     }
-    sockaddr_storage bound;
-    socklen_t boundLength = sizeof bound;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &boundLength);
-    boundPort = bound.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port)
-                                            : ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+    boundPort = BoundPort(fd);
     return fd;
 }
 
-bool ReserveUnusedPort(const std::string& address, uint16_t& port, std::string& error)
+}  // namespace
+
+int ListenOn(const std::string& address, uint16_t port, uint16_t& boundPort, std::string& error)
 {
-    int fd = ListenOn(address, 0, port, error);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
+    return Bind(address, port, Use::Listen, boundPort, error);
+}
+
+int HoldRefusingPort(const std::string& address, uint16_t port, uint16_t& boundPort, std::string& error)
+{
+    return Bind(address, port, Use::Hold, boundPort, error);
 }
 
 int AcceptConnection(int listenFd)

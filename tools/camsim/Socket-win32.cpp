@@ -64,12 +64,15 @@ WaitResult Wait(SocketHandle fd, short events, SocketHandle wakeFd, int timeoutM
     return WaitResult::Ready;  // error and hang-up too: the next call tells
 }
 
-}  // namespace
+enum class Use {
+    Listen,
+    Hold,
+};
 
-SocketHandle ListenOn(const std::string& address, uint16_t port, uint16_t& boundPort, std::string& error)
+SocketHandle Bind(const std::string& address, uint16_t port, Use use, uint16_t& boundPort, std::string& error)
 {
     if (!IsLoopbackAddress(address)) {
-        error = "address " + address + " is not a loopback address (127.0.0.0/8 or ::1)";
+        error = NotLoopbackError(address);
         return kNoSocket;
     }
     if (!StartSockets()) {
@@ -91,26 +94,27 @@ SocketHandle ListenOn(const std::string& address, uint16_t port, uint16_t& bound
     ::setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&one), sizeof one);
     if (storage.ss_family == AF_INET6)
         ::setsockopt(s, IPPROTO_IPV6, IPV6_V6ONLY, reinterpret_cast<const char*>(&one), sizeof one);
-    if (::bind(s, reinterpret_cast<sockaddr*>(&storage), length) != 0 || ::listen(s, 128) != 0 || !MakeNonBlocking(s)) {
-        error = "cannot listen on " + address + " port " + std::to_string(port) + ": " + LastError();
+    if (::bind(s, reinterpret_cast<sockaddr*>(&storage), length) != 0 ||
+        (use == Use::Listen && (::listen(s, 128) != 0 || !MakeNonBlocking(s)))) {
+        error = std::string(use == Use::Listen ? "cannot listen on " : "cannot hold ") + address + " port " +
+                std::to_string(port) + ": " + LastError();
         ::closesocket(s);
         return kNoSocket;
     }
-    sockaddr_storage bound;
-    socklen_t boundLength = sizeof bound;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&bound), &boundLength);
-    boundPort = bound.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port)
-                                            : ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+    boundPort = BoundPort(static_cast<SocketHandle>(s));
     return static_cast<SocketHandle>(s);
 }
 
-bool ReserveUnusedPort(const std::string& address, uint16_t& port, std::string& error)
+}  // namespace
+
+SocketHandle ListenOn(const std::string& address, uint16_t port, uint16_t& boundPort, std::string& error)
 {
-    const SocketHandle fd = ListenOn(address, 0, port, error);
-    if (fd == kNoSocket)
-        return false;
-    CloseSocket(fd);
-    return true;
+    return Bind(address, port, Use::Listen, boundPort, error);
+}
+
+SocketHandle HoldRefusingPort(const std::string& address, uint16_t port, uint16_t& boundPort, std::string& error)
+{
+    return Bind(address, port, Use::Hold, boundPort, error);
 }
 
 SocketHandle AcceptConnection(SocketHandle listenFd)

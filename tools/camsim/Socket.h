@@ -26,9 +26,12 @@ bool IsLoopbackAddress(const std::string& address);
 // the port actually bound goes to boundPort. kNoSocket with error on failure.
 [[nodiscard]] SocketHandle ListenOn(const std::string& address, uint16_t port, uint16_t& boundPort, std::string& error);
 
-// A port on address that nothing listens on: bound once to have the system
-// choose it, then released again.
-[[nodiscard]] bool ReserveUnusedPort(const std::string& address, uint16_t& port, std::string& error);
+// A socket bound to address:port (port 0: a free one) that never listens:
+// connects to it are refused, and while it is held no other socket can
+// take the port, not even another simulator's camera. The port actually
+// bound goes to boundPort. kNoSocket with error on failure.
+[[nodiscard]] SocketHandle HoldRefusingPort(const std::string& address, uint16_t port, uint16_t& boundPort,
+                                            std::string& error);
 
 // One pending connection of a listening socket, made non-blocking;
 // kNoSocket when there is none (any more).

@@ -26,6 +26,24 @@ bool ToSockaddr(const std::string& address, uint16_t port, sockaddr_storage& sto
     return false;
 }
 
+uint16_t BoundPort(SocketHandle socket)
+{
+    sockaddr_storage bound = {};
+    socklen_t length = sizeof bound;
+#ifdef _WIN32
+    ::getsockname(static_cast<SOCKET>(socket), reinterpret_cast<sockaddr*>(&bound), &length);
+#else
+    ::getsockname(socket, reinterpret_cast<sockaddr*>(&bound), &length);
+#endif
+    return bound.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port)
+                                       : ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+}
+
+std::string NotLoopbackError(const std::string& address)
+{
+    return "address " + address + " is not a loopback address (127.0.0.0/8 or ::1)";
+}
+
 bool IsLoopbackAddress(const std::string& address)
 {
     in_addr v4{};

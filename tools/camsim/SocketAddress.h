@@ -12,6 +12,8 @@
 #include <sys/socket.h>
 #endif
 
+#include "tools/camsim/Socket.h"
+
 #include <cstdint>
 #include <string>
 
@@ -20,5 +22,11 @@ namespace camsim::detail {
 // address (IPv4 or IPv6 text) and port as a socket address; false when
 // address is neither.
 bool ToSockaddr(const std::string& address, uint16_t port, sockaddr_storage& storage, socklen_t& length);
+
+// The port a bound socket got, for one bound to port 0.
+uint16_t BoundPort(SocketHandle socket);
+
+// The refusal of an address that is not loopback, as both sources give it.
+std::string NotLoopbackError(const std::string& address);
 
 }  // namespace camsim::detail
