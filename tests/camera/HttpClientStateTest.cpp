@@ -6,7 +6,7 @@
 
 namespace {
 
-using fenrow::test::ClosedLoopbackPort;
+using fenrow::test::CRefusingLoopbackPort;
 
 TEST(HttpClientState, RequestBeforeConnect)
 {
@@ -37,7 +37,8 @@ TEST(HttpClientState, SendWithoutOpenRequest)
 TEST(HttpClientState, SecondConnectKeepsTheFirstCamera)
 {
     SetHttpTimeoutsForTesting({1000, 0, 1000});
-    const uint16_t closedPort = ClosedLoopbackPort();
+    const CRefusingLoopbackPort refusing;
+    const uint16_t closedPort = refusing.Port();
     CHttpClient client;
     // The first Connect names a host that is refused before any traffic; a
     // second Connect must not replace it with a reachable-looking one.
@@ -69,8 +70,9 @@ TEST(HttpClientState, CloseInAnyStateAndTwice)
 TEST(HttpClientState, RefusedConnectionIsASendFailureAndClosesTheRequest)
 {
     SetHttpTimeoutsForTesting({1000, 2, 1000});
+    const CRefusingLoopbackPort refusing;
     CHttpClient client;
-    ASSERT_EQ(client.Connect("127.0.0.1", ClosedLoopbackPort()), 0);
+    ASSERT_EQ(client.Connect("127.0.0.1", refusing.Port()), 0);
     ASSERT_EQ(client.OpenRequest("/cgi-bin/cardctrl?m=1"), 0);
     EXPECT_EQ(client.SendRequest(), HttpCode::kSendFailed);
     // The request is gone: a second send finds none.

@@ -51,23 +51,36 @@ bool StartSockets()
 }  // namespace
 #endif
 
-uint16_t ClosedLoopbackPort()
+CRefusingLoopbackPort::CRefusingLoopbackPort() : m_socket(static_cast<uintptr_t>(kNoSocket))
 {
     if (!StartSockets())
-        return 0;
+        return;
     const Socket s = ::socket(AF_INET, SOCK_STREAM, 0);
     if (s == kNoSocket)
-        return 0;
+        return;
+#ifdef _WIN32
+    // Windows lets a later socket with SO_REUSEADDR bind over this one
+    // unless it is exclusive.
+    BOOL one = TRUE;
+    ::setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&one), sizeof one);
+#endif
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    uint16_t port = 0;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    CloseSocket(s);
-    return port;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        CloseSocket(s);
+        return;
+    }
+    m_socket = static_cast<uintptr_t>(s);
+    m_nPort = ntohs(address.sin_port);
+}
+
+CRefusingLoopbackPort::~CRefusingLoopbackPort()
+{
+    if (m_nPort != 0)
+        CloseSocket(static_cast<Socket>(m_socket));
 }
 
 }  // namespace fenrow::test

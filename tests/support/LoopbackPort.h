@@ -4,8 +4,23 @@
 
 namespace fenrow::test {
 
-// A port on 127.0.0.1 that nothing listens on: bound once so that the system
-// chooses a free one, then closed again. 0 when no socket could be made.
-uint16_t ClosedLoopbackPort();
+// A port on 127.0.0.1 that refuses connections: bound, never listening, for
+// as long as this object lives. Tests run side by side, so a port that was
+// merely closed again could meanwhile be taken by another test's camera.
+class CRefusingLoopbackPort
+{
+public:
+    CRefusingLoopbackPort();
+    ~CRefusingLoopbackPort();
+    CRefusingLoopbackPort(const CRefusingLoopbackPort&) = delete;
+    CRefusingLoopbackPort& operator=(const CRefusingLoopbackPort&) = delete;
+
+    // 0 when no socket could be bound.
+    uint16_t Port() const { return m_nPort; }
+
+private:
+    uintptr_t m_socket;
+    uint16_t m_nPort = 0;
+};
 
 }  // namespace fenrow::test
