@@ -22,15 +22,6 @@ CameraConfig Faulty(Fault fault, FaultScope scope = FaultScope::All)
     return c;
 }
 
-std::string HeaderValue(const std::string& head, const std::string& name)
-{
-    size_t at = head.find("\r\n" + name + ": ");
-    if (at == std::string::npos)
-        return "(absent)";
-    at += name.size() + 4;
-    return head.substr(at, head.find("\r\n", at) - at);
-}
-
 struct LibcurlCase
 {
     Fault fault;

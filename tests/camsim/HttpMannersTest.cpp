@@ -14,15 +14,6 @@
 namespace camsim::test {
 namespace {
 
-std::string HeaderValue(const std::string& head, const std::string& name)
-{
-    size_t at = head.find("\r\n" + name + ": ");
-    if (at == std::string::npos)
-        return "(absent)";
-    at += name.size() + 4;
-    return head.substr(at, head.find("\r\n", at) - at);
-}
-
 std::vector<std::string> HeaderValues(const std::string& head, const std::string& name)
 {
     std::vector<std::string> values;

@@ -173,6 +173,15 @@ RawReply RawExchange(uint16_t port, const std::string& request, int timeoutMs, s
     return reply;
 }
 
+std::string HeaderValue(const std::string& head, const std::string& name)
+{
+    size_t at = head.find("\r\n" + name + ": ");
+    if (at == std::string::npos)
+        return "(absent)";
+    at += name.size() + 4;
+    return head.substr(at, head.find("\r\n", at) - at);
+}
+
 std::string GetRequest(const std::string& target, const std::string& extraHeaders)
 {
     return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extraHeaders + "\r\n";

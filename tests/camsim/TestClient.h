@@ -31,6 +31,10 @@ RawReply RawExchange(uint16_t port, const std::string& request, int timeoutMs = 
 
 std::string GetRequest(const std::string& target, const std::string& extraHeaders = {});
 
+// The value of the first header called name in a reply's head, or
+// "(absent)".
+std::string HeaderValue(const std::string& head, const std::string& name);
+
 struct CurlReply
 {
     CURLcode code = CURLE_OK;
