@@ -224,7 +224,7 @@ TEST(HttpMannersAuth, DigestAnswerToAnAbsoluteTargetMayNameItOrItsPath)
     ASSERT_TRUE(sim.Start());
     const uint16_t port = sim.PortOf("cam");
     const std::string absolute = "http://127.0.0.1:" + std::to_string(port) + "/cgi-bin/cardctrl?i=1";
-    for (const std::string uri : {absolute, std::string("/cgi-bin/cardctrl?i=1")}) {
+    for (const std::string& uri : {absolute, std::string("/cgi-bin/cardctrl?i=1")}) {
         const RawReply challenge = RawExchange(port, "GET " + absolute + " HTTP/1.1\r\nHost: x\r\n\r\n");
         ASSERT_EQ(challenge.StatusLine(), "HTTP/1.1 401 Unauthorized");
         const std::string authorization =
