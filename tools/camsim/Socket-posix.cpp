@@ -33,12 +33,9 @@ WaitResult Wait(int fd, short events, int wakeFd, int timeoutMs)
     }
 }
 
-enum class Use {
-    Listen,
-    Hold,
-};
+}  // namespace
 
-int Bind(const std::string& address, uint16_t port, Use use, uint16_t& boundPort, std::string& error)
+int BindSocket(const std::string& address, uint16_t port, BindUse use, uint16_t& boundPort, std::string& error)
 {
     if (!IsLoopbackAddress(address)) {
         error = NotLoopbackError(address);
@@ -56,31 +53,19 @@ int Bind(const std::string& address, uint16_t port, Use use, uint16_t& boundPort
     // A listener may bind over old connections in TIME_WAIT. A held port
     // must not share: two sockets bound with SO_REUSEADDR, neither yet
     // listening, may share a port, and the other one could then listen.
-    if (use == Use::Listen)
+    if (use == BindUse::Listen)
         ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     if (storage.ss_family == AF_INET6)
         ::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0 ||
-        (use == Use::Listen && ::listen(fd, 128) != 0)) {
-        error = std::string(use == Use::Listen ? "cannot listen on " : "cannot hold ") + address + " port " +
+        (use == BindUse::Listen && ::listen(fd, 128) != 0)) {
+        error = std::string(use == BindUse::Listen ? "cannot listen on " : "cannot hold ") + address + " port " +
                 std::to_string(port) + ": " + std::strerror(errno);
         ::close(fd);
         return -1;
     }
     boundPort = BoundPort(fd);
     return fd;
-}
-
-}  // namespace
-
-int ListenOn(const std::string& address, uint16_t port, uint16_t& boundPort, std::string& error)
-{
-    return Bind(address, port, Use::Listen, boundPort, error);
-}
-
-int HoldRefusingPort(const std::string& address, uint16_t port, uint16_t& boundPort, std::string& error)
-{
-    return Bind(address, port, Use::Hold, boundPort, error);
 }
 
 int AcceptConnection(int listenFd)

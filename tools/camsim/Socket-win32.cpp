@@ -64,12 +64,9 @@ WaitResult Wait(SocketHandle fd, short events, SocketHandle wakeFd, int timeoutM
     return WaitResult::Ready;  // error and hang-up too: the next call tells
 }
 
-enum class Use {
-    Listen,
-    Hold,
-};
+}  // namespace
 
-SocketHandle Bind(const std::string& address, uint16_t port, Use use, uint16_t& boundPort, std::string& error)
+SocketHandle BindSocket(const std::string& address, uint16_t port, BindUse use, uint16_t& boundPort, std::string& error)
 {
     if (!IsLoopbackAddress(address)) {
         error = NotLoopbackError(address);
@@ -95,26 +92,14 @@ SocketHandle Bind(const std::string& address, uint16_t port, Use use, uint16_t& 
     if (storage.ss_family == AF_INET6)
         ::setsockopt(s, IPPROTO_IPV6, IPV6_V6ONLY, reinterpret_cast<const char*>(&one), sizeof one);
     if (::bind(s, reinterpret_cast<sockaddr*>(&storage), length) != 0 ||
-        (use == Use::Listen && (::listen(s, 128) != 0 || !MakeNonBlocking(s)))) {
-        error = std::string(use == Use::Listen ? "cannot listen on " : "cannot hold ") + address + " port " +
+        (use == BindUse::Listen && (::listen(s, 128) != 0 || !MakeNonBlocking(s)))) {
+        error = std::string(use == BindUse::Listen ? "cannot listen on " : "cannot hold ") + address + " port " +
                 std::to_string(port) + ": " + LastError();
         ::closesocket(s);
         return kNoSocket;
     }
     boundPort = BoundPort(static_cast<SocketHandle>(s));
     return static_cast<SocketHandle>(s);
-}
-
-}  // namespace
-
-SocketHandle ListenOn(const std::string& address, uint16_t port, uint16_t& boundPort, std::string& error)
-{
-    return Bind(address, port, Use::Listen, boundPort, error);
-}
-
-SocketHandle HoldRefusingPort(const std::string& address, uint16_t port, uint16_t& boundPort, std::string& error)
-{
-    return Bind(address, port, Use::Hold, boundPort, error);
 }
 
 SocketHandle AcceptConnection(SocketHandle listenFd)

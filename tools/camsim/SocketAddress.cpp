@@ -26,6 +26,16 @@ bool ToSockaddr(const std::string& address, uint16_t port, sockaddr_storage& sto
     return false;
 }
 
+SocketHandle ListenOn(const std::string& address, uint16_t port, uint16_t& boundPort, std::string& error)
+{
+    return BindSocket(address, port, BindUse::Listen, boundPort, error);
+}
+
+SocketHandle HoldRefusingPort(const std::string& address, uint16_t port, uint16_t& boundPort, std::string& error)
+{
+    return BindSocket(address, port, BindUse::Hold, boundPort, error);
+}
+
 uint16_t BoundPort(SocketHandle socket)
 {
     sockaddr_storage bound = {};

@@ -23,6 +23,17 @@ namespace camsim::detail {
 // address is neither.
 bool ToSockaddr(const std::string& address, uint16_t port, sockaddr_storage& storage, socklen_t& length);
 
+enum class BindUse {
+    Listen,
+    Hold,
+};
+
+// What ListenOn and HoldRefusingPort both stand on: a socket bound to
+// address:port (port 0: a free one), listening and non-blocking for Listen.
+// Each platform's socket source makes it.
+SocketHandle BindSocket(const std::string& address, uint16_t port, BindUse use, uint16_t& boundPort,
+                        std::string& error);
+
 // The port a bound socket got, for one bound to port 0.
 uint16_t BoundPort(SocketHandle socket);
 
