@@ -5,7 +5,7 @@
 // whose quoted host field holds almost the whole file (the field splitter,
 // which must read it before the check refuses it).
 
-#include "core/ui/CameraFile.h"
+#include "core/list/CameraFile.h"
 
 #include <chrono>
 #include <cstdio>

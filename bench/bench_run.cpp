@@ -31,7 +31,7 @@ namespace {
 
 constexpr int kCameras = 64;
 
-class CBenchHost final : public IRunHost, public ILogView
+class CBenchHost final : public RunHost, public LogView
 {
 public:
     CBenchHost(std::vector<CameraEntry> entries, const StringTable& strings)
@@ -41,7 +41,7 @@ public:
     const CameraEntry* GetEntries() const override { return m_entries.data(); }
     int GetCameraCount() const override { return static_cast<int>(m_entries.size()); }
     int GetRunOperation() const override { return Operation::kAcquireInformation; }
-    COperationLog& GetLog() override { return m_log; }
+    OperationLog& GetLog() override { return m_log; }
     void FinishRun() override { m_log.Pending().Clear(); }
 
     void ResetForRun() override
@@ -63,7 +63,7 @@ public:
 private:
     std::vector<CameraEntry> m_entries;
     CardResultMessages m_messages;
-    COperationLog m_log;
+    OperationLog m_log;
 };
 
 // One GET over a fresh connection, read to the end; false on any failure.

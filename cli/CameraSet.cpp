@@ -1,7 +1,7 @@
 #include "cli/CameraSet.h"
 
-#include "core/ui/CameraFile.h"
-#include "core/ui/CameraInput.h"
+#include "core/list/CameraFile.h"
+#include "core/list/CameraInput.h"
 
 #include <string_view>
 

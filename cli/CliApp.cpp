@@ -34,7 +34,7 @@ std::string FirstSentence(const std::string& text)
 void RunWithInterrupts(CCliRunHost& host, const RunOptions& options, CInterruptPipe& interrupts, std::ostream& err)
 {
     host.SetFinishedCallback([&interrupts] { interrupts.NotifyDone(); });
-    CRunWorker worker;
+    RunWorker worker;
     bool started = false;
     {
         const CStopSignalsBlocked shield;
@@ -106,7 +106,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     } else {
         std::vector<std::string> hosts;
         for (const CameraEntry& entry : cameras.entries)
-            hosts.push_back(entry.m_strHost);
+            hosts.push_back(entry.host);
         printer = std::make_unique<CTablePrinter>(out, CTableLayout(strings, options.operation, hosts));
     }
 

@@ -21,11 +21,11 @@ class StringTable;
 
 // The command-line tool's side of a run: it hands the run its cameras,
 // prints every row as the run makes it and, at the end, appends the log
-// text to the log file. The run calls IRunHost and ILogView on its own
+// text to the log file. The run calls RunHost and LogView on its own
 // thread (one thread, whatever the number of jobs); RequestStop and the
 // accessors may be called from any thread. The progress line is also
 // redrawn by a ticker thread of its own while the run waits for cameras.
-class CCliRunHost final : public IRunHost, public ILogView
+class CCliRunHost final : public RunHost, public LogView
 {
 public:
     // progress: where the progress line is drawn and redrawn, or null (it
@@ -45,14 +45,14 @@ public:
     // so on notice, once.
     void AbortCameraInProgress(std::ostream* notice);
 
-    // IRunHost
+    // RunHost
     const CameraEntry* GetEntries() const override { return m_entries.data(); }
     int GetCameraCount() const override { return static_cast<int>(m_entries.size()); }
     int GetRunOperation() const override { return m_nRunOperation; }
-    COperationLog& GetLog() override { return m_log; }
+    OperationLog& GetLog() override { return m_log; }
     void FinishRun() override;
 
-    // ILogView
+    // LogView
     void ResetForRun() override;
     void AddRow(const LogRow& row) override;
     void SetCounter(const std::string& text) override;
@@ -81,7 +81,7 @@ private:
     std::string m_strLogPath;
     std::string m_strLogFailure;  // written on the worker before FinishRun's callback
     CardResultMessages m_messages;
-    COperationLog m_log;
+    OperationLog m_log;
     IRowPrinter& m_printer;
     std::ostream* m_pProgress;
     std::function<void()> m_onFinished;

@@ -52,25 +52,25 @@ bool CFailedCamerasFile::Prepare(std::string& error)
         error = Reason("cannot create a file next to " + m_strPath, errno);
         return false;
     }
-    m_nFd = fd;
+    m_fd = fd;
     m_strTempPath = pattern;
     return true;
 }
 
 bool CFailedCamerasFile::Commit(const std::vector<const CameraSource*>& failed, std::string& error)
 {
-    if (m_nFd < 0) {
+    if (m_fd < 0) {
         error = "cannot write " + m_strPath + ": not prepared";
         return false;
     }
     const std::string text = FailedCamerasText(failed);
-    if (!WriteAll(m_nFd, text) || ::fchmod(m_nFd, S_IRUSR | S_IWUSR) != 0 || ::fsync(m_nFd) != 0) {
+    if (!WriteAll(m_fd, text) || ::fchmod(m_fd, S_IRUSR | S_IWUSR) != 0 || ::fsync(m_fd) != 0) {
         error = Reason("cannot write " + m_strTempPath, errno);
         Discard();
         return false;
     }
-    const int closed = ::close(m_nFd);
-    m_nFd = -1;
+    const int closed = ::close(m_fd);
+    m_fd = -1;
     if (closed != 0 || ::rename(m_strTempPath.c_str(), m_strPath.c_str()) != 0) {
         error = Reason("cannot replace " + m_strPath, errno);
         Discard();
@@ -82,9 +82,9 @@ bool CFailedCamerasFile::Commit(const std::vector<const CameraSource*>& failed, 
 
 void CFailedCamerasFile::Discard()
 {
-    if (m_nFd >= 0)
-        ::close(m_nFd);
-    m_nFd = -1;
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
     if (!m_strTempPath.empty())
         ::unlink(m_strTempPath.c_str());
     m_strTempPath.clear();

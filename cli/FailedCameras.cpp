@@ -1,6 +1,6 @@
 #include "cli/FailedCameras.h"
 
-#include "core/ui/CameraFile.h"
+#include "core/list/CameraFile.h"
 
 std::string FailedCamerasText(const std::vector<const CameraSource*>& failed)
 {

@@ -40,6 +40,6 @@ private:
     std::string m_strPath;
     std::string m_strTempPath;
 #ifndef _WIN32
-    int m_nFd = -1;
+    int m_fd = -1;
 #endif
 };

@@ -1,7 +1,7 @@
 // The settings reply as the run meets it: the status-line check, the parse
 // into a map and the factory's model check.
 #include "core/camera/CameraFactory.h"
-#include "core/camera/QNadmin.h"
+#include "core/camera/SettingsQuery.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,12 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view reply(reinterpret_cast<const char*>(data), size);
 
-    const int status = CQNadmin::CheckStatusOf(reply);
+    const int status = SettingsQuery::CheckStatusOf(reply);
     if (status != 0 && status != -3 && status != -4 && status != -5)
         std::abort();
 
     SettingsMap map;
-    CQNadmin::ParseSettings(map, reply);
+    SettingsQuery::ParseSettings(map, reply);
     // The scan always ends with the empty name.
     const auto empty = map.find("");
     if (empty == map.end() || !empty->second.empty())
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     CCameraFactory factory;
     auto camera = factory.CreateCamera(reply);
-    if (camera && !IsSupportedModel(camera->m_pSettings->at("Valra00")))
+    if (camera && !IsSupportedModel(camera->m_settings->at("Valra00")))
         std::abort();
     return 0;
 }

@@ -1,7 +1,7 @@
 // The camera specification file as a user could hand it over: any bytes, any
 // number of free places in the list. The first byte picks the free places
 // (-1 to 64), the rest is the file.
-#include "core/ui/CameraFile.h"
+#include "core/list/CameraFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -57,15 +57,15 @@ std::string InstanceSlotDirectory()
     return "/tmp/fenrowtool-slots";
 }
 
-void CInstanceSlotLock::Release()
+void InstanceSlotLock::Release()
 {
-    if (m_nFile >= 0)
-        ::close(m_nFile);  // closing drops the flock
-    m_nFile = -1;
-    m_nInstance = 0;
+    if (m_file >= 0)
+        ::close(m_file);  // closing drops the flock
+    m_file = -1;
+    m_instance = 0;
 }
 
-SlotClaimResult CInstanceSlotLock::Claim(const std::string& directory, CInstanceSlotLock& lock)
+SlotClaimResult InstanceSlotLock::Claim(const std::string& directory, InstanceSlotLock& lock)
 {
     lock.Release();
     if (!EnsureDirectory(directory))
@@ -76,8 +76,8 @@ SlotClaimResult CInstanceSlotLock::Claim(const std::string& directory, CInstance
         if (file < 0)
             return SlotClaimResult::Failed;
         if (::flock(file, LOCK_EX | LOCK_NB) == 0) {
-            lock.m_nFile = file;
-            lock.m_nInstance = position;
+            lock.m_file = file;
+            lock.m_instance = position;
             return SlotClaimResult::Claimed;
         }
         const int error = errno;

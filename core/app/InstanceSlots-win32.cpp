@@ -9,17 +9,17 @@ std::string InstanceSlotDirectory()
     return {};
 }
 
-void CInstanceSlotLock::Release()
+void InstanceSlotLock::Release()
 {
-    if (m_hMutex)
-        ::CloseHandle(static_cast<HANDLE>(m_hMutex));
-    m_hMutex = nullptr;
-    m_nInstance = 0;
+    if (m_mutex)
+        ::CloseHandle(static_cast<HANDLE>(m_mutex));
+    m_mutex = nullptr;
+    m_instance = 0;
 }
 
 // Named mutexes in the machine-wide namespace: a name counts as taken while
 // any process, of any user, holds a handle to it.
-SlotClaimResult CInstanceSlotLock::Claim(const std::string&, CInstanceSlotLock& lock)
+SlotClaimResult InstanceSlotLock::Claim(const std::string&, InstanceSlotLock& lock)
 {
     lock.Release();
     for (int position = 1; position <= kInstanceSlotCount; ++position) {
@@ -28,8 +28,8 @@ SlotClaimResult CInstanceSlotLock::Claim(const std::string&, CInstanceSlotLock& 
         if (!mutex)
             return SlotClaimResult::Failed;
         if (::GetLastError() != ERROR_ALREADY_EXISTS) {
-            lock.m_hMutex = mutex;
-            lock.m_nInstance = position;
+            lock.m_mutex = mutex;
+            lock.m_instance = position;
             return SlotClaimResult::Claimed;
         }
         ::CloseHandle(mutex);

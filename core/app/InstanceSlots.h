@@ -48,30 +48,30 @@ enum class SlotClaimResult {
 // exclusive flock on the slot's file, Windows an owned named mutex. The
 // program keeps it until it ends, so that a copy that ends (even by a crash)
 // frees its slot. Moving only; the destructor releases the slot.
-class CInstanceSlotLock
+class InstanceSlotLock
 {
 public:
-    CInstanceSlotLock() = default;
-    CInstanceSlotLock(CInstanceSlotLock&& other) noexcept;
-    CInstanceSlotLock& operator=(CInstanceSlotLock&& other) noexcept;
-    CInstanceSlotLock(const CInstanceSlotLock&) = delete;
-    CInstanceSlotLock& operator=(const CInstanceSlotLock&) = delete;
-    ~CInstanceSlotLock();
+    InstanceSlotLock() = default;
+    InstanceSlotLock(InstanceSlotLock&& other) noexcept;
+    InstanceSlotLock& operator=(InstanceSlotLock&& other) noexcept;
+    InstanceSlotLock(const InstanceSlotLock&) = delete;
+    InstanceSlotLock& operator=(const InstanceSlotLock&) = delete;
+    ~InstanceSlotLock();
 
     // 1 to 10 while a slot is held, 0 otherwise.
-    int Instance() const { return m_nInstance; }
+    int Instance() const { return m_instance; }
     void Release();
 
     // Claims the lowest free slot in the given folder (POSIX; Windows uses
     // the machine-wide mutex namespace and ignores the folder).
-    [[nodiscard]] static SlotClaimResult Claim(const std::string& directory, CInstanceSlotLock& lock);
+    [[nodiscard]] static SlotClaimResult Claim(const std::string& directory, InstanceSlotLock& lock);
 
 private:
-    int m_nInstance = 0;
+    int m_instance = 0;
 #ifdef _WIN32
-    void* m_hMutex = nullptr;
+    void* m_mutex = nullptr;
 #else
-    int m_nFile = -1;
+    int m_file = -1;
 #endif
 };
 

@@ -8,10 +8,10 @@
 // read them.
 struct CameraEntry
 {
-    std::string m_strHost;      // 1 to 63 bytes
-    uint16_t m_nPort = 0;       // 80, or 1024 to 65535
-    std::string m_strAccount;   // 1 to 8 bytes
-    std::string m_strPassword;  // 1 to 8 bytes; never shown, logged or printed
+    std::string host;      // 1 to 63 bytes
+    uint16_t port = 0;     // 80, or 1024 to 65535
+    std::string account;   // 1 to 8 bytes
+    std::string password;  // 1 to 8 bytes; never shown, logged or printed
 };
 
 inline constexpr int kMaxCameras = 64;

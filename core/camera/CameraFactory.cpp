@@ -1,6 +1,6 @@
 #include "core/camera/CameraFactory.h"
 
-#include "core/camera/QNadmin.h"
+#include "core/camera/SettingsQuery.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ constexpr const char* kModelSetting = "Valra00";
 std::unique_ptr<ICameraServerMU> CCameraFactory::CreateCamera(std::string_view settingsReply)
 {
     auto settings = std::make_unique<SettingsMap>();
-    CQNadmin::ParseSettings(*settings, settingsReply);
+    SettingsQuery::ParseSettings(*settings, settingsReply);
     const auto model = settings->find(kModelSetting);
     if (model == settings->end() || !IsSupportedModel(model->second))
         return nullptr;

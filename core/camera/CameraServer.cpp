@@ -14,13 +14,13 @@ constexpr uint32_t kInformationReplyBytes = 256;
 
 // Connects, sends path with the entry's credentials and, when that worked,
 // leaves the client ready for GetStatusCode. 0, or 301.
-int32_t SendCardRequest(CHttpClient& client, const CameraEntry& entry, const char* path)
+int32_t SendCardRequest(HttpClient& client, const CameraEntry& entry, const char* path)
 {
-    if (client.Connect(entry.m_strHost, entry.m_nPort) != HttpCode::kOk)
+    if (client.Connect(entry.host, entry.port) != HttpCode::kOk)
         return ExecuteCode::kNoUsableAnswer;
     // Neither result decides anything: SetCredentials always succeeds once
     // connected, and a request that could not be opened fails SendRequest.
-    (void)client.SetCredentials(entry.m_strAccount, entry.m_strPassword);
+    (void)client.SetCredentials(entry.account, entry.password);
     (void)client.OpenRequest(path);
     if (client.SendRequest() != HttpCode::kOk)
         return ExecuteCode::kNoUsableAnswer;
@@ -33,7 +33,7 @@ int32_t SendCardRequest(CHttpClient& client, const CameraEntry& entry, const cha
 template <uint32_t BufferBytes, typename Parse>
 int32_t RunCardRequest(const CameraEntry& entry, const char* path, Parse parse)
 {
-    CHttpClient client;
+    HttpClient client;
     int32_t result = SendCardRequest(client, entry, path);
     if (result == ExecuteCode::kAnswered) {
         switch (client.GetStatusCode()) {
@@ -73,64 +73,64 @@ bool ICameraServer::Initialize()
 
 int32_t ICameraServer::GetErrorCode() const
 {
-    return m_nErrorCode;
+    return m_errorCode;
 }
 
 int32_t ICameraServer::GetResult() const
 {
-    return m_nResult;
+    return m_result;
 }
 
 int32_t ICameraServer::GetCardCapacity() const
 {
-    return m_nCardCapacity;
+    return m_cardCapacity;
 }
 
 int32_t ICameraServer::GetCardUsed() const
 {
-    return m_nCardUsed;
+    return m_cardUsed;
 }
 
 int32_t ICameraServer::GetRecordingModes() const
 {
-    return m_nRecordingModes;
+    return m_recordingModes;
 }
 
 CameraMUBase::CameraMUBase(std::unique_ptr<SettingsMap> settings)
 {
-    m_pSettings = std::move(settings);
+    m_settings = std::move(settings);
 }
 
 int32_t CameraMUBase::Execute()
 {
     // Without an entry there is no camera to ask: no usable answer.
-    if (!m_pEntry)
+    if (!m_entry)
         return ExecuteCode::kNoUsableAnswer;
-    if (m_nOperation == Operation::kAcquireInformation)
+    if (m_operation == Operation::kAcquireInformation)
         return RequestCardInformation();
     return RequestCardControl();
 }
 
 int32_t CameraMUBase::RequestCardControl()
 {
-    if (!m_pEntry)
+    if (!m_entry)
         return ExecuteCode::kNoUsableAnswer;
-    const char* path = m_nOperation == Operation::kUnmount ? kUnmountPath : kMountPath;
+    const char* path = m_operation == Operation::kUnmount ? kUnmountPath : kMountPath;
     return RunCardRequest<kControlReplyBytes>(
-        *m_pEntry, path, [this](std::string_view body) { m_nResult = ParseCardControlReply(body); });
+        *m_entry, path, [this](std::string_view body) { m_result = ParseCardControlReply(body); });
 }
 
 int32_t CameraMUBase::RequestCardInformation()
 {
-    if (!m_pEntry)
+    if (!m_entry)
         return ExecuteCode::kNoUsableAnswer;
-    return RunCardRequest<kInformationReplyBytes>(*m_pEntry, kInformationPath, [this](std::string_view body) {
+    return RunCardRequest<kInformationReplyBytes>(*m_entry, kInformationPath, [this](std::string_view body) {
         const CardInformation info = ParseCardInformationReply(body);
-        m_nResult = info.result;
-        m_nCardCapacity = info.capacity;
-        m_nCardUsed = info.used;
-        m_nRecordingModes = info.recordingModes;
-        m_nCardAccess = info.cardAccess;
+        m_result = info.result;
+        m_cardCapacity = info.capacity;
+        m_cardUsed = info.used;
+        m_recordingModes = info.recordingModes;
+        m_cardAccess = info.cardAccess;
     });
 }
 

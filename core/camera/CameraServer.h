@@ -16,7 +16,7 @@ inline constexpr int kCredentialsRefused = 302;
 }  // namespace ExecuteCode
 
 // One camera during one operation of a run. All fields are public: the run
-// sets m_pEntry and m_nOperation, Execute sets the results.
+// sets m_entry and m_operation, Execute sets the results.
 class ICameraServer
 {
 public:
@@ -28,13 +28,13 @@ public:
     virtual int32_t GetCardUsed() const;
     virtual int32_t GetRecordingModes() const;
 
-    std::unique_ptr<SettingsMap> m_pSettings;  // owned; no camera operation reads it
-    const CameraEntry* m_pEntry = nullptr;     // not owned
-    int32_t m_nErrorCode = 0;
-    int32_t m_nResult = 0;
-    int32_t m_nCardCapacity = 0;    // KiB
-    int32_t m_nCardUsed = 0;        // KiB
-    int32_t m_nRecordingModes = 0;  // five decimal digits, one flag per mode
+    std::unique_ptr<SettingsMap> m_settings;  // owned; no camera operation reads it
+    const CameraEntry* m_entry = nullptr;     // not owned
+    int32_t m_errorCode = 0;
+    int32_t m_result = 0;
+    int32_t m_cardCapacity = 0;    // KiB
+    int32_t m_cardUsed = 0;        // KiB
+    int32_t m_recordingModes = 0;  // five decimal digits, one flag per mode
 };
 
 class ICameraServerMU : public ICameraServer
@@ -42,8 +42,8 @@ class ICameraServerMU : public ICameraServer
 public:
     [[nodiscard]] virtual int32_t Execute() = 0;
 
-    int32_t m_nCardAccess = 0;
-    int32_t m_nOperation = 0;  // Operation::k...
+    int32_t m_cardAccess = 0;
+    int32_t m_operation = 0;  // Operation::k...
 };
 
 class CameraMUBase : public ICameraServerMU

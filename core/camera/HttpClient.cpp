@@ -45,7 +45,7 @@ struct CurlUrlDeleter
 
 // The "session" and "connection" of the client: the easy handle with its
 // fixed options, and where the camera is.
-struct CHttpClient::Session
+struct HttpClient::Session
 {
     CURL* curl = nullptr;
     std::string host;
@@ -77,7 +77,7 @@ struct TransferState
     std::unique_ptr<char[]> body;  // kMaxBodyBytes, made at the first body byte
     uint32_t bodyBytes = 0;
     bool bodyCut = false;  // we stopped the transfer because the buffer was full
-    CReceiveIdleClock idle;
+    ReceiveIdleClock idle;
 
     void Reset()
     {
@@ -97,7 +97,7 @@ struct TransferState
 
 // One open request and, once sent, what came back. The body of the final
 // reply is kept here, bounded by kMaxBodyBytes, until one read hands it out.
-struct CHttpClient::Request
+struct HttpClient::Request
 {
     std::string path;
     curl_slist* headers = nullptr;
@@ -188,8 +188,8 @@ size_t OnBodyData(char* data, size_t size, size_t count, void* userData)
     if (length == 0)
         return 0;
     if (!request->body)
-        request->body = std::make_unique<char[]>(CHttpClient::kMaxBodyBytes);
-    const std::size_t room = CHttpClient::kMaxBodyBytes - request->bodyBytes;
+        request->body = std::make_unique<char[]>(HttpClient::kMaxBodyBytes);
+    const std::size_t room = HttpClient::kMaxBodyBytes - request->bodyBytes;
     const std::size_t kept = std::min(room, length);
     std::memcpy(request->body.get() + request->bodyBytes, data, kept);
     request->bodyBytes += static_cast<uint32_t>(kept);
@@ -242,29 +242,29 @@ bool IsConnectionReset(long osErrno)
 
 }  // namespace
 
-CHttpClient::CHttpClient() = default;
+HttpClient::HttpClient() = default;
 
-CHttpClient::~CHttpClient()
+HttpClient::~HttpClient()
 {
     // Nothing is closed on purpose (the owner calls Close()), but the objects
     // are owned, so they go with the client rather than leak.
 }
 
-int CHttpClient::Connect(const std::string& host, uint16_t port)
+int HttpClient::Connect(const std::string& host, uint16_t port)
 {
-    if (m_pSession && m_pSession->connected)
+    if (m_session && m_session->connected)
         return HttpCode::kOk;
 
-    if (!m_pSession) {
+    if (!m_session) {
         InitCurlOnce();
         auto session = std::make_unique<Session>();
         session->curl = curl_easy_init();
         if (!session->curl)
             return HttpCode::kSessionOption;
-        m_pSession = std::move(session);
+        m_session = std::move(session);
 
         const HttpTimeouts timeouts = CurrentHttpTimeouts();
-        m_pSession->receiveTimeout = std::chrono::milliseconds(timeouts.sendReceiveMs);
+        m_session->receiveTimeout = std::chrono::milliseconds(timeouts.sendReceiveMs);
         // The receive time-out is an idle time-out (OnProgress): a reply may
         // take longer than one time-out as long as its bytes keep coming.
         // This bounds a camera that trickles bytes just often enough: two
@@ -272,7 +272,7 @@ int CHttpClient::Connect(const std::string& host, uint16_t port)
         // its send and receive stages.
         const long totalMs = 2 * (timeouts.connectMs + 2 * timeouts.sendReceiveMs);
 
-        CURL* curl = m_pSession->curl;
+        CURL* curl = m_session->curl;
         const bool ok = curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
                         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeouts.connectMs) == CURLE_OK &&
                         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, totalMs) == CURLE_OK &&
@@ -299,17 +299,17 @@ int CHttpClient::Connect(const std::string& host, uint16_t port)
 
     // The "connection" is where the camera is; the socket itself is opened
     // by the transfer, as the cameras' reply closes it after every request.
-    m_pSession->host = host;
-    m_pSession->port = port;
-    m_pSession->connected = true;
+    m_session->host = host;
+    m_session->port = port;
+    m_session->connected = true;
     return HttpCode::kOk;
 }
 
-int CHttpClient::SetCredentials(const std::string& account, const std::string& password)
+int HttpClient::SetCredentials(const std::string& account, const std::string& password)
 {
-    if (!m_pSession || !m_pSession->connected)
+    if (!m_session || !m_session->connected)
         return HttpCode::kOk;
-    CURL* curl = m_pSession->curl;
+    CURL* curl = m_session->curl;
     // curl answers the camera's Basic or Digest challenge; no Authorization
     // header is ever built here, and none is sent before a challenge. Only
     // these two schemes: they are the ones an account and password can
@@ -320,13 +320,13 @@ int CHttpClient::SetCredentials(const std::string& account, const std::string& p
     (void)curl_easy_setopt(curl, CURLOPT_USERNAME, account.c_str());
     (void)curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
     (void)curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST));
-    m_pSession->hasCredentials = true;
+    m_session->hasCredentials = true;
     return HttpCode::kOk;
 }
 
-int CHttpClient::OpenRequest(const std::string& pathWithQuery)
+int HttpClient::OpenRequest(const std::string& pathWithQuery)
 {
-    if (!m_pSession || !m_pSession->connected)
+    if (!m_session || !m_session->connected)
         return HttpCode::kNoConnection;
     CloseRequest();
 
@@ -338,22 +338,22 @@ int CHttpClient::OpenRequest(const std::string& pathWithQuery)
             return HttpCode::kConnectionFailed;  // out of memory: no request
         request->headers = list;
     }
-    m_pRequest = std::move(request);
+    m_request = std::move(request);
     return HttpCode::kOk;
 }
 
-int CHttpClient::SendRequest()
+int HttpClient::SendRequest()
 {
-    if (!m_pRequest || !m_pSession || !m_pSession->curl)
+    if (!m_request || !m_session || !m_session->curl)
         return HttpCode::kNoRequest;
-    Request& request = *m_pRequest;
+    Request& request = *m_request;
     request.ResetOutcome();
     TransferState& transfer = request.transfer;
-    CURL* curl = m_pSession->curl;
+    CURL* curl = m_session->curl;
 
     // Host, port, path and query go in as separate parts, so that no part can
     // spill into another.
-    const std::optional<std::string> urlHost = UrlHostForCamera(m_pSession->host);
+    const std::optional<std::string> urlHost = UrlHostForCamera(m_session->host);
     std::unique_ptr<CURLU, CurlUrlDeleter> url(curl_url());
     if (!urlHost || !url) {
         CloseRequest();
@@ -362,7 +362,7 @@ int CHttpClient::SendRequest()
     const std::string_view pathWithQuery(request.path);
     const std::size_t question = pathWithQuery.find('?');
     const std::string path(pathWithQuery.substr(0, question));
-    const std::string port = std::to_string(m_pSession->port);
+    const std::string port = std::to_string(m_session->port);
     bool urlOk = curl_url_set(url.get(), CURLUPART_SCHEME, "http", 0) == CURLUE_OK &&
                  curl_url_set(url.get(), CURLUPART_HOST, urlHost->c_str(), 0) == CURLUE_OK &&
                  curl_url_set(url.get(), CURLUPART_PORT, port.c_str(), 0) == CURLUE_OK &&
@@ -389,7 +389,7 @@ int CHttpClient::SendRequest()
     CURLcode result = CURLE_OK;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         request.ResetOutcome();
-        transfer.idle = CReceiveIdleClock(m_pSession->receiveTimeout);
+        transfer.idle = ReceiveIdleClock(m_session->receiveTimeout);
         result = curl_easy_perform(curl);
         // A query that fails leaves the value as set here, which reads as
         // "no connection" and "no figure".
@@ -417,7 +417,7 @@ int CHttpClient::SendRequest()
     // connection for the answer could not be made) counts the same way.
     bool finalHeaders = transfer.headersComplete && transfer.answeredRequest == transfer.requestsSent;
     if (finalHeaders && result != CURLE_OK && transfer.status == 401 && transfer.challengeOffered &&
-        transfer.unauthorizedReplies == 1 && m_pSession->hasCredentials)
+        transfer.unauthorizedReplies == 1 && m_session->hasCredentials)
         finalHeaders = false;
 
     if (finalHeaders) {
@@ -436,24 +436,24 @@ int CHttpClient::SendRequest()
     return reset ? HttpCode::kConnectionReset : HttpCode::kSendFailed;
 }
 
-uint32_t CHttpClient::GetStatusCode() const
+uint32_t HttpClient::GetStatusCode() const
 {
-    if (!m_pRequest || !m_pRequest->sent)
+    if (!m_request || !m_request->sent)
         return 0;
-    return m_pRequest->finalStatus;
+    return m_request->finalStatus;
 }
 
-int CHttpClient::ReadBody(char* buffer, uint32_t& length)
+int HttpClient::ReadBody(char* buffer, uint32_t& length)
 {
     length = 0;
-    m_nBytesRead = 0;
-    if (!m_pRequest)
+    m_bytesRead = 0;
+    if (!m_request)
         return HttpCode::kBadStatus;
 
     int code = HttpCode::kOk;
     switch (GetStatusCode()) {
     case 200: {
-        const Request& request = *m_pRequest;
+        const Request& request = *m_request;
         if (request.contentLength <= 0)
             break;
         const uint64_t wanted = std::min<uint64_t>(static_cast<uint64_t>(request.contentLength), kMaxBodyBytes);
@@ -463,12 +463,12 @@ int CHttpClient::ReadBody(char* buffer, uint32_t& length)
             break;
         }
         // Handed out block by block, as the data would come off the wire.
-        while (static_cast<uint32_t>(m_nBytesRead) < available) {
-            const uint32_t block = std::min(kReadBlockBytes, available - static_cast<uint32_t>(m_nBytesRead));
-            std::memcpy(buffer + m_nBytesRead, request.transfer.body.get() + m_nBytesRead, block);
-            m_nBytesRead += static_cast<int32_t>(block);
+        while (static_cast<uint32_t>(m_bytesRead) < available) {
+            const uint32_t block = std::min(kReadBlockBytes, available - static_cast<uint32_t>(m_bytesRead));
+            std::memcpy(buffer + m_bytesRead, request.transfer.body.get() + m_bytesRead, block);
+            m_bytesRead += static_cast<int32_t>(block);
         }
-        length = static_cast<uint32_t>(m_nBytesRead);
+        length = static_cast<uint32_t>(m_bytesRead);
         break;
     }
     case 401:
@@ -488,17 +488,17 @@ int CHttpClient::ReadBody(char* buffer, uint32_t& length)
     return code;
 }
 
-int CHttpClient::ReadBodyBounded(char* buffer, uint32_t& length)
+int HttpClient::ReadBodyBounded(char* buffer, uint32_t& length)
 {
     const uint32_t bufferSize = length;
     length = 0;
-    if (!m_pRequest)
+    if (!m_request)
         return HttpCode::kBadStatus;
 
     int code = HttpCode::kOk;
     switch (GetStatusCode()) {
     case 200: {
-        const Request& request = *m_pRequest;
+        const Request& request = *m_request;
         if (request.contentLength < 0) {
             code = HttpCode::kNoContentLength;
             break;
@@ -534,14 +534,14 @@ int CHttpClient::ReadBodyBounded(char* buffer, uint32_t& length)
     return code;
 }
 
-void CHttpClient::CloseRequest()
+void HttpClient::CloseRequest()
 {
-    m_pRequest.reset();
+    m_request.reset();
 }
 
-int CHttpClient::Close()
+int HttpClient::Close()
 {
     CloseRequest();
-    m_pSession.reset();
+    m_session.reset();
     return HttpCode::kOk;
 }

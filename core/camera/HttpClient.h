@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-// Result codes of CHttpClient. Every outcome is a code, never an exception.
+// Result codes of HttpClient. Every outcome is a code, never an exception.
 namespace HttpCode {
 inline constexpr int kOk = 0;
 inline constexpr int kNoConnection = -1;        // OpenRequest without Connect
@@ -27,17 +27,17 @@ inline constexpr int kStatus404 = 8015;
 //
 // Calling order: Connect, SetCredentials, OpenRequest, SendRequest, then
 // GetStatusCode and ReadBody or ReadBodyBounded, and Close in every case.
-class CHttpClient
+class HttpClient
 {
 public:
     // Largest body ReadBody keeps: 99 blocks of 1,024 bytes.
     static constexpr uint32_t kMaxBodyBytes = 101376;
 
-    CHttpClient();
-    virtual ~CHttpClient();  // closes nothing on purpose: the owner calls Close()
+    HttpClient();
+    virtual ~HttpClient();  // closes nothing on purpose: the owner calls Close()
 
-    CHttpClient(const CHttpClient&) = delete;
-    CHttpClient& operator=(const CHttpClient&) = delete;
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
 
     [[nodiscard]] int Connect(const std::string& host, uint16_t port);
     [[nodiscard]] int SetCredentials(const std::string& account, const std::string& password);
@@ -53,11 +53,11 @@ public:
     void CloseRequest();
     [[nodiscard]] int Close();
 
-    int32_t m_nBytesRead = 0;
+    int32_t m_bytesRead = 0;
 
 private:
     struct Session;
     struct Request;
-    std::unique_ptr<Session> m_pSession;
-    std::unique_ptr<Request> m_pRequest;
+    std::unique_ptr<Session> m_session;
+    std::unique_ptr<Request> m_request;
 };

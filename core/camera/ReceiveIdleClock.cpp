@@ -1,19 +1,19 @@
 #include "core/camera/ReceiveIdleClock.h"
 
-CReceiveIdleClock::CReceiveIdleClock(std::chrono::milliseconds limit) : m_limit(limit) {}
+ReceiveIdleClock::ReceiveIdleClock(std::chrono::milliseconds limit) : m_limit(limit) {}
 
-void CReceiveIdleClock::OnConnecting()
+void ReceiveIdleClock::OnConnecting()
 {
-    m_bRunning = false;
+    m_running = false;
 }
 
-void CReceiveIdleClock::OnActivity(Clock::time_point now)
+void ReceiveIdleClock::OnActivity(Clock::time_point now)
 {
-    m_bRunning = true;
+    m_running = true;
     m_lastActivity = now;
 }
 
-bool CReceiveIdleClock::Expired(Clock::time_point now) const
+bool ReceiveIdleClock::Expired(Clock::time_point now) const
 {
-    return m_bRunning && now - m_lastActivity >= m_limit;
+    return m_running && now - m_lastActivity >= m_limit;
 }

@@ -10,12 +10,12 @@
 // out on a new connection).
 //
 // Fed and asked by curl's callbacks, on the thread that runs the transfer.
-class CReceiveIdleClock
+class ReceiveIdleClock
 {
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit CReceiveIdleClock(std::chrono::milliseconds limit = std::chrono::milliseconds(20000));
+    explicit ReceiveIdleClock(std::chrono::milliseconds limit = std::chrono::milliseconds(20000));
 
     // curl made a socket for a new connection.
     void OnConnecting();
@@ -25,6 +25,6 @@ public:
 
 private:
     std::chrono::milliseconds m_limit;
-    bool m_bRunning = false;
+    bool m_running = false;
     Clock::time_point m_lastActivity;
 };

@@ -1,4 +1,4 @@
-#include "core/camera/QNadmin.h"
+#include "core/camera/SettingsQuery.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ bool IsLineBreak(char c)
 // Every line is one entry: the name before the first '=' and the value after
 // it, or the whole line with the empty value when there is no '=' or it
 // comes first. Nothing is trimmed; a later line wins over an earlier one.
-void CQNadmin::ParseSettings(SettingsMap& map, std::string_view text)
+void SettingsQuery::ParseSettings(SettingsMap& map, std::string_view text)
 {
     std::size_t pos = 0;
     const std::size_t end = text.size();

@@ -4,21 +4,21 @@
 
 namespace {
 
-std::atomic<bool> g_bTransfersAborted{false};
+std::atomic<bool> g_transfersAborted{false};
 
 }  // namespace
 
 void AbortCameraTransfers()
 {
-    g_bTransfersAborted.store(true);
+    g_transfersAborted.store(true);
 }
 
 void AllowCameraTransfers()
 {
-    g_bTransfersAborted.store(false);
+    g_transfersAborted.store(false);
 }
 
 bool CameraTransfersAborted()
 {
-    return g_bTransfersAborted.load();
+    return g_transfersAborted.load();
 }

@@ -16,7 +16,7 @@ inline constexpr int kError = 2;
 inline constexpr int kQuestion = 3;
 }  // namespace LogIcon
 
-// One event of a run, as a builder of COperationLog makes it.
+// One event of a run, as a builder of OperationLog makes it.
 struct LogEntry
 {
     int32_t icon = LogIcon::kInformation;

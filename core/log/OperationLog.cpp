@@ -20,11 +20,11 @@ LogEntry MakeEntry(int32_t icon, int32_t code, const std::string& host, std::str
 
 }  // namespace
 
-COperationLog::COperationLog(const StringTable& strings, const IResultMessageSource& messages, ILogView& view)
+OperationLog::OperationLog(const StringTable& strings, const IResultMessageSource& messages, LogView& view)
     : m_strings(strings), m_messages(messages), m_view(view)
 {}
 
-void COperationLog::AddRunEntry(int code, const std::string& host)
+void OperationLog::AddRunEntry(int code, const std::string& host)
 {
     std::string message;
     switch (code) {
@@ -44,14 +44,14 @@ void COperationLog::AddRunEntry(int code, const std::string& host)
     AddEntry(MakeEntry(LogIcon::kInformation, code, host, std::move(message)));
 }
 
-void COperationLog::AddErrorEntry(int code, const std::string& host)
+void OperationLog::AddErrorEntry(int code, const std::string& host)
 {
     std::string message;
     m_messages.GetResultMessage(code, message);
     AddEntry(MakeEntry(LogIcon::kError, code, host, std::move(message)));
 }
 
-void COperationLog::AddCardSuccessEntry(const std::string& host, int operation)
+void OperationLog::AddCardSuccessEntry(const std::string& host, int operation)
 {
     // Only unmount is told apart: any other operation that gets here is a
     // mount, since information never takes this path.
@@ -61,7 +61,7 @@ void COperationLog::AddCardSuccessEntry(const std::string& host, int operation)
         AddEntry(MakeEntry(LogIcon::kInformation, LogCode::kMountDone, host, m_strings.Get(Ids::kMountSucceeded)));
 }
 
-void COperationLog::AddCardFailureEntry(int cameraResult, const std::string& host, int operation)
+void OperationLog::AddCardFailureEntry(int cameraResult, const std::string& host, int operation)
 {
     if (cameraResult == CardResult::kCardInUse) {
         AddEntry(MakeEntry(LogIcon::kError, LogCode::kCardInUse, host, m_strings.Get(Ids::kCardInUse)));
@@ -77,8 +77,8 @@ void COperationLog::AddCardFailureEntry(int cameraResult, const std::string& hos
     AddEntry(MakeEntry(LogIcon::kError, LogCode::kControlFailed, host, m_strings.Get(textId)));
 }
 
-void COperationLog::AddCardInfoEntry(const std::string& host, int cardState, int totalCapacity, int usedCapacity,
-                                     int recordingModes)
+void OperationLog::AddCardInfoEntry(const std::string& host, int cardState, int totalCapacity, int usedCapacity,
+                                    int recordingModes)
 {
     if (cardState == CardState::kMounted) {
         LogEntry entry = MakeEntry(LogIcon::kInformation, LogCode::kMounted, host, m_strings.Get(Ids::kMounted));
@@ -95,19 +95,19 @@ void COperationLog::AddCardInfoEntry(const std::string& host, int cardState, int
     }
 }
 
-void COperationLog::AddEntry(const LogEntry& entry)
+void OperationLog::AddEntry(const LogEntry& entry)
 {
     const LogRow row = FormatLogRow(entry, fenrow::platform::Now(), m_strings);
     m_view.AddRow(row);
-    m_strPendingLog.Append(FormatLogLine(row));
+    m_pendingLog.Append(FormatLogLine(row));
 }
 
-void COperationLog::SetCounter(int position, int count)
+void OperationLog::SetCounter(int position, int count)
 {
     m_view.SetCounter(std::to_string(position) + " / " + std::to_string(count));
 }
 
-void COperationLog::ResetForRun()
+void OperationLog::ResetForRun()
 {
     // Only the rows go; unwritten lines of earlier runs stay pending.
     m_view.ResetForRun();

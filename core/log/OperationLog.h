@@ -12,10 +12,10 @@ class StringTable;
 // table, a test's recorder. Called on the run's worker thread; an
 // implementation that owns a window applies each call on the window thread
 // and returns only when it has been applied, so rows appear in order.
-class ILogView
+class LogView
 {
 public:
-    virtual ~ILogView() = default;
+    virtual ~LogView() = default;
     // Start of a run: empty the rows and attach the log icons.
     virtual void ResetForRun() = 0;
     virtual void AddRow(const LogRow& row) = 0;
@@ -34,10 +34,10 @@ public:
 
 // The log of the current run: builds entries for the run, shows them
 // through the view, keeps the pending log text and the stop request.
-class COperationLog
+class OperationLog
 {
 public:
-    COperationLog(const StringTable& strings, const IResultMessageSource& messages, ILogView& view);
+    OperationLog(const StringTable& strings, const IResultMessageSource& messages, LogView& view);
 
     void AddRunEntry(int code, const std::string& host);
     void AddErrorEntry(int code, const std::string& host);
@@ -51,17 +51,17 @@ public:
     void SetCounter(int position, int count);
     void ResetForRun();
 
-    void RequestStop() { m_bStop.store(true); }
-    bool StopRequested() const { return m_bStop.load(); }
-    void ClearStop() { m_bStop.store(false); }
+    void RequestStop() { m_stop.store(true); }
+    bool StopRequested() const { return m_stop.load(); }
+    void ClearStop() { m_stop.store(false); }
 
-    PendingLog& Pending() { return m_strPendingLog; }
+    PendingLog& Pending() { return m_pendingLog; }
     const StringTable& Strings() const { return m_strings; }
 
 private:
     const StringTable& m_strings;
     const IResultMessageSource& m_messages;
-    ILogView& m_view;
-    std::atomic<bool> m_bStop{false};
-    PendingLog m_strPendingLog;
+    LogView& m_view;
+    std::atomic<bool> m_stop{false};
+    PendingLog m_pendingLog;
 };

@@ -86,7 +86,7 @@ bool IsCarried(int languageId)
 std::optional<StringTable> StringTable::Parse(std::string_view text, int languageId)
 {
     StringTable table;
-    table.m_nLanguage = languageId;
+    table.m_language = languageId;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -133,7 +133,7 @@ const StringTable& StringTable::ForLanguage(int languageId)
     }
     if (!parsed) {
         parsed = StringTable();
-        parsed->m_nLanguage = fenrow::platform::kLangEnglish;
+        parsed->m_language = fenrow::platform::kLangEnglish;
     }
     auto& slot = cache[language];
     slot = std::make_unique<const StringTable>(std::move(*parsed));

@@ -24,7 +24,7 @@ public:
     // malformed.
     static std::optional<StringTable> Parse(std::string_view text, int languageId);
 
-    int Language() const { return m_nLanguage; }
+    int Language() const { return m_language; }
 
     // The text, or an empty text when the table has no such entry.
     std::string Get(int id) const;
@@ -37,6 +37,6 @@ public:
     const std::map<std::string, std::string, std::less<>>& Entries() const { return m_entries; }
 
 private:
-    int m_nLanguage = 0;
+    int m_language = 0;
     std::map<std::string, std::string, std::less<>> m_entries;
 };

@@ -15,15 +15,15 @@ CameraOutcome ExecuteCamera(const CameraEntry& entry, ICameraServerMU* camera)
         outcome.code = LogCode::kNotSupported;
         return outcome;
     }
-    camera->m_pEntry = &entry;
+    camera->m_entry = &entry;
     if (camera->Execute() != ExecuteCode::kAnswered) {
         // Every failed card request reads as a connection failure, a refused
         // password included: only the settings query tells 302 apart.
-        camera->m_nErrorCode = LogCode::kConnectFailed;
+        camera->m_errorCode = LogCode::kConnectFailed;
         outcome.code = camera->GetErrorCode();
         return outcome;
     }
-    outcome.operation = camera->m_nOperation;
+    outcome.operation = camera->m_operation;
     outcome.code = camera->GetResult();
     if (outcome.operation == Operation::kAcquireInformation) {
         outcome.kind = CameraOutcome::Kind::CardInfo;
@@ -46,11 +46,11 @@ CameraOutcome WorkOnCamera(const CameraEntry& entry, int operation, ICameraFacto
     }
     std::unique_ptr<ICameraServerMU> camera = factory.CreateCamera(settings);
     if (camera)
-        camera->m_nOperation = operation;
+        camera->m_operation = operation;
     return ExecuteCamera(entry, camera.get());
 }
 
-void AddOutcomeEntry(COperationLog& log, const std::string& host, const CameraOutcome& outcome)
+void AddOutcomeEntry(OperationLog& log, const std::string& host, const CameraOutcome& outcome)
 {
     switch (outcome.kind) {
     case CameraOutcome::Kind::Error:

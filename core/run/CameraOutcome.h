@@ -5,7 +5,7 @@
 
 #include <string>
 
-class COperationLog;
+class OperationLog;
 class ICameraFactory;
 
 // One camera's outcome, kept until its entry may be logged. A run that works
@@ -38,4 +38,4 @@ CameraOutcome ExecuteCamera(const CameraEntry& entry, ICameraServerMU* camera);
 CameraOutcome WorkOnCamera(const CameraEntry& entry, int operation, ICameraFactory& factory);
 
 // The entry of a recorded outcome, through the log's builders.
-void AddOutcomeEntry(COperationLog& log, const std::string& host, const CameraOutcome& outcome);
+void AddOutcomeEntry(OperationLog& log, const std::string& host, const CameraOutcome& outcome);

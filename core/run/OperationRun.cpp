@@ -2,7 +2,7 @@
 
 #include "core/camera/CameraFactory.h"
 #include "core/camera/HttpClient.h"
-#include "core/camera/QNadmin.h"
+#include "core/camera/SettingsQuery.h"
 #include "core/log/LogCodes.h"
 #include "core/log/OperationLog.h"
 #include "core/run/CameraOutcome.h"
@@ -16,7 +16,7 @@
 
 int QueryCameraSettings(const CameraEntry& entry, std::string& settingsText)
 {
-    CQNadmin admin;
+    SettingsQuery admin;
     int result = admin.Connect(entry);
     if (result != 0) {
         admin.Disconnect();
@@ -24,25 +24,25 @@ int QueryCameraSettings(const CameraEntry& entry, std::string& settingsText)
     }
     result = admin.Query("*");
     if (result == 0) {
-        auto buffer = std::make_unique<char[]>(CQNadmin::kReplyBufferSize);
-        uint32_t length = CQNadmin::kReplyBufferSize;
+        auto buffer = std::make_unique<char[]>(SettingsQuery::kReplyBufferSize);
+        uint32_t length = SettingsQuery::kReplyBufferSize;
         result = admin.GetReply(buffer.get(), length);
         if (result == 0)
-            settingsText.assign(buffer.get(), std::min(length, CQNadmin::kReplyBufferSize));
+            settingsText.assign(buffer.get(), std::min(length, SettingsQuery::kReplyBufferSize));
     }
     admin.Disconnect();
     return result;
 }
 
-void LogCameraOutcome(COperationLog& log, const CameraEntry& entry, ICameraServerMU* camera)
+void LogCameraOutcome(OperationLog& log, const CameraEntry& entry, ICameraServerMU* camera)
 {
-    AddOutcomeEntry(log, entry.m_strHost, ExecuteCamera(entry, camera));
+    AddOutcomeEntry(log, entry.host, ExecuteCamera(entry, camera));
 }
 
 namespace {
 
 // One camera after another on the run's own thread.
-void RunCamerasInTurn(COperationLog& log, const CameraEntry* entries, int count, int operation)
+void RunCamerasInTurn(OperationLog& log, const CameraEntry* entries, int count, int operation)
 {
     auto factory = std::make_unique<CCameraFactory>();
     for (int i = 0; i < count; ++i) {
@@ -56,12 +56,12 @@ void RunCamerasInTurn(COperationLog& log, const CameraEntry* entries, int count,
         std::string settings;
         if (const int result = QueryCameraSettings(entry, settings); result != 0) {
             log.AddErrorEntry(result == HttpCode::kStatus401 ? LogCode::kAuthFailed : LogCode::kConnectFailed,
-                              entry.m_strHost);
+                              entry.host);
             continue;
         }
         std::unique_ptr<ICameraServerMU> camera = factory->CreateCamera(settings);
         if (camera)
-            camera->m_nOperation = operation;
+            camera->m_operation = operation;
         LogCameraOutcome(log, entry, camera.get());
     }
     factory.reset();
@@ -69,9 +69,9 @@ void RunCamerasInTurn(COperationLog& log, const CameraEntry* entries, int count,
 
 }  // namespace
 
-void RunOperation(IRunHost& host, const RunOptions& options)
+void RunOperation(RunHost& host, const RunOptions& options)
 {
-    COperationLog& log = host.GetLog();
+    OperationLog& log = host.GetLog();
     log.ResetForRun();
     log.AddRunEntry(LogCode::kStarted, "");
 
@@ -91,12 +91,12 @@ void RunOperation(IRunHost& host, const RunOptions& options)
     host.FinishRun();
 }
 
-CRunWorker::~CRunWorker()
+RunWorker::~RunWorker()
 {
     Join();
 }
 
-bool CRunWorker::StartRun(IRunHost& host, const RunOptions& options)
+bool RunWorker::StartRun(RunHost& host, const RunOptions& options)
 {
     ReapFinished();
     auto done = std::make_shared<std::atomic<bool>>(false);
@@ -115,7 +115,7 @@ bool CRunWorker::StartRun(IRunHost& host, const RunOptions& options)
     return true;
 }
 
-void CRunWorker::Join()
+void RunWorker::Join()
 {
     std::vector<Worker> workers;
     {
@@ -128,7 +128,7 @@ void CRunWorker::Join()
     }
 }
 
-void CRunWorker::ReapFinished()
+void RunWorker::ReapFinished()
 {
     std::vector<Worker> finished;
     {

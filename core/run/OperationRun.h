@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-class COperationLog;
+class OperationLog;
 
 // What a run needs of the window (or tool) that started it. The run reads the
 // entries, the count and the operation, written before the run starts and
@@ -21,14 +21,14 @@ class COperationLog;
 // GetRunOperation, per camera in list order the counter and its entry, 002
 // or 003, and FinishRun last. The workers of a run with several jobs only read
 // the entries array; they never call the host.
-class IRunHost
+class RunHost
 {
 public:
-    virtual ~IRunHost() = default;
+    virtual ~RunHost() = default;
     virtual const CameraEntry* GetEntries() const = 0;
     virtual int GetCameraCount() const = 0;
     virtual int GetRunOperation() const = 0;
-    virtual COperationLog& GetLog() = 0;
+    virtual OperationLog& GetLog() = 0;
     // The run's last act, on the worker thread.
     virtual void FinishRun() = 0;
 };
@@ -53,7 +53,7 @@ struct RunOptions
 // thread, which makes every call of the host; with options.jobs above 1 it
 // also starts that many workers for the cameras themselves (see
 // RunCamerasInParallel), and joins them before it logs 002 or 003.
-void RunOperation(IRunHost& host, const RunOptions& options = {});
+void RunOperation(RunHost& host, const RunOptions& options = {});
 
 // One camera's settings text. 0, or the code of the first failing step
 // (-1 when no connection could be set up).
@@ -61,7 +61,7 @@ void RunOperation(IRunHost& host, const RunOptions& options = {});
 
 // Turns one camera's outcome into its log entry; camera may be null (model
 // not supported).
-void LogCameraOutcome(COperationLog& log, const CameraEntry& entry, ICameraServerMU* camera);
+void LogCameraOutcome(OperationLog& log, const CameraEntry& entry, ICameraServerMU* camera);
 
 // Starts RunOperation on a worker thread and returns at once.
 //
@@ -76,15 +76,15 @@ void LogCameraOutcome(COperationLog& log, const CameraEntry& entry, ICameraServe
 // its commands back itself. Join and the destructor wait for every worker,
 // so a host that outlives its runner is never called after it is gone; they
 // must not be called while a run in progress waits for the calling thread.
-class CRunWorker
+class RunWorker
 {
 public:
-    CRunWorker() = default;
-    ~CRunWorker();
-    CRunWorker(const CRunWorker&) = delete;
-    CRunWorker& operator=(const CRunWorker&) = delete;
+    RunWorker() = default;
+    ~RunWorker();
+    RunWorker(const RunWorker&) = delete;
+    RunWorker& operator=(const RunWorker&) = delete;
 
-    [[nodiscard]] bool StartRun(IRunHost& host, const RunOptions& options = {});
+    [[nodiscard]] bool StartRun(RunHost& host, const RunOptions& options = {});
     void Join();
 
 private:

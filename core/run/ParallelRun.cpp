@@ -22,7 +22,7 @@ struct SharedRun
     const CameraEntry* entries = nullptr;
     int count = 0;
     int operation = 0;
-    COperationLog* log = nullptr;
+    OperationLog* log = nullptr;
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -60,7 +60,7 @@ void WorkOnCameras(SharedRun& run)
 
 }  // namespace
 
-bool RunCamerasInParallel(COperationLog& log, const CameraEntry* entries, int count, int operation, int jobs)
+bool RunCamerasInParallel(OperationLog& log, const CameraEntry* entries, int count, int operation, int jobs)
 {
     SharedRun run;
     run.entries = entries;
@@ -96,7 +96,7 @@ bool RunCamerasInParallel(COperationLog& log, const CameraEntry* entries, int co
         // The log and its view are called on this thread only, outside the
         // lock, so that a slow view never holds up the workers.
         log.SetCounter(i + 1, count);
-        AddOutcomeEntry(log, entries[i].m_strHost, outcome);
+        AddOutcomeEntry(log, entries[i].host, outcome);
     }
     for (std::thread& worker : workers)
         worker.join();

@@ -2,7 +2,7 @@
 
 #include "core/camera/CameraEntry.h"
 
-class COperationLog;
+class OperationLog;
 
 // The cameras of a run, worked on by up to jobs cameras at once, with their
 // entries logged in list order. 001 before and 002/003 after are the
@@ -17,5 +17,5 @@ class COperationLog;
 // takes a new camera; the cameras already taken are finished and logged.
 //
 // False when not one worker could be started: nothing was logged then.
-[[nodiscard]] bool RunCamerasInParallel(COperationLog& log, const CameraEntry* entries, int count, int operation,
+[[nodiscard]] bool RunCamerasInParallel(OperationLog& log, const CameraEntry* entries, int count, int operation,
                                         int jobs);

@@ -33,7 +33,7 @@ QString GetInstanceSuffix()
 
 int GetInstanceNumber()
 {
-    return g_pApp ? g_pApp->m_nInstance : 0;
+    return g_pApp ? g_pApp->m_instance : 0;
 }
 
 CQNCMUApp::CQNCMUApp() : m_mainWindowFactory([] { return std::make_unique<CQNCMUDlg>(); })
@@ -45,7 +45,7 @@ CQNCMUApp::~CQNCMUApp()
 {
     // The windows' text table must not outlive the satellite that holds it.
     if (m_satellite) {
-        SetUiStrings(StringTable::ForLanguage(m_nLanguage));
+        SetUiStrings(StringTable::ForLanguage(m_language));
         SetProgramIcon(QIcon());
     }
     if (g_pApp == this)
@@ -68,7 +68,7 @@ bool CQNCMUApp::InitInstance()
     // changed; a missing or malformed stored version counts as changed.
     const QString fileVersion = QString::fromStdString(fenrow::app::GetFileVersionString());
     if (fenrow::app::CompareVersion(ToBytes(ReadStoredVersion()), ToBytes(fileVersion), 2) != 0) {
-        CQNCEULADlg agreement(m_nLanguage);
+        CQNCEULADlg agreement(m_language);
         if (agreement.exec() != QDialog::Accepted)
             return false;
         // A failed write only means the agreement is shown again next time.
@@ -98,7 +98,7 @@ bool CQNCMUApp::InitInstance()
 
 void CQNCMUApp::ApplyInterfaceLanguage(int languageId)
 {
-    m_nLanguage = languageId;
+    m_language = languageId;
     const QString directory =
         m_strSatelliteDirectory.isEmpty() ? QCoreApplication::applicationDirPath() : m_strSatelliteDirectory;
     // The new table goes in before the old satellite is dropped, so the
@@ -124,10 +124,10 @@ bool CQNCMUApp::ClaimInstanceSlot()
 {
     using fenrow::app::SlotClaimResult;
     const SlotClaimResult result =
-        fenrow::app::CInstanceSlotLock::Claim(fenrow::app::InstanceSlotDirectory(), m_slotLock);
+        fenrow::app::InstanceSlotLock::Claim(fenrow::app::InstanceSlotDirectory(), m_slotLock);
     if (result == SlotClaimResult::Claimed) {
-        m_nInstance = m_slotLock.Instance();
-        if (m_nInstance == 1) {
+        m_instance = m_slotLock.Instance();
+        if (m_instance == 1) {
             m_pFirstCopy = std::make_unique<CFirstCopyListener>();
             // Without the socket a refused copy cannot bring this one
             // forward; that is no reason not to run.
@@ -153,10 +153,10 @@ void CQNCMUApp::PlaceMainWindow(QWidget& window) const
     // so that its caption shows below the one before.
     const int titleBar = 2 * QFontMetrics(window.font()).height();
     const QSize frame = window.size() + QSize(0, titleBar);
-    window.move(MainWindowPosition(screen->availableGeometry(), frame, m_nInstance, titleBar));
+    window.move(MainWindowPosition(screen->availableGeometry(), frame, m_instance, titleBar));
 }
 
 QString CQNCMUApp::GetInstanceSuffix() const
 {
-    return QString::fromStdString(fenrow::app::FormatInstanceSuffix(m_nInstance));
+    return QString::fromStdString(fenrow::app::FormatInstanceSuffix(m_instance));
 }

@@ -36,16 +36,16 @@ public:
     // The user's interface language with its resources: the satellite file
     // beside the executable when there is a usable one, our own otherwise.
     void ApplyInterfaceLanguage(int languageId);
-    int InterfaceLanguage() const { return m_nLanguage; }
+    int InterfaceLanguage() const { return m_language; }
     bool UsesSatellite() const { return m_satellite.has_value(); }
 
-    // Claims the lowest free instance slot and sets m_nInstance. When all
+    // Claims the lowest free instance slot and sets m_instance. When all
     // ten are taken: message 109, then the first copy is asked to come
     // forward; false. A slot that cannot be opened: false, silently.
     [[nodiscard]] bool ClaimInstanceSlot();
     QString GetInstanceSuffix() const;
     // The listener of the first copy; null in the other copies.
-    CFirstCopyListener* FirstCopyListener() const { return m_pFirstCopy.get(); }
+    CFirstCopyListener* FirstCopy() const { return m_pFirstCopy.get(); }
 
     // The main window start-up runs; the memory-card main window unless
     // replaced (tests run start-up against windows of their own).
@@ -56,17 +56,17 @@ public:
     void SetSatelliteDirectory(const QString& directory) { m_strSatelliteDirectory = directory; }
 
     // 1 to 10 once a slot is claimed; 0 before.
-    int m_nInstance = 0;
+    int m_instance = 0;
 
 private:
     // The first position of the main window: on the screen, clear of the
     // other copies' windows (see MainWindowPosition).
     void PlaceMainWindow(QWidget& window) const;
 
-    int m_nLanguage = 0;
+    int m_language = 0;
     QString m_strSatelliteDirectory;
     std::optional<SatelliteResources> m_satellite;
-    fenrow::app::CInstanceSlotLock m_slotLock;
+    fenrow::app::InstanceSlotLock m_slotLock;
     std::unique_ptr<CFirstCopyListener> m_pFirstCopy;
     MainWindowFactory m_mainWindowFactory;
 };

@@ -1,9 +1,9 @@
 #include "gui/log/LogWindow.h"
 
+#include "core/list/DisplayText.h"
 #include "core/res/ListWidths.h"
 #include "core/res/StringIds.h"
 #include "core/res/StringTable.h"
-#include "core/ui/DisplayText.h"
 #include "gui/app/ProgramIcon.h"
 #include "gui/common/BusyFlag.h"
 #include "gui/common/DialogUnits.h"

@@ -41,11 +41,11 @@ public:
 //
 // The window belongs to the window thread. The run's worker reaches it
 // through Log(): the builders append to the pending text directly and change
-// the list and the counter through ILogView, which this window applies on the
+// the list and the counter through LogView, which this window applies on the
 // window thread while the worker waits. The run-state calls below may also
 // be made from the worker (the end of a run is handled there); they too are
 // carried out on the window thread before they return.
-class CQNCLogDlg : public QDialog, public ILogView
+class CQNCLogDlg : public QDialog, public LogView
 {
     Q_OBJECT
 
@@ -58,8 +58,8 @@ public:
     ~CQNCLogDlg() override;
 
     // The log of the run: builders, pending text, stop request.
-    COperationLog& Log() { return m_log; }
-    const COperationLog& Log() const { return m_log; }
+    OperationLog& Log() { return m_log; }
+    const OperationLog& Log() const { return m_log; }
     CSpLogListCtrl& List() { return *m_pList; }
 
     // A run starts: Save and Stop enabled, Close disabled; the window cannot
@@ -75,7 +75,7 @@ public:
     void RestoreAndRaise();
     bool IsRunInProgress() const { return m_bRunInProgress; }
 
-    // ILogView; any thread.
+    // LogView; any thread.
     void ResetForRun() override;
     void AddRow(const LogRow& row) override;
     void SetCounter(const std::string& text) override;
@@ -105,7 +105,7 @@ private:
 
     ILogWindowOwner& m_owner;
     const StringTable& m_strings;
-    COperationLog m_log;
+    OperationLog m_log;
 
     CSpLogListCtrl* m_pList = nullptr;
     QLabel* m_pCounter = nullptr;

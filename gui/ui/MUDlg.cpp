@@ -1,7 +1,7 @@
 #include "gui/ui/MUDlg.h"
 
+#include "core/list/CameraInput.h"
 #include "core/res/StringIds.h"
-#include "core/ui/CameraInput.h"
 #include "gui/app/AboutDlg.h"
 #include "gui/app/ProgramIcon.h"
 #include "gui/common/UiStrings.h"

@@ -41,5 +41,5 @@ private:
     QAction* m_pAboutAction = nullptr;
     // Declared last so that it is destroyed first, after the window has
     // waited for a run in progress to end.
-    CRunWorker m_worker;
+    RunWorker m_worker;
 };

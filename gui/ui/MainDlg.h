@@ -34,10 +34,10 @@ class QPushButton;
 // gives the commands back when the run has ended; everything particular to
 // one tool is left to the twelve hooks, which a tool's window fills.
 //
-// Threads: everything runs on the window thread except the IRunHost calls,
+// Threads: everything runs on the window thread except the RunHost calls,
 // which the run's worker makes. FinishRun hands every change of a window to
 // the window thread and waits for it, so the worker never touches a widget.
-class CQNCMainDlg : public QDialog, public IResultMessageSource, public IRunHost, public ILogWindowOwner
+class CQNCMainDlg : public QDialog, public IResultMessageSource, public RunHost, public ILogWindowOwner
 {
     Q_OBJECT
 
@@ -72,11 +72,11 @@ public:
     // The run command behind the three operation buttons.
     void BeginRun();
 
-    // IRunHost: the worker reads these while a run is in progress.
+    // RunHost: the worker reads these while a run is in progress.
     const CameraEntry* GetEntries() const override { return m_entries.data(); }
     int GetCameraCount() const override { return m_nCameraCount; }
     int GetRunOperation() const override { return m_nRunOperation; }
-    COperationLog& GetLog() override;
+    OperationLog& GetLog() override;
     // The run's last act; worker thread.
     void FinishRun() override;
 

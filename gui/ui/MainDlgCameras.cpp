@@ -3,9 +3,9 @@
 // specification file.
 #include "gui/ui/MainDlg.h"
 
+#include "core/list/CameraFile.h"
+#include "core/list/CameraInput.h"
 #include "core/res/StringIds.h"
-#include "core/ui/CameraFile.h"
-#include "core/ui/CameraInput.h"
 #include "gui/common/BusyFlag.h"
 #include "gui/common/DisabledWindowGuard.h"
 #include "gui/common/UiStrings.h"

@@ -2,9 +2,9 @@
 // the Save command and the questions about unwritten log text.
 #include "gui/ui/MainDlg.h"
 
+#include "core/list/CameraInput.h"
 #include "core/log/LogFile.h"
 #include "core/res/StringIds.h"
-#include "core/ui/CameraInput.h"
 #include "gui/common/DisabledWindowGuard.h"
 #include "gui/common/UiStrings.h"
 #include "gui/common/WarningBox.h"

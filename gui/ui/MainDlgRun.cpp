@@ -72,10 +72,10 @@ void CQNCMainDlg::BeginRun()
     m_nCameraCount = std::min(m_listCamera->GetItemCount(), kMaxCameras);
     for (int row = 0; row < m_nCameraCount; ++row) {
         CameraEntry& entry = m_entries[static_cast<std::size_t>(row)];
-        entry.m_strHost = m_listCamera->GetItemBytes(row, 0);
-        entry.m_nPort = LeadingPort(m_listCamera->GetItemBytes(row, 1));
-        entry.m_strAccount = m_listCamera->GetItemBytes(row, 2);
-        entry.m_strPassword = m_listCamera->GetRowPasswordBytes(row);
+        entry.host = m_listCamera->GetItemBytes(row, 0);
+        entry.port = LeadingPort(m_listCamera->GetItemBytes(row, 1));
+        entry.account = m_listCamera->GetItemBytes(row, 2);
+        entry.password = m_listCamera->GetRowPasswordBytes(row);
         PrepareCamera(row);
     }
 
@@ -125,7 +125,7 @@ void CQNCMainDlg::RunNotStarted()
     m_bRunThreadActive.store(false);
 }
 
-COperationLog& CQNCMainDlg::GetLog()
+OperationLog& CQNCMainDlg::GetLog()
 {
     // The log window exists from BeginRun to the end of the run and cannot
     // be closed meanwhile.

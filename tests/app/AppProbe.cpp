@@ -43,11 +43,11 @@ int RunSlot(QApplication& application)
     }
 
     QDialog mainWindow;
-    if (app.m_nInstance == 1) {
+    if (app.m_instance == 1) {
         mainWindow.setObjectName(QLatin1String(kMainWindowObjectName));
         mainWindow.setWindowTitle(Tr(Ids::kAppTitle) + app.GetInstanceSuffix());
         mainWindow.showMinimized();
-        QObject::connect(app.FirstCopyListener(), &CFirstCopyListener::comeForwardRequested, [&mainWindow] {
+        QObject::connect(app.FirstCopy(), &CFirstCopyListener::comeForwardRequested, [&mainWindow] {
             Print(QStringLiteral("came-forward minimized=%1 visible=%2")
                       .arg(mainWindow.isMinimized() ? 1 : 0)
                       .arg(mainWindow.isVisible() ? 1 : 0));
@@ -62,7 +62,7 @@ int RunSlot(QApplication& application)
             application.quit();
         }
     });
-    Print(QStringLiteral("slot %1").arg(app.m_nInstance));
+    Print(QStringLiteral("slot %1").arg(app.m_instance));
     return application.exec();
 }
 

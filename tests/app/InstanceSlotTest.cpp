@@ -102,7 +102,7 @@ void InstanceSlotTest::eleventhCopyIsRefusedAndBringsTheFirstForward()
 
     CQNCMUApp app;
     QVERIFY(!app.ClaimInstanceSlot());
-    QCOMPARE(app.m_nInstance, 0);
+    QCOMPARE(app.m_instance, 0);
     QCOMPARE(answerer.Seen().size(), 1);
     QVERIFY(tooMany.Done());
     QCOMPARE(tooMany->className, QStringLiteral("QMessageBox"));
@@ -133,7 +133,7 @@ void InstanceSlotTest::slotOfAnEndedCopyIsTakenAgain()
 
     CQNCMUApp app;
     QVERIFY(app.ClaimInstanceSlot());
-    QCOMPARE(app.m_nInstance, 2);
+    QCOMPARE(app.m_instance, 2);
     QCOMPARE(GetInstanceNumber(), 2);
     QCOMPARE(GetInstanceSuffix(), QStringLiteral(" (2)"));
 
@@ -155,7 +155,7 @@ void InstanceSlotTest::slotThatCannotBeOpenedEndsTheClaimSilently()
     CModalAnswerer answerer([](QWidget* modal) { modal->close(); });
     CQNCMUApp app;
     QVERIFY(!app.ClaimInstanceSlot());
-    QCOMPARE(app.m_nInstance, 0);
+    QCOMPARE(app.m_instance, 0);
     QCOMPARE(GetInstanceSuffix(), QString());
     QCoreApplication::processEvents();
     QVERIFY2(answerer.SeenObjectNames().isEmpty(), "no message may be shown");

@@ -14,7 +14,7 @@
 
 namespace {
 
-using fenrow::app::CInstanceSlotLock;
+using fenrow::app::InstanceSlotLock;
 using fenrow::app::kInstanceSlotCount;
 using fenrow::app::kInstanceSlotNames;
 using fenrow::app::SlotClaimResult;
@@ -37,40 +37,40 @@ protected:
 
 TEST_F(InstanceSlotsTest, CopiesTakeTheLowestFreeSlotInOrder)
 {
-    std::array<CInstanceSlotLock, kInstanceSlotCount> locks;
+    std::array<InstanceSlotLock, kInstanceSlotCount> locks;
     for (int position = 1; position <= kInstanceSlotCount; ++position) {
-        ASSERT_EQ(CInstanceSlotLock::Claim(m_slots, locks[position - 1]), SlotClaimResult::Claimed);
+        ASSERT_EQ(InstanceSlotLock::Claim(m_slots, locks[position - 1]), SlotClaimResult::Claimed);
         EXPECT_EQ(locks[position - 1].Instance(), position);
     }
 
-    CInstanceSlotLock eleventh;
-    EXPECT_EQ(CInstanceSlotLock::Claim(m_slots, eleventh), SlotClaimResult::AllTaken);
+    InstanceSlotLock eleventh;
+    EXPECT_EQ(InstanceSlotLock::Claim(m_slots, eleventh), SlotClaimResult::AllTaken);
     EXPECT_EQ(eleventh.Instance(), 0);
 
     // The copy at 2 ends; the next copy takes 2, not a later one.
     locks[1].Release();
-    CInstanceSlotLock next;
-    ASSERT_EQ(CInstanceSlotLock::Claim(m_slots, next), SlotClaimResult::Claimed);
+    InstanceSlotLock next;
+    ASSERT_EQ(InstanceSlotLock::Claim(m_slots, next), SlotClaimResult::Claimed);
     EXPECT_EQ(next.Instance(), 2);
 }
 
 TEST_F(InstanceSlotsTest, DestroyingTheLockFreesTheSlot)
 {
     {
-        CInstanceSlotLock first;
-        ASSERT_EQ(CInstanceSlotLock::Claim(m_slots, first), SlotClaimResult::Claimed);
-        CInstanceSlotLock second;
-        ASSERT_EQ(CInstanceSlotLock::Claim(m_slots, second), SlotClaimResult::Claimed);
+        InstanceSlotLock first;
+        ASSERT_EQ(InstanceSlotLock::Claim(m_slots, first), SlotClaimResult::Claimed);
+        InstanceSlotLock second;
+        ASSERT_EQ(InstanceSlotLock::Claim(m_slots, second), SlotClaimResult::Claimed);
         EXPECT_EQ(second.Instance(), 2);
-        CInstanceSlotLock moved = std::move(first);
+        InstanceSlotLock moved = std::move(first);
         EXPECT_EQ(first.Instance(), 0);
         EXPECT_EQ(moved.Instance(), 1);
-        CInstanceSlotLock third;
-        ASSERT_EQ(CInstanceSlotLock::Claim(m_slots, third), SlotClaimResult::Claimed);
+        InstanceSlotLock third;
+        ASSERT_EQ(InstanceSlotLock::Claim(m_slots, third), SlotClaimResult::Claimed);
         EXPECT_EQ(third.Instance(), 3) << "a moved lock must still hold its slot";
     }
-    CInstanceSlotLock again;
-    ASSERT_EQ(CInstanceSlotLock::Claim(m_slots, again), SlotClaimResult::Claimed);
+    InstanceSlotLock again;
+    ASSERT_EQ(InstanceSlotLock::Claim(m_slots, again), SlotClaimResult::Claimed);
     EXPECT_EQ(again.Instance(), 1);
 }
 
@@ -80,13 +80,13 @@ TEST_F(InstanceSlotsTest, DestroyingTheLockFreesTheSlot)
 TEST_F(InstanceSlotsTest, SlotThatCannotBeOpenedEndsTheClaimEvenWithLaterSlotsFree)
 {
     ASSERT_TRUE(std::filesystem::create_directories(m_slots));
-    CInstanceSlotLock first;
-    ASSERT_EQ(CInstanceSlotLock::Claim(m_slots, first), SlotClaimResult::Claimed);
+    InstanceSlotLock first;
+    ASSERT_EQ(InstanceSlotLock::Claim(m_slots, first), SlotClaimResult::Claimed);
     // Slot 2 exists but cannot be opened for writing by anyone, root included.
     ASSERT_TRUE(std::filesystem::create_directory(SlotPath(2)));
 
-    CInstanceSlotLock second;
-    EXPECT_EQ(CInstanceSlotLock::Claim(m_slots, second), SlotClaimResult::Failed);
+    InstanceSlotLock second;
+    EXPECT_EQ(InstanceSlotLock::Claim(m_slots, second), SlotClaimResult::Failed);
     EXPECT_EQ(second.Instance(), 0);
     EXPECT_FALSE(std::filesystem::exists(SlotPath(3))) << "later slots must not be tried";
 }
@@ -101,15 +101,15 @@ TEST_F(InstanceSlotsTest, UnreadableSlotFileEndsTheClaimForOrdinaryUsers)
     ASSERT_NE(file, nullptr);
     std::fclose(file);
     ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-    CInstanceSlotLock lock;
-    EXPECT_EQ(CInstanceSlotLock::Claim(m_slots, lock), SlotClaimResult::Failed);
+    InstanceSlotLock lock;
+    EXPECT_EQ(InstanceSlotLock::Claim(m_slots, lock), SlotClaimResult::Failed);
 }
 
 TEST_F(InstanceSlotsTest, FolderAndFilesAreOpenToEveryUser)
 {
     const mode_t previous = ::umask(022);
-    CInstanceSlotLock lock;
-    const SlotClaimResult result = CInstanceSlotLock::Claim(m_slots, lock);
+    InstanceSlotLock lock;
+    const SlotClaimResult result = InstanceSlotLock::Claim(m_slots, lock);
     ::umask(previous);
     ASSERT_EQ(result, SlotClaimResult::Claimed);
 
@@ -127,8 +127,8 @@ TEST_F(InstanceSlotsTest, FolderThatIsAFileFailsTheClaim)
     FILE* file = std::fopen(m_slots.c_str(), "w");
     ASSERT_NE(file, nullptr);
     std::fclose(file);
-    CInstanceSlotLock lock;
-    EXPECT_EQ(CInstanceSlotLock::Claim(m_slots, lock), SlotClaimResult::Failed);
+    InstanceSlotLock lock;
+    EXPECT_EQ(InstanceSlotLock::Claim(m_slots, lock), SlotClaimResult::Failed);
 }
 
 TEST(InstanceSlotDirectoryTest, EnvironmentMovesTheFolder)

@@ -360,8 +360,8 @@ void StartupTest::failedWriteShowsAgreementAgain()
 
 void StartupTest::agreementCaptionIsBareTitleInLaterCopies()
 {
-    fenrow::app::CInstanceSlotLock first;
-    QCOMPARE(fenrow::app::CInstanceSlotLock::Claim(fenrow::app::InstanceSlotDirectory(), first),
+    fenrow::app::InstanceSlotLock first;
+    QCOMPARE(fenrow::app::InstanceSlotLock::Claim(fenrow::app::InstanceSlotDirectory(), first),
              fenrow::app::SlotClaimResult::Claimed);
     QString caption;
     QStringList seen = RunStartUp([](QDialog* dialog) { Click(dialog, kDecline); }, nullptr, &caption);
@@ -519,9 +519,9 @@ void StartupTest::startUpRunsTheMemoryCardMainWindow()
 {
     QFETCH(int, copiesBefore);
     QFETCH(QString, caption);
-    fenrow::app::CInstanceSlotLock others[2];
+    fenrow::app::InstanceSlotLock others[2];
     for (int i = 0; i < copiesBefore; ++i) {
-        QCOMPARE(fenrow::app::CInstanceSlotLock::Claim(fenrow::app::InstanceSlotDirectory(), others[i]),
+        QCOMPARE(fenrow::app::InstanceSlotLock::Claim(fenrow::app::InstanceSlotDirectory(), others[i]),
                  fenrow::app::SlotClaimResult::Claimed);
     }
     QVERIFY(WriteStoredVersion(QStringLiteral("2.0.0.17")));
@@ -569,8 +569,8 @@ void StartupTest::executableStartsAndHoldsTheFirstSlot()
     }
     QVERIFY(listening);
 
-    fenrow::app::CInstanceSlotLock lock;
-    QCOMPARE(fenrow::app::CInstanceSlotLock::Claim(fenrow::app::InstanceSlotDirectory(), lock),
+    fenrow::app::InstanceSlotLock lock;
+    QCOMPARE(fenrow::app::InstanceSlotLock::Claim(fenrow::app::InstanceSlotDirectory(), lock),
              fenrow::app::SlotClaimResult::Claimed);
     QCOMPARE(lock.Instance(), 2);
     QCOMPARE(program.state(), QProcess::Running);

@@ -57,18 +57,18 @@ TEST(CreateCamera, SupportedModelGetsACameraThatHoldsTheWholeMap)
     const std::string reply = "Status=0\r\nName=front door\r\nValra00=OCL-M420\r\nFlag\r\n";
     std::unique_ptr<ICameraServerMU> camera = factory.CreateCamera(reply);
     ASSERT_NE(camera, nullptr);
-    ASSERT_NE(camera->m_pSettings, nullptr);
+    ASSERT_NE(camera->m_settings, nullptr);
     const SettingsMap expected{
         {"Status", "0"}, {"Name", "front door"}, {"Valra00", "OCL-M420"}, {"Flag", ""}, {"", ""}};
-    EXPECT_EQ(*camera->m_pSettings, expected);
-    EXPECT_EQ(camera->m_nOperation, 0);
-    EXPECT_EQ(camera->m_pEntry, nullptr);
+    EXPECT_EQ(*camera->m_settings, expected);
+    EXPECT_EQ(camera->m_operation, 0);
+    EXPECT_EQ(camera->m_entry, nullptr);
     EXPECT_EQ(camera->GetResult(), 0);
     EXPECT_EQ(camera->GetCardCapacity(), 0);
     EXPECT_EQ(camera->GetCardUsed(), 0);
     EXPECT_EQ(camera->GetRecordingModes(), 0);
     EXPECT_EQ(camera->GetErrorCode(), 0);
-    EXPECT_EQ(camera->m_nCardAccess, 0);
+    EXPECT_EQ(camera->m_cardAccess, 0);
     EXPECT_NE(dynamic_cast<CQNCameraMU*>(camera.get()), nullptr);
 }
 
@@ -110,9 +110,9 @@ TEST(CreateCamera, OneFactoryServesManyCameras)
     auto second = factory.CreateCamera("Valra00=OCL-B120\nA=2\n");
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(first->m_pSettings->at("A"), "1");
-    EXPECT_EQ(second->m_pSettings->at("A"), "2");
-    EXPECT_EQ(second->m_pSettings->at("Valra00"), "OCL-B120");
+    EXPECT_EQ(first->m_settings->at("A"), "1");
+    EXPECT_EQ(second->m_settings->at("A"), "2");
+    EXPECT_EQ(second->m_settings->at("Valra00"), "OCL-B120");
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "core/camera/CameraFactory.h"
 #include "core/camera/CameraServer.h"
-#include "core/camera/QNadmin.h"
+#include "core/camera/SettingsQuery.h"
 
 namespace {
 
@@ -13,8 +13,8 @@ using camsim::Fault;
 std::unique_ptr<ICameraServerMU> MakeCamera(const CameraEntry& entry, int operation)
 {
     auto camera = std::make_unique<CQNCameraMU>(std::make_unique<SettingsMap>());
-    camera->m_pEntry = &entry;
-    camera->m_nOperation = operation;
+    camera->m_entry = &entry;
+    camera->m_operation = operation;
     return camera;
 }
 
@@ -26,11 +26,11 @@ TEST_F(SettingsQuery, ReadsTheWholeReplyAndTheFactoryFindsTheModel)
     config.model = "OCL-K220";
     ASSERT_TRUE(Start(config));
 
-    CQNadmin admin;
+    SettingsQuery admin;
     ASSERT_EQ(admin.Connect(m_entry), 0);
     ASSERT_EQ(admin.Query("*"), 0);
-    auto buffer = std::make_unique<char[]>(CQNadmin::kReplyBufferSize);
-    uint32_t length = CQNadmin::kReplyBufferSize;
+    auto buffer = std::make_unique<char[]>(SettingsQuery::kReplyBufferSize);
+    uint32_t length = SettingsQuery::kReplyBufferSize;
     ASSERT_EQ(admin.GetReply(buffer.get(), length), 0);
     const std::string reply(buffer.get(), length);
     admin.Disconnect();
@@ -43,7 +43,7 @@ TEST_F(SettingsQuery, ReadsTheWholeReplyAndTheFactoryFindsTheModel)
     CCameraFactory factory;
     auto camera = factory.CreateCamera(reply);
     ASSERT_NE(camera, nullptr);
-    EXPECT_EQ(camera->m_pSettings->at("Valra00"), "OCL-K220");
+    EXPECT_EQ(camera->m_settings->at("Valra00"), "OCL-K220");
 }
 
 struct StatusCase
@@ -77,12 +77,12 @@ TEST_F(SettingsQuery, StatusLineDecidesGetReply)
         camsim::CameraConfig config = Camera(Auth::None);
         config.settingsBody = c.reply;
         ASSERT_TRUE(Start(config));
-        CQNadmin admin;
+        SettingsQuery admin;
         ASSERT_EQ(admin.Connect(m_entry), 0);
         ASSERT_EQ(admin.Query("*"), 0);
         EXPECT_EQ(admin.CheckStatus(), c.expected) << c.reply;
-        auto buffer = std::make_unique<char[]>(CQNadmin::kReplyBufferSize);
-        uint32_t length = CQNadmin::kReplyBufferSize;
+        auto buffer = std::make_unique<char[]>(SettingsQuery::kReplyBufferSize);
+        uint32_t length = SettingsQuery::kReplyBufferSize;
         EXPECT_EQ(admin.GetReply(buffer.get(), length), c.expected) << c.reply;
         EXPECT_EQ(std::string(buffer.get(), length), c.expected == 0 ? c.reply : std::string()) << c.reply;
     }
@@ -93,7 +93,7 @@ TEST_F(SettingsQuery, BufferOfExactlyTheReplyLengthIsEnough)
     camsim::CameraConfig config = Camera(Auth::Basic);
     config.settingsBody = "Status=0\r\nValra00=OCL-D110\r\nLast=Z";
     ASSERT_TRUE(Start(config));
-    CQNadmin admin;
+    SettingsQuery admin;
     ASSERT_EQ(admin.Connect(m_entry), 0);
     ASSERT_EQ(admin.Query("*"), 0);
 
@@ -111,7 +111,7 @@ TEST_F(SettingsQuery, BufferOfExactlyTheReplyLengthIsEnough)
 
 TEST_F(SettingsQuery, QueryWithoutConnect)
 {
-    CQNadmin admin;
+    SettingsQuery admin;
     EXPECT_EQ(admin.Query("*"), AdminCode::kNoClient);
     char buffer[16];
     uint32_t length = sizeof buffer;
@@ -122,7 +122,7 @@ TEST_F(SettingsQuery, QueryWithoutConnect)
 TEST_F(SettingsQuery, FailedQueryLeavesNoEarlierReplyBehind)
 {
     ASSERT_TRUE(Start(Camera(Auth::None)));
-    CQNadmin admin;
+    SettingsQuery admin;
     ASSERT_EQ(admin.Connect(m_entry), 0);
     ASSERT_EQ(admin.Query("*"), 0);
     ASSERT_EQ(admin.CheckStatus(), 0);
@@ -168,7 +168,7 @@ TEST_F(CardControl, MountAndUnmountChangeTheCardAndReportTheCameraResult)
     ASSERT_TRUE(Start(config));
 
     auto mount = MakeCamera(m_entry, Operation::kMount);
-    mount->m_nResult = -7;  // shows that Execute writes it
+    mount->m_result = -7;  // shows that Execute writes it
     EXPECT_EQ(mount->Execute(), ExecuteCode::kAnswered);
     EXPECT_EQ(mount->GetResult(), 0);
     EXPECT_EQ(Sim().CardStateOf("cam"), camsim::CardState::kMounted);
@@ -210,7 +210,7 @@ TEST_F(CardControl, ControlReplyBodies)
         config.controlBody = c.body;
         ASSERT_TRUE(Start(config));
         auto camera = MakeCamera(m_entry, Operation::kMount);
-        camera->m_nResult = -7;
+        camera->m_result = -7;
         EXPECT_EQ(camera->Execute(), c.expectedExecute) << c.body.size() << " bytes: " << c.body;
         EXPECT_EQ(camera->GetResult(), c.expectedResult) << c.body;
     }
@@ -250,7 +250,7 @@ TEST_F(CardControl, InformationReply)
         EXPECT_EQ(camera->GetCardCapacity(), 31166976) << c.name;
         EXPECT_EQ(camera->GetCardUsed(), 524288) << c.name;
         EXPECT_EQ(camera->GetRecordingModes(), c.expectedModes) << c.name;
-        EXPECT_EQ(camera->m_nCardAccess, c.cardAccess) << c.name;
+        EXPECT_EQ(camera->m_cardAccess, c.cardAccess) << c.name;
     }
 }
 
@@ -274,7 +274,7 @@ TEST_F(CardControl, InformationReplyWithoutFieldsStillCounts)
     config.infoBody = "sdst=1\r\n";
     ASSERT_TRUE(Start(config));
     auto camera = MakeCamera(m_entry, Operation::kAcquireInformation);
-    camera->m_nCardCapacity = 5;
+    camera->m_cardCapacity = 5;
     EXPECT_EQ(camera->Execute(), ExecuteCode::kAnswered);
     EXPECT_EQ(camera->GetResult(), 1);
     EXPECT_EQ(camera->GetCardCapacity(), 0);
@@ -287,7 +287,7 @@ TEST_F(CardControl, WrongPasswordIsRefusedForEveryOperation)
     for (Auth auth : {Auth::Basic, Auth::Digest}) {
         ASSERT_TRUE(Start(Camera(auth)));
         CameraEntry wrong = m_entry;
-        wrong.m_strPassword = "nope";
+        wrong.password = "nope";
         for (int operation : {Operation::kUnmount, Operation::kMount, Operation::kAcquireInformation}) {
             auto camera = MakeCamera(wrong, operation);
             EXPECT_EQ(camera->Execute(), ExecuteCode::kCredentialsRefused)
@@ -315,7 +315,7 @@ TEST(CardControlWithoutEntry, IsNoUsableAnswer)
 {
     CQNCameraMU camera(std::make_unique<SettingsMap>());
     EXPECT_EQ(camera.Execute(), ExecuteCode::kNoUsableAnswer);
-    camera.m_nOperation = Operation::kAcquireInformation;
+    camera.m_operation = Operation::kAcquireInformation;
     EXPECT_EQ(camera.Execute(), ExecuteCode::kNoUsableAnswer);
 }
 

@@ -1,7 +1,7 @@
 #include "tests/camera/SimulatorFixture.h"
 
 #include "core/camera/CameraServer.h"
-#include "core/camera/QNadmin.h"
+#include "core/camera/SettingsQuery.h"
 #include "tests/support/Wine.h"
 
 namespace {
@@ -16,11 +16,11 @@ struct FaultRow
 {
     Fault fault;
     bool lfOnly;
-    int send;          // CHttpClient::SendRequest
-    int readBody;      // CHttpClient::ReadBody on the settings query
-    int readBounded;   // CHttpClient::ReadBodyBounded, 256 bytes, on the information request
-    int query;         // CQNadmin::Query("*")
-    int getReply;      // CQNadmin::GetReply after a Query that returned 0
+    int send;          // HttpClient::SendRequest
+    int readBody;      // HttpClient::ReadBody on the settings query
+    int readBounded;   // HttpClient::ReadBodyBounded, 256 bytes, on the information request
+    int query;         // SettingsQuery::Query("*")
+    int getReply;      // SettingsQuery::GetReply after a Query that returned 0
     int executeMount;  // Execute, mount
     int executeInfo;   // Execute, information
 };
@@ -92,12 +92,12 @@ TEST_P(FaultMatrix, EachLayerGivesItsCode)
         EXPECT_EQ(bounded.body, "");
     }
 
-    CQNadmin admin;
+    SettingsQuery admin;
     ASSERT_EQ(admin.Connect(m_entry), 0);
     EXPECT_EQ(admin.Query("*"), row.query);
     if (row.query == 0) {
-        auto buffer = std::make_unique<char[]>(CQNadmin::kReplyBufferSize);
-        uint32_t length = CQNadmin::kReplyBufferSize;
+        auto buffer = std::make_unique<char[]>(SettingsQuery::kReplyBufferSize);
+        uint32_t length = SettingsQuery::kReplyBufferSize;
         EXPECT_EQ(admin.GetReply(buffer.get(), length), row.getReply);
         if (row.getReply == 0) {
             EXPECT_EQ(std::string(buffer.get(), 8), "Status=0");
@@ -107,8 +107,8 @@ TEST_P(FaultMatrix, EachLayerGivesItsCode)
 
     for (int operation : {Operation::kMount, Operation::kAcquireInformation}) {
         CQNCameraMU camera(std::make_unique<SettingsMap>());
-        camera.m_pEntry = &m_entry;
-        camera.m_nOperation = operation;
+        camera.m_entry = &m_entry;
+        camera.m_operation = operation;
         const int expected = operation == Operation::kMount ? row.executeMount : row.executeInfo;
         EXPECT_EQ(camera.Execute(), expected) << "operation " << operation;
         if (expected != 0) {

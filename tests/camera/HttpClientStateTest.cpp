@@ -10,7 +10,7 @@ using fenrow::test::CRefusingLoopbackPort;
 
 TEST(HttpClientState, RequestBeforeConnect)
 {
-    CHttpClient client;
+    HttpClient client;
     EXPECT_EQ(client.OpenRequest("/cgi-bin/cardctrl?m=1"), HttpCode::kNoConnection);
     EXPECT_EQ(client.SendRequest(), HttpCode::kNoRequest);
     EXPECT_EQ(client.GetStatusCode(), 0u);
@@ -23,11 +23,11 @@ TEST(HttpClientState, RequestBeforeConnect)
 
 TEST(HttpClientState, SendWithoutOpenRequest)
 {
-    CHttpClient client;
+    HttpClient client;
     ASSERT_EQ(client.Connect("127.0.0.1", 80), HttpCode::kOk);
     EXPECT_EQ(client.SetCredentials("root", "pass"), HttpCode::kOk);
     EXPECT_EQ(client.SendRequest(), HttpCode::kNoRequest);
-    auto buffer = std::make_unique<char[]>(CHttpClient::kMaxBodyBytes);
+    auto buffer = std::make_unique<char[]>(HttpClient::kMaxBodyBytes);
     uint32_t length = 5;
     EXPECT_EQ(client.ReadBody(buffer.get(), length), HttpCode::kBadStatus);
     EXPECT_EQ(length, 0u);
@@ -39,7 +39,7 @@ TEST(HttpClientState, SecondConnectKeepsTheFirstCamera)
     SetHttpTimeoutsForTesting({1000, 0, 1000});
     const CRefusingLoopbackPort refusing;
     const uint16_t closedPort = refusing.Port();
-    CHttpClient client;
+    HttpClient client;
     // The first Connect names a host that is refused before any traffic; a
     // second Connect must not replace it with a reachable-looking one.
     ASSERT_EQ(client.Connect("bad/host", closedPort), HttpCode::kOk);
@@ -52,11 +52,11 @@ TEST(HttpClientState, SecondConnectKeepsTheFirstCamera)
 
 TEST(HttpClientState, CloseInAnyStateAndTwice)
 {
-    CHttpClient fresh;
+    HttpClient fresh;
     EXPECT_EQ(fresh.Close(), 0);
     EXPECT_EQ(fresh.Close(), 0);
 
-    CHttpClient open;
+    HttpClient open;
     ASSERT_EQ(open.Connect("127.0.0.1", 80), 0);
     ASSERT_EQ(open.OpenRequest("/a"), 0);
     EXPECT_EQ(open.OpenRequest("/b"), 0);  // replaces the open request
@@ -71,7 +71,7 @@ TEST(HttpClientState, RefusedConnectionIsASendFailureAndClosesTheRequest)
 {
     SetHttpTimeoutsForTesting({1000, 2, 1000});
     const CRefusingLoopbackPort refusing;
-    CHttpClient client;
+    HttpClient client;
     ASSERT_EQ(client.Connect("127.0.0.1", refusing.Port()), 0);
     ASSERT_EQ(client.OpenRequest("/cgi-bin/cardctrl?m=1"), 0);
     EXPECT_EQ(client.SendRequest(), HttpCode::kSendFailed);
@@ -85,7 +85,7 @@ TEST(HttpClientState, RefusedHostNamesNeverReachTheNetwork)
 {
     const char* hosts[] = {"127.0.0.1/x", "a@127.0.0.1", "127.0.0.1?", "127.0.0.1#", "", "x y", "h:1", "c%41"};
     for (const char* host : hosts) {
-        CHttpClient client;
+        HttpClient client;
         ASSERT_EQ(client.Connect(host, 80), 0) << host;
         ASSERT_EQ(client.OpenRequest("/"), 0) << host;
         EXPECT_EQ(client.SendRequest(), HttpCode::kSendFailed) << host;

@@ -108,7 +108,7 @@ TEST_F(HttpClientWire, WrongPasswordEndsWith401)
     for (Auth auth : {Auth::Basic, Auth::Digest}) {
         camsim::CameraConfig config = Camera(auth);
         ASSERT_TRUE(Start(config));
-        m_entry.m_strPassword = "wrong";
+        m_entry.password = "wrong";
         const GetOutcome body = HttpGet(m_entry, "/admin/-set-?el=*", ReadKind::Body);
         EXPECT_EQ(body.send, 0);
         EXPECT_EQ(body.status, 401u);
@@ -277,7 +277,7 @@ TEST_F(HttpClientWire, IPv6Loopback)
 TEST_F(HttpClientWire, LocalhostByName)
 {
     ASSERT_TRUE(Start(Camera(Auth::Basic)));
-    m_entry.m_strHost = "localhost";
+    m_entry.host = "localhost";
     const GetOutcome outcome = HttpGet(m_entry, "/admin/-set-?el=*", ReadKind::Body);
     // localhost may resolve to ::1 first, where nothing listens; the client
     // must still reach the camera on 127.0.0.1.

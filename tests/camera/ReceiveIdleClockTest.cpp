@@ -5,19 +5,19 @@
 namespace {
 
 using std::chrono::milliseconds;
-using Clock = CReceiveIdleClock::Clock;
+using Clock = ReceiveIdleClock::Clock;
 
 const Clock::time_point t0 = Clock::time_point() + std::chrono::hours(1);
 
 TEST(ReceiveIdleClock, StandsStillUntilTheRequestGoesOut)
 {
-    CReceiveIdleClock clock(milliseconds(20000));
+    ReceiveIdleClock clock(milliseconds(20000));
     EXPECT_FALSE(clock.Expired(t0 + std::chrono::hours(1)));
 }
 
 TEST(ReceiveIdleClock, ExpiresAfterAWholeTimeOutWithoutActivity)
 {
-    CReceiveIdleClock clock(milliseconds(20000));
+    ReceiveIdleClock clock(milliseconds(20000));
     clock.OnActivity(t0);
     EXPECT_FALSE(clock.Expired(t0 + milliseconds(19999)));
     EXPECT_TRUE(clock.Expired(t0 + milliseconds(20000)));
@@ -26,7 +26,7 @@ TEST(ReceiveIdleClock, ExpiresAfterAWholeTimeOutWithoutActivity)
 TEST(ReceiveIdleClock, EveryActivityStartsTheTimeOutAgain)
 {
     // Head after 12 s, body 12 s later: 24 s in all, never 20 s idle.
-    CReceiveIdleClock clock(milliseconds(20000));
+    ReceiveIdleClock clock(milliseconds(20000));
     clock.OnActivity(t0);
     clock.OnActivity(t0 + milliseconds(12000));
     EXPECT_FALSE(clock.Expired(t0 + milliseconds(24000)));
@@ -39,7 +39,7 @@ TEST(ReceiveIdleClock, ConnectingStopsItUntilTheNextActivity)
 {
     // The answer to a challenge goes out on a new connection, which has a
     // time-out of its own.
-    CReceiveIdleClock clock(milliseconds(1000));
+    ReceiveIdleClock clock(milliseconds(1000));
     clock.OnActivity(t0);
     clock.OnConnecting();
     EXPECT_FALSE(clock.Expired(t0 + milliseconds(5000)));

@@ -1,4 +1,4 @@
-#include "core/camera/QNadmin.h"
+#include "core/camera/SettingsQuery.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ TEST_P(ParseSettingsTest, GivesTheExpectedMap)
 {
     const ParseCase& c = GetParam();
     SettingsMap map;
-    CQNadmin::ParseSettings(map, c.text);
+    SettingsQuery::ParseSettings(map, c.text);
     EXPECT_EQ(map, c.expected);
 }
 
@@ -57,9 +57,9 @@ TEST(ParseSettingsLineEnds, CrLfLfAndCrGiveTheSameMap)
     SettingsMap crlf;
     SettingsMap lf;
     SettingsMap cr;
-    CQNadmin::ParseSettings(crlf, "Status=0\r\nValra00=OCL-K310\r\nname=\r\n=x\r\n");
-    CQNadmin::ParseSettings(lf, "Status=0\nValra00=OCL-K310\nname=\n=x\n");
-    CQNadmin::ParseSettings(cr, "Status=0\rValra00=OCL-K310\rname=\r=x\r");
+    SettingsQuery::ParseSettings(crlf, "Status=0\r\nValra00=OCL-K310\r\nname=\r\n=x\r\n");
+    SettingsQuery::ParseSettings(lf, "Status=0\nValra00=OCL-K310\nname=\n=x\n");
+    SettingsQuery::ParseSettings(cr, "Status=0\rValra00=OCL-K310\rname=\r=x\r");
     EXPECT_EQ(crlf, lf);
     EXPECT_EQ(crlf, cr);
     EXPECT_EQ(crlf.size(), 5u);
@@ -69,7 +69,7 @@ TEST(ParseSettingsLineEnds, CrLfLfAndCrGiveTheSameMap)
 TEST(ParseSettingsMap, KeepsEntriesAlreadyInTheMap)
 {
     SettingsMap map{{"kept", "yes"}, {"a", "old"}};
-    CQNadmin::ParseSettings(map, "a=new\n");
+    SettingsQuery::ParseSettings(map, "a=new\n");
     EXPECT_EQ(map, (SettingsMap{{"kept", "yes"}, {"a", "new"}, {"", ""}}));
 }
 
@@ -92,7 +92,8 @@ TEST(BuildQueryPath, JoinsNameAndValue)
     };
     // clang-format on
     for (const QueryPathCase& c : cases)
-        EXPECT_EQ(CQNadmin::BuildQueryPath(c.name, c.value), c.expected) << "value " << (c.value ? c.value : "(null)");
+        EXPECT_EQ(SettingsQuery::BuildQueryPath(c.name, c.value), c.expected)
+            << "value " << (c.value ? c.value : "(null)");
 }
 
 }  // namespace
@@ -117,7 +118,7 @@ TEST(CheckStatusOf, NeedsAStatusLineAndTwelveBytes)
         {std::string("Status=0\0ABC", 12), -3},
     };
     for (const auto& [reply, expected] : cases)
-        EXPECT_EQ(CQNadmin::CheckStatusOf(reply), expected) << reply;
+        EXPECT_EQ(SettingsQuery::CheckStatusOf(reply), expected) << reply;
 }
 
 }  // namespace

@@ -45,10 +45,10 @@ protected:
             ADD_FAILURE() << "simulator: " << error;
             return false;
         }
-        m_entry.m_strHost = config.address;
-        m_entry.m_nPort = m_pSim->PortOf(config.name);
-        m_entry.m_strAccount = config.account;
-        m_entry.m_strPassword = config.password;
+        m_entry.host = config.address;
+        m_entry.port = m_pSim->PortOf(config.name);
+        m_entry.account = config.account;
+        m_entry.password = config.password;
         return true;
     }
 
@@ -77,16 +77,16 @@ enum class ReadKind {
 inline GetOutcome HttpGet(const CameraEntry& entry, const std::string& path, ReadKind kind, uint32_t boundedSize = 256)
 {
     GetOutcome outcome;
-    CHttpClient client;
-    EXPECT_EQ(client.Connect(entry.m_strHost, entry.m_nPort), 0);
-    EXPECT_EQ(client.SetCredentials(entry.m_strAccount, entry.m_strPassword), 0);
+    HttpClient client;
+    EXPECT_EQ(client.Connect(entry.host, entry.port), 0);
+    EXPECT_EQ(client.SetCredentials(entry.account, entry.password), 0);
     EXPECT_EQ(client.OpenRequest(path), 0);
     outcome.send = client.SendRequest();
     if (outcome.send == 0) {
         outcome.status = client.GetStatusCode();
         uint32_t length = 0;
         if (kind == ReadKind::Body) {
-            auto buffer = std::make_unique<char[]>(CHttpClient::kMaxBodyBytes);
+            auto buffer = std::make_unique<char[]>(HttpClient::kMaxBodyBytes);
             outcome.read = client.ReadBody(buffer.get(), length);
             outcome.body.assign(buffer.get(), length);
         } else {

@@ -5,7 +5,7 @@
 #include "tests/cli/CliFixture.h"
 #include "tests/cli/MiniJson.h"
 
-#include "core/ui/CameraFile.h"
+#include "core/list/CameraFile.h"
 
 #include <gtest/gtest.h>
 

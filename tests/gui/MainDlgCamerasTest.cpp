@@ -692,12 +692,12 @@ void MainDlgCamerasTest::refusedRunStartFillsTheEntriesAndChangesNothingElse()
     QCOMPARE(window.GetCameraCount(), 2);
     QCOMPARE(window.GetRunOperation(), 1);
     const CameraEntry* entries = window.GetEntries();
-    QCOMPARE(entries[0].m_strHost, std::string("cam-a"));
-    QCOMPARE(int(entries[0].m_nPort), 8080);
-    QCOMPARE(entries[0].m_strAccount, std::string("admin"));
-    QCOMPARE(entries[0].m_strPassword, std::string("pw-a"));
-    QCOMPARE(int(entries[1].m_nPort), 65535);
-    QCOMPARE(entries[1].m_strPassword, std::string("pw-b"));
+    QCOMPARE(entries[0].host, std::string("cam-a"));
+    QCOMPARE(int(entries[0].port), 8080);
+    QCOMPARE(entries[0].account, std::string("admin"));
+    QCOMPARE(entries[0].password, std::string("pw-a"));
+    QCOMPARE(int(entries[1].port), 65535);
+    QCOMPARE(entries[1].password, std::string("pw-b"));
 
     QVERIFY(!window.IsBusy());
     QVERIFY(window.IsLogSaved());

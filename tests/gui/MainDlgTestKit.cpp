@@ -1,6 +1,6 @@
 #include "tests/gui/MainDlgTestKit.h"
 
-#include "core/ui/CameraInput.h"
+#include "core/list/CameraInput.h"
 #include "gui/common/UiStrings.h"
 
 #include <QTest>

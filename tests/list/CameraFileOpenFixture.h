@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ui/CameraFile.h"
+#include "core/list/CameraFile.h"
 #include "tests/support/Sandbox.h"
 
 #include <gtest/gtest.h>

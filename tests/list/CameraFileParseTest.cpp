@@ -1,4 +1,4 @@
-#include "core/ui/CameraFile.h"
+#include "core/list/CameraFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
+#include "core/list/CameraInput.h"
 #include "core/res/StringIds.h"
 #include "core/res/StringTable.h"
-#include "core/ui/CameraInput.h"
 
 #include <gtest/gtest.h>
 
@@ -145,12 +145,12 @@ TEST(ErrorMessageText, MessageThenThreeDigitCode)
 TEST(CameraRowEntry, PortIsTheNumberOfTheText)
 {
     const CameraEntry entry = ToCameraEntry(CameraRow{"cam-1", "65535", "admin", "secret"});
-    EXPECT_EQ(entry.m_strHost, "cam-1");
-    EXPECT_EQ(entry.m_nPort, 65535);
-    EXPECT_EQ(entry.m_strAccount, "admin");
-    EXPECT_EQ(entry.m_strPassword, "secret");
-    EXPECT_EQ(ToCameraEntry(CameraRow{"h", "80", "a", "p"}).m_nPort, 80);
-    EXPECT_EQ(ToCameraEntry(CameraRow{"h", "1024", "a", "p"}).m_nPort, 1024);
+    EXPECT_EQ(entry.host, "cam-1");
+    EXPECT_EQ(entry.port, 65535);
+    EXPECT_EQ(entry.account, "admin");
+    EXPECT_EQ(entry.password, "secret");
+    EXPECT_EQ(ToCameraEntry(CameraRow{"h", "80", "a", "p"}).port, 80);
+    EXPECT_EQ(ToCameraEntry(CameraRow{"h", "1024", "a", "p"}).port, 1024);
 }
 
 }  // namespace

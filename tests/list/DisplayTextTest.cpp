@@ -1,4 +1,4 @@
-#include "core/ui/DisplayText.h"
+#include "core/list/DisplayText.h"
 
 #include <gtest/gtest.h>
 

@@ -34,13 +34,13 @@ protected:
     CFixedClock m_clock{kTime};
     CardResultMessages m_messages{English()};
     CRecordingLogView m_view;
-    COperationLog m_log{English(), m_messages, m_view};
+    OperationLog m_log{English(), m_messages, m_view};
 };
 
 struct LineCase
 {
     const char* name;
-    std::function<void(COperationLog&)> build;
+    std::function<void(OperationLog&)> build;
     int icon;
     int code;
     const char* codeText;
@@ -84,81 +84,81 @@ TEST_P(LogLineShapes, RowAndLineAreExact)
 
 // clang-format off
 const LineCase kLineCases[] = {
-    {"Started", [](COperationLog& l) { l.AddRunEntry(1, ""); }, LogIcon::kInformation, 1, "001", "",
+    {"Started", [](OperationLog& l) { l.AddRunEntry(1, ""); }, LogIcon::kInformation, 1, "001", "",
      "Processing started.", "\t\t\tProcessing started.(001)\r\n"},
-    {"Completed", [](COperationLog& l) { l.AddRunEntry(2, ""); }, LogIcon::kInformation, 2, "002", "",
+    {"Completed", [](OperationLog& l) { l.AddRunEntry(2, ""); }, LogIcon::kInformation, 2, "002", "",
      "Processing completed.", "\t\t\tProcessing completed.(002)\r\n"},
     // The cancel line takes the general shape: two tabs around an empty host.
-    {"Canceled", [](COperationLog& l) { l.AddRunEntry(3, ""); }, LogIcon::kInformation, 3, "003", "",
+    {"Canceled", [](OperationLog& l) { l.AddRunEntry(3, ""); }, LogIcon::kInformation, 3, "003", "",
      "Processing canceled.", "\t\tProcessing canceled.(003)\r\n"},
-    {"RunEntryOtherCodeUsesHook", [](COperationLog& l) { l.AddRunEntry(301, "cam-a"); }, LogIcon::kInformation, 301,
+    {"RunEntryOtherCodeUsesHook", [](OperationLog& l) { l.AddRunEntry(301, "cam-a"); }, LogIcon::kInformation, 301,
      "301", "cam-a", "Failed to connect to the camera.", "\tcam-a\tFailed to connect to the camera.(301)\r\n"},
-    {"ConnectFailed", [](COperationLog& l) { l.AddErrorEntry(301, "cam-a"); }, LogIcon::kError, 301, "301", "cam-a",
+    {"ConnectFailed", [](OperationLog& l) { l.AddErrorEntry(301, "cam-a"); }, LogIcon::kError, 301, "301", "cam-a",
      "Failed to connect to the camera.", "\tcam-a\tFailed to connect to the camera.(301)\r\n"},
-    {"AuthFailed", [](COperationLog& l) { l.AddErrorEntry(302, "10.0.0.7"); }, LogIcon::kError, 302, "302",
+    {"AuthFailed", [](OperationLog& l) { l.AddErrorEntry(302, "10.0.0.7"); }, LogIcon::kError, 302, "302",
      "10.0.0.7", "User authentication failed.", "\t10.0.0.7\tUser authentication failed.(302)\r\n"},
-    {"NotSupported", [](COperationLog& l) { l.AddErrorEntry(201, "cam-b"); }, LogIcon::kError, 201, "201", "cam-b",
+    {"NotSupported", [](OperationLog& l) { l.AddErrorEntry(201, "cam-b"); }, LogIcon::kError, 201, "201", "cam-b",
      "The specified camera is not supported with this tool.",
      "\tcam-b\tThe specified camera is not supported with this tool.(201)\r\n"},
-    {"ConnectFailedAlt", [](COperationLog& l) { l.AddErrorEntry(320, "cam-b"); }, LogIcon::kError, 320, "320",
+    {"ConnectFailedAlt", [](OperationLog& l) { l.AddErrorEntry(320, "cam-b"); }, LogIcon::kError, 320, "320",
      "cam-b", "Failed to connect to the camera.", "\tcam-b\tFailed to connect to the camera.(320)\r\n"},
     // The placeholder is written as it stands; nothing is put in for it.
-    {"ControlFailedPlaceholder", [](COperationLog& l) { l.AddErrorEntry(403, "cam-c"); }, LogIcon::kError, 403,
+    {"ControlFailedPlaceholder", [](OperationLog& l) { l.AddErrorEntry(403, "cam-c"); }, LogIcon::kError, 403,
      "403", "cam-c", "Camera control failed.[%1]", "\tcam-c\tCamera control failed.[%1](403)\r\n"},
-    {"UnknownCodeEmptyMessage", [](COperationLog& l) { l.AddErrorEntry(999, "cam-c"); }, LogIcon::kError, 999,
+    {"UnknownCodeEmptyMessage", [](OperationLog& l) { l.AddErrorEntry(999, "cam-c"); }, LogIcon::kError, 999,
      "999", "cam-c", "", "\tcam-c\t(999)\r\n"},
-    {"Unmounted", [](COperationLog& l) { l.AddCardSuccessEntry("cam-d", 0); }, LogIcon::kInformation, 8, "008",
+    {"Unmounted", [](OperationLog& l) { l.AddCardSuccessEntry("cam-d", 0); }, LogIcon::kInformation, 8, "008",
      "cam-d", "Unmounting completed successfully.", "\tcam-d\tUnmounting completed successfully.(008)\r\n"},
-    {"MountDone", [](COperationLog& l) { l.AddCardSuccessEntry("cam-d", 1); }, LogIcon::kInformation, 9, "009",
+    {"MountDone", [](OperationLog& l) { l.AddCardSuccessEntry("cam-d", 1); }, LogIcon::kInformation, 9, "009",
      "cam-d", "Mounting completed successfully.", "\tcam-d\tMounting completed successfully.(009)\r\n"},
-    {"SuccessOtherOperationIsMount", [](COperationLog& l) { l.AddCardSuccessEntry("cam-d", 2); },
+    {"SuccessOtherOperationIsMount", [](OperationLog& l) { l.AddCardSuccessEntry("cam-d", 2); },
      LogIcon::kInformation, 9, "009", "cam-d", "Mounting completed successfully.",
      "\tcam-d\tMounting completed successfully.(009)\r\n"},
-    {"CardInUse", [](COperationLog& l) { l.AddCardFailureEntry(102, "cam-e", 1); }, LogIcon::kError, 415, "415",
+    {"CardInUse", [](OperationLog& l) { l.AddCardFailureEntry(102, "cam-e", 1); }, LogIcon::kError, 415, "415",
      "cam-e", "The memory card is in use.", "\tcam-e\tThe memory card is in use.(415)\r\n"},
-    {"CardMissing", [](COperationLog& l) { l.AddCardFailureEntry(103, "cam-e", 0); }, LogIcon::kError, 416, "416",
+    {"CardMissing", [](OperationLog& l) { l.AddCardFailureEntry(103, "cam-e", 0); }, LogIcon::kError, 416, "416",
      "cam-e", "Memory Card Not Inserted.", "\tcam-e\tMemory Card Not Inserted.(416)\r\n"},
-    {"UnmountFailed", [](COperationLog& l) { l.AddCardFailureEntry(5, "cam-e", 0); }, LogIcon::kError, 403, "403",
+    {"UnmountFailed", [](OperationLog& l) { l.AddCardFailureEntry(5, "cam-e", 0); }, LogIcon::kError, 403, "403",
      "cam-e", "Unmount failed.", "\tcam-e\tUnmount failed.(403)\r\n"},
-    {"MountFailed", [](COperationLog& l) { l.AddCardFailureEntry(5, "cam-e", 1); }, LogIcon::kError, 403, "403",
+    {"MountFailed", [](OperationLog& l) { l.AddCardFailureEntry(5, "cam-e", 1); }, LogIcon::kError, 403, "403",
      "cam-e", "Mount failed.", "\tcam-e\tMount failed.(403)\r\n"},
-    {"InformationFailed", [](COperationLog& l) { l.AddCardFailureEntry(-7, "cam-e", 2); }, LogIcon::kError, 403,
+    {"InformationFailed", [](OperationLog& l) { l.AddCardFailureEntry(-7, "cam-e", 2); }, LogIcon::kError, 403,
      "403", "cam-e", "Information acquisition failed.", "\tcam-e\tInformation acquisition failed.(403)\r\n"},
-    {"Mounted", [](COperationLog& l) { l.AddCardInfoEntry("cam-f", 2, 7634944, 1048576, 10110); },
+    {"Mounted", [](OperationLog& l) { l.AddCardInfoEntry("cam-f", 2, 7634944, 1048576, 10110); },
      LogIcon::kInformation, 5, "005", "cam-f", "Mounted.",
      "\tcam-f\tMounted.(005)\t1024 / 7456\tCannot Save\tCan Save\tCannot Save\tCannot Save\tCan Save\r\n"},
-    {"MountedNoCapacity", [](COperationLog& l) { l.AddCardInfoEntry("cam-f", 2, 7634944, 0, 0); },
+    {"MountedNoCapacity", [](OperationLog& l) { l.AddCardInfoEntry("cam-f", 2, 7634944, 0, 0); },
      LogIcon::kInformation, 5, "005", "cam-f", "Mounted.",
      "\tcam-f\tMounted.(005)\t-\tCan Save\tCan Save\tCan Save\tCan Save\tCan Save\r\n"},
     // 006 and 007 show dashes in the list but write only the short line.
-    {"NotMounted", [](COperationLog& l) { l.AddCardInfoEntry("cam-g", 1, 7634944, 1048576, 11111); },
+    {"NotMounted", [](OperationLog& l) { l.AddCardInfoEntry("cam-g", 1, 7634944, 1048576, 11111); },
      LogIcon::kInformation, 6, "006", "cam-g", "Not Mounted.", "\tcam-g\tNot Mounted.(006)\r\n"},
-    {"NoCard", [](COperationLog& l) { l.AddCardInfoEntry("cam-g", 0, 7634944, 1048576, 11111); },
+    {"NoCard", [](OperationLog& l) { l.AddCardInfoEntry("cam-g", 0, 7634944, 1048576, 11111); },
      LogIcon::kInformation, 7, "007", "cam-g", "Memory Card Not Inserted.",
      "\tcam-g\tMemory Card Not Inserted.(007)\r\n"},
-    {"OtherCardStateIsNoCard", [](COperationLog& l) { l.AddCardInfoEntry("cam-g", 3, 1, 1, 1); },
+    {"OtherCardStateIsNoCard", [](OperationLog& l) { l.AddCardInfoEntry("cam-g", 3, 1, 1, 1); },
      LogIcon::kInformation, 7, "007", "cam-g", "Memory Card Not Inserted.",
      "\tcam-g\tMemory Card Not Inserted.(007)\r\n"},
     // Outside text never reaches a format string.
-    {"HostWithFormatCharacters", [](COperationLog& l) { l.AddErrorEntry(301, "%s%n%d%%"); }, LogIcon::kError, 301,
+    {"HostWithFormatCharacters", [](OperationLog& l) { l.AddErrorEntry(301, "%s%n%d%%"); }, LogIcon::kError, 301,
      "301", "%s%n%d%%", "Failed to connect to the camera.",
      "\t%s%n%d%%\tFailed to connect to the camera.(301)\r\n"},
     // Control bytes in a host name never start a line or a field of the
     // file; the row keeps the name as it came.
     {"HostForgingALine",
-     [](COperationLog& l) { l.AddErrorEntry(301, "x\r2099/01/01 00:00:00\tcam9\tMounting completed.(009)"); },
+     [](OperationLog& l) { l.AddErrorEntry(301, "x\r2099/01/01 00:00:00\tcam9\tMounting completed.(009)"); },
      LogIcon::kError, 301, "301", "x\r2099/01/01 00:00:00\tcam9\tMounting completed.(009)",
      "Failed to connect to the camera.",
      "\tx\\x0D2099/01/01 00:00:00\\x09cam9\\x09Mounting completed.(009)\tFailed to connect to the camera.(301)\r\n"},
-    {"HostWithLineFeedEscapeAndDelete", [](COperationLog& l) { l.AddErrorEntry(301, "a\nb\x1b[2J\x7f\x01"); },
+    {"HostWithLineFeedEscapeAndDelete", [](OperationLog& l) { l.AddErrorEntry(301, "a\nb\x1b[2J\x7f\x01"); },
      LogIcon::kError, 301, "301", "a\nb\x1b[2J\x7f\x01", "Failed to connect to the camera.",
      "\ta\\x0Ab\\x1B[2J\\x7F\\x01\tFailed to connect to the camera.(301)\r\n"},
     // Bytes from 0x80 up are UTF-8 and stay as they are.
-    {"HostWithUtf8", [](COperationLog& l) { l.AddErrorEntry(301, "K\xc3\xbc" "che-1"); }, LogIcon::kError, 301,
+    {"HostWithUtf8", [](OperationLog& l) { l.AddErrorEntry(301, "K\xc3\xbc" "che-1"); }, LogIcon::kError, 301,
      "301", "K\xc3\xbc" "che-1", "Failed to connect to the camera.",
      "\tK\xc3\xbc" "che-1\tFailed to connect to the camera.(301)\r\n"},
     {"HostInACardInformationLine",
-     [](COperationLog& l) { l.AddCardInfoEntry("cam\tf", 2, 7634944, 1048576, 10110); }, LogIcon::kInformation, 5,
+     [](OperationLog& l) { l.AddCardInfoEntry("cam\tf", 2, 7634944, 1048576, 10110); }, LogIcon::kInformation, 5,
      "005", "cam\tf", "Mounted.",
      "\tcam\\x09f\tMounted.(005)\t1024 / 7456\tCannot Save\tCan Save\tCannot Save\tCannot Save\tCan Save\r\n"},
 };

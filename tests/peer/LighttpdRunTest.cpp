@@ -216,7 +216,7 @@ TEST_P(LighttpdPeer, RunsAndSpeaksOnlyBasicOrDigest)
     if (c.chunkedSettings && c.auth == PeerAuth::None) {
         // What that case rests on: lighttpd really sends the reply without
         // a Content-Length.
-        const std::string head = SettingsReplyHead(entry.m_nPort);
+        const std::string head = SettingsReplyHead(entry.port);
         EXPECT_NE(head.find("Transfer-Encoding: chunked\r\n"), std::string::npos) << head;
         EXPECT_EQ(head.find("Content-Length:"), std::string::npos) << head;
     }

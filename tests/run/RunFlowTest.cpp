@@ -182,7 +182,7 @@ TEST(RunWorker, RunsOnAWorkerAndRunsAgainAfterwards)
     host.entries = fleet.Entries();
     host.operation = Operation::kAcquireInformation;
 
-    CRunWorker worker;
+    RunWorker worker;
     ASSERT_TRUE(worker.StartRun(host));
     ASSERT_TRUE(host.WaitForFinish(1, 90));
     EXPECT_EQ((std::vector<int>{1, 5, 5, 2}), host.View().Codes());
@@ -201,7 +201,7 @@ TEST(RunWorker, DestructionWaitsForTheRun)
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
     host.entries = fleet.Entries();
     {
-        CRunWorker worker;
+        RunWorker worker;
         ASSERT_TRUE(worker.StartRun(host));
     }
     EXPECT_EQ(1, host.FinishCount());
@@ -226,7 +226,7 @@ TEST(RunWorker, StartingARunNeverWaitsForAnEarlierWorker)
         released.wait();
     };
 
-    CRunWorker worker;
+    RunWorker worker;
     ASSERT_TRUE(worker.StartRun(first));
     inFinish.get_future().wait();
     ASSERT_TRUE(worker.StartRun(second));

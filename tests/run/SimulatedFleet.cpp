@@ -24,10 +24,10 @@ std::vector<CameraEntry> CSimulatedFleet::Entries() const
     std::vector<CameraEntry> entries;
     for (const camsim::CameraConfig& camera : m_simulator.Cameras()) {
         CameraEntry entry;
-        entry.m_strHost = camera.address;
-        entry.m_nPort = camera.port;
-        entry.m_strAccount = camera.account;
-        entry.m_strPassword = camera.cameraFilePassword.empty() ? camera.password : camera.cameraFilePassword;
+        entry.host = camera.address;
+        entry.port = camera.port;
+        entry.account = camera.account;
+        entry.password = camera.cameraFilePassword.empty() ? camera.password : camera.cameraFilePassword;
         entries.push_back(entry);
     }
     return entries;

@@ -74,12 +74,12 @@ CRefusingLoopbackPort::CRefusingLoopbackPort() : m_socket(static_cast<uintptr_t>
         return;
     }
     m_socket = static_cast<uintptr_t>(s);
-    m_nPort = ntohs(address.sin_port);
+    m_port = ntohs(address.sin_port);
 }
 
 CRefusingLoopbackPort::~CRefusingLoopbackPort()
 {
-    if (m_nPort != 0)
+    if (m_port != 0)
         CloseSocket(static_cast<Socket>(m_socket));
 }
 

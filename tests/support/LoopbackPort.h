@@ -16,11 +16,11 @@ public:
     CRefusingLoopbackPort& operator=(const CRefusingLoopbackPort&) = delete;
 
     // 0 when no socket could be bound.
-    uint16_t Port() const { return m_nPort; }
+    uint16_t Port() const { return m_port; }
 
 private:
     uintptr_t m_socket;
-    uint16_t m_nPort = 0;
+    uint16_t m_port = 0;
 };
 
 }  // namespace fenrow::test

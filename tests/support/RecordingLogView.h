@@ -9,9 +9,9 @@
 
 namespace fenrow::test {
 
-// An ILogView that keeps every call in order. Calls may come from a run's
+// An LogView that keeps every call in order. Calls may come from a run's
 // worker while a test thread reads; all members are safe for that.
-class CRecordingLogView : public ILogView
+class CRecordingLogView : public LogView
 {
 public:
     enum class Kind {

@@ -20,7 +20,7 @@ namespace fenrow::test {
 // and the memory-card tool's messages. Counts the FinishRun calls and notes
 // how many view calls had been made by then, so tests can check it came
 // last.
-class CRecordingRunHost : public IRunHost
+class CRecordingRunHost : public RunHost
 {
 public:
     explicit CRecordingRunHost(const StringTable& strings);
@@ -31,7 +31,7 @@ public:
     const CameraEntry* GetEntries() const override { return entries.data(); }
     int GetCameraCount() const override { return static_cast<int>(entries.size()); }
     int GetRunOperation() const override { return operation; }
-    COperationLog& GetLog() override { return m_log; }
+    OperationLog& GetLog() override { return m_log; }
     void FinishRun() override;
 
     CRecordingLogView& View() { return m_view; }
@@ -48,7 +48,7 @@ public:
 private:
     CardResultMessages m_messages;
     CRecordingLogView m_view;
-    COperationLog m_log;
+    OperationLog m_log;
     mutable std::mutex m_mutex;
     std::condition_variable m_finished;
     int m_nFinishCount = 0;

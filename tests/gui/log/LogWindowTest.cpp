@@ -271,7 +271,7 @@ void LogWindowTest::columnsHaveHeadersAndWidths()
 void LogWindowTest::workerRowsAppearInOrder()
 {
     MakeWindow();
-    COperationLog& log = m_pWindow->Log();
+    OperationLog& log = m_pWindow->Log();
     constexpr int kCameras = 40;
     // Which thread inserts each row: it must be the window thread.
     std::vector<QThread*> insertingThreads;
@@ -359,7 +359,7 @@ void LogWindowTest::hostBytesShowAsTheCameraListShowsThem()
     QFETCH(QByteArray, host);
     QFETCH(QString, shown);
     MakeWindow();
-    COperationLog& log = m_pWindow->Log();
+    OperationLog& log = m_pWindow->Log();
     log.ResetForRun();
     log.AddErrorEntry(301, host.toStdString());
 
@@ -370,7 +370,7 @@ void LogWindowTest::hostBytesShowAsTheCameraListShowsThem()
 void LogWindowTest::secondRunEmptiesListButKeepsPendingText()
 {
     MakeWindow();
-    COperationLog& log = m_pWindow->Log();
+    OperationLog& log = m_pWindow->Log();
     RunOnWorker([&] {
         log.ResetForRun();
         log.AddRunEntry(1, "");
@@ -399,7 +399,7 @@ void LogWindowTest::windowThreadCallsApplyDirectly()
     // Calls from the window thread itself must not wait for the window
     // thread (that would never return).
     MakeWindow();
-    COperationLog& log = m_pWindow->Log();
+    OperationLog& log = m_pWindow->Log();
     log.ResetForRun();
     log.AddRunEntry(1, "");
     log.SetCounter(3, 7);
@@ -666,7 +666,7 @@ void LogWindowTest::restoreFromMaximizedKeepsSelectionVisible()
 {
     MakeWindow();
     const QSize opening = m_pWindow->size();
-    COperationLog& log = m_pWindow->Log();
+    OperationLog& log = m_pWindow->Log();
     log.ResetForRun();
     for (int i = 0; i < 200; ++i)
         log.AddErrorEntry(301, "cam-" + std::to_string(i));

@@ -1,4 +1,4 @@
-#include "core/ui/CameraFile.h"
+#include "core/list/CameraFile.h"
 
 #include <windows.h>
 
@@ -6,21 +6,21 @@
 
 namespace {
 
-class CFileHandle
+class FileHandle
 {
 public:
-    explicit CFileHandle(HANDLE handle) : m_hFile(handle) {}
-    ~CFileHandle()
+    explicit FileHandle(HANDLE handle) : m_file(handle) {}
+    ~FileHandle()
     {
-        if (m_hFile != INVALID_HANDLE_VALUE)
-            ::CloseHandle(m_hFile);
+        if (m_file != INVALID_HANDLE_VALUE)
+            ::CloseHandle(m_file);
     }
-    CFileHandle(const CFileHandle&) = delete;
-    CFileHandle& operator=(const CFileHandle&) = delete;
-    HANDLE Get() const { return m_hFile; }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    HANDLE Get() const { return m_file; }
 
 private:
-    HANDLE m_hFile;
+    HANDLE m_file;
 };
 
 void MarkUnreadable(std::string& bytes)
@@ -37,8 +37,8 @@ CameraFileOpen OpenCameraFile(const std::string& path, std::string& bytes)
         return CameraFileOpen::NotFound;
     // No sharing at all: a file that another program holds open is "in use",
     // as a spreadsheet program that has the file open makes it.
-    CFileHandle file(::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    FileHandle file(::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (file.Get() == INVALID_HANDLE_VALUE) {
         switch (::GetLastError()) {
         case ERROR_FILE_NOT_FOUND:

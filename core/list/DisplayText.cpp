@@ -1,4 +1,4 @@
-#include "core/ui/DisplayText.h"
+#include "core/list/DisplayText.h"
 
 std::size_t Utf8SequenceLength(std::string_view bytes)
 {

@@ -1,4 +1,4 @@
-#include "core/camera/QNadmin.h"
+#include "core/camera/SettingsQuery.h"
 
 #include "core/camera/HttpClient.h"
 
@@ -14,29 +14,29 @@ constexpr uint32_t kMinReplyLength = 12;
 
 }  // namespace
 
-CQNadmin::CQNadmin() : m_szReply(std::make_unique<char[]>(kReplyBufferSize)) {}
+SettingsQuery::SettingsQuery() : m_reply(std::make_unique<char[]>(kReplyBufferSize)) {}
 
-CQNadmin::~CQNadmin()
+SettingsQuery::~SettingsQuery()
 {
     Disconnect();
 }
 
-int CQNadmin::Connect(const CameraEntry& entry)
+int SettingsQuery::Connect(const CameraEntry& entry)
 {
     Disconnect();
-    m_pClient = std::make_unique<CHttpClient>();
-    if (m_pClient->Connect(entry.m_strHost, entry.m_nPort) != HttpCode::kOk)
-        return AdminCode::kNoClient;                                           // the client stays until Disconnect
-    (void)m_pClient->SetCredentials(entry.m_strAccount, entry.m_strPassword);  // cannot fail once connected
+    m_client = std::make_unique<HttpClient>();
+    if (m_client->Connect(entry.host, entry.port) != HttpCode::kOk)
+        return AdminCode::kNoClient;                                // the client stays until Disconnect
+    (void)m_client->SetCredentials(entry.account, entry.password);  // cannot fail once connected
     return 0;
 }
 
-int CQNadmin::Query(const char* value)
+int SettingsQuery::Query(const char* value)
 {
     return SendQuery(BuildQueryPath(kQueryName, value));
 }
 
-std::string CQNadmin::BuildQueryPath(const char* name, const char* value)
+std::string SettingsQuery::BuildQueryPath(const char* name, const char* value)
 {
     std::string path = "/admin/-set-?";
     path += name ? name : "";
@@ -45,36 +45,36 @@ std::string CQNadmin::BuildQueryPath(const char* name, const char* value)
     return path;
 }
 
-int CQNadmin::SendQuery(const std::string& path)
+int SettingsQuery::SendQuery(const std::string& path)
 {
     // A failed query must never leave the reply of an earlier one behind
     // for GetReply to hand out.
-    m_nReplyLength = 0;
-    m_szReply[0] = '\0';
-    if (!m_pClient)
+    m_replyLength = 0;
+    m_reply[0] = '\0';
+    if (!m_client)
         return AdminCode::kNoClient;
-    int code = m_pClient->OpenRequest(path);
+    int code = m_client->OpenRequest(path);
     if (code != 0)
         return code;
-    code = m_pClient->SendRequest();
+    code = m_client->SendRequest();
     if (code != 0)
         return code;
     uint32_t length = 0;
-    code = m_pClient->ReadBody(m_szReply.get(), length);
+    code = m_client->ReadBody(m_reply.get(), length);
     if (code != 0) {
-        m_szReply[0] = '\0';
+        m_reply[0] = '\0';
         return code;
     }
-    m_nReplyLength = length;
+    m_replyLength = length;
     return 0;
 }
 
-int CQNadmin::CheckStatus() const
+int SettingsQuery::CheckStatus() const
 {
-    return CheckStatusOf(std::string_view(m_szReply.get(), m_nReplyLength));
+    return CheckStatusOf(std::string_view(m_reply.get(), m_replyLength));
 }
 
-int CQNadmin::CheckStatusOf(std::string_view reply)
+int SettingsQuery::CheckStatusOf(std::string_view reply)
 {
     if (reply.size() < kMinReplyLength)
         return AdminCode::kBadStatusLine;
@@ -94,26 +94,26 @@ int CQNadmin::CheckStatusOf(std::string_view reply)
     }
 }
 
-int CQNadmin::GetReply(char* buffer, uint32_t& length)
+int SettingsQuery::GetReply(char* buffer, uint32_t& length)
 {
     const int status = CheckStatus();
     if (status != 0) {
         length = 0;
         return status;
     }
-    if (length < m_nReplyLength) {
+    if (length < m_replyLength) {
         length = 0;
         return AdminCode::kBufferTooSmall;
     }
-    std::memcpy(buffer, m_szReply.get(), m_nReplyLength);
-    length = m_nReplyLength;
+    std::memcpy(buffer, m_reply.get(), m_replyLength);
+    length = m_replyLength;
     return 0;
 }
 
-void CQNadmin::Disconnect()
+void SettingsQuery::Disconnect()
 {
-    if (m_pClient) {
-        (void)m_pClient->Close();  // nothing is left to report to
-        m_pClient.reset();
+    if (m_client) {
+        (void)m_client->Close();  // nothing is left to report to
+        m_client.reset();
     }
 }

@@ -1,4 +1,4 @@
-#include "core/ui/CameraFile.h"
+#include "core/list/CameraFile.h"
 
 #include "core/res/StringIds.h"
 

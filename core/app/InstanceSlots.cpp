@@ -14,29 +14,29 @@ std::string FormatInstanceSuffix(int instance)
     return text;
 }
 
-CInstanceSlotLock::CInstanceSlotLock(CInstanceSlotLock&& other) noexcept
+InstanceSlotLock::InstanceSlotLock(InstanceSlotLock&& other) noexcept
 {
     *this = std::move(other);
 }
 
-CInstanceSlotLock& CInstanceSlotLock::operator=(CInstanceSlotLock&& other) noexcept
+InstanceSlotLock& InstanceSlotLock::operator=(InstanceSlotLock&& other) noexcept
 {
     if (this != &other) {
         Release();
-        m_nInstance = other.m_nInstance;
-        other.m_nInstance = 0;
+        m_instance = other.m_instance;
+        other.m_instance = 0;
 #ifdef _WIN32
-        m_hMutex = other.m_hMutex;
-        other.m_hMutex = nullptr;
+        m_mutex = other.m_mutex;
+        other.m_mutex = nullptr;
 #else
-        m_nFile = other.m_nFile;
-        other.m_nFile = -1;
+        m_file = other.m_file;
+        other.m_file = -1;
 #endif
     }
     return *this;
 }
 
-CInstanceSlotLock::~CInstanceSlotLock()
+InstanceSlotLock::~InstanceSlotLock()
 {
     Release();
 }

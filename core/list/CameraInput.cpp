@@ -1,4 +1,4 @@
-#include "core/ui/CameraInput.h"
+#include "core/list/CameraInput.h"
 
 #include "core/res/StringIds.h"
 #include "core/res/StringTable.h"
@@ -58,9 +58,9 @@ std::string FormatErrorMessage(const StringTable& strings, int messageId, int di
 CameraEntry ToCameraEntry(const CameraRow& row)
 {
     CameraEntry entry;
-    entry.m_strHost = row.host;
-    entry.m_nPort = static_cast<uint16_t>(LeadingNumber(row.portText));
-    entry.m_strAccount = row.account;
-    entry.m_strPassword = row.password;
+    entry.host = row.host;
+    entry.port = static_cast<uint16_t>(LeadingNumber(row.portText));
+    entry.account = row.account;
+    entry.password = row.password;
     return entry;
 }

@@ -1,4 +1,4 @@
-#include "core/ui/CameraFile.h"
+#include "core/list/CameraFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,21 +9,21 @@
 
 namespace {
 
-class CFileDescriptor
+class FileDescriptor
 {
 public:
-    explicit CFileDescriptor(int fd) : m_nFd(fd) {}
-    ~CFileDescriptor()
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor()
     {
-        if (m_nFd >= 0)
-            ::close(m_nFd);
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
-    CFileDescriptor(const CFileDescriptor&) = delete;
-    CFileDescriptor& operator=(const CFileDescriptor&) = delete;
-    int Get() const { return m_nFd; }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return m_fd; }
 
 private:
-    int m_nFd;
+    int m_fd;
 };
 
 // Another process holds the file for writing: a POSIX record lock or an
@@ -70,7 +70,7 @@ CameraFileOpen OpenCameraFile(const std::string& path, std::string& bytes)
             return CameraFileOpen::OtherError;
         }
     }
-    CFileDescriptor file(fd);
+    FileDescriptor file(fd);
 
     struct stat status
     {
