@@ -48,7 +48,7 @@ public:
     // RunHost
     const CameraEntry* GetEntries() const override { return m_entries.data(); }
     int GetCameraCount() const override { return static_cast<int>(m_entries.size()); }
-    int GetRunOperation() const override { return m_nRunOperation; }
+    int GetRunOperation() const override { return m_runOperation; }
     OperationLog& GetLog() override { return m_log; }
     void FinishRun() override;
 
@@ -66,7 +66,7 @@ public:
     // Where each camera that got an error entry came from, in list order.
     std::vector<const CameraSource*> FailedCameras() const;
     // The log file's path and why it could not be written.
-    const std::string& LogPath() const { return m_strLogPath; }
+    const std::string& LogPath() const { return m_logPath; }
     const std::string& LogFailureReason() const { return m_strLogFailure; }
 
 private:
@@ -77,8 +77,8 @@ private:
 
     std::vector<CameraEntry> m_entries;
     std::vector<CameraSource> m_sources;
-    int m_nRunOperation;
-    std::string m_strLogPath;
+    int m_runOperation;
+    std::string m_logPath;
     std::string m_strLogFailure;  // written on the worker before FinishRun's callback
     CardResultMessages m_messages;
     OperationLog m_log;

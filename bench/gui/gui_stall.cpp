@@ -49,7 +49,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    CQNCMUDlg& window = *opened.window;
+    MainWindow& window = *opened.window;
 
     std::vector<qint64> gaps;
     QElapsedTimer sinceTick;

@@ -1,7 +1,7 @@
 #include "gui/app/FirstCopy.h"
 
 #include "core/app/InstanceSlots.h"
-#include "gui/app/MainWindowName.h"
+#include "gui/main/MainWindowName.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,29 +41,29 @@ bool AskFirstCopyToComeForward()
     return written;
 }
 
-CFirstCopyListener::CFirstCopyListener(QObject* parent) : QObject(parent), m_pServer(new QLocalServer(this))
+FirstCopyListener::FirstCopyListener(QObject* parent) : QObject(parent), m_server(new QLocalServer(this))
 {
     // Copies of other users must reach the first copy too.
-    m_pServer->setSocketOptions(QLocalServer::WorldAccessOption);
-    connect(m_pServer, &QLocalServer::newConnection, this, &CFirstCopyListener::OnNewConnection);
+    m_server->setSocketOptions(QLocalServer::WorldAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &FirstCopyListener::OnNewConnection);
 }
 
-CFirstCopyListener::~CFirstCopyListener() = default;
+FirstCopyListener::~FirstCopyListener() = default;
 
-bool CFirstCopyListener::Listen()
+bool FirstCopyListener::Listen()
 {
     const QString name = FirstCopyServerName();
-    if (m_pServer->listen(name))
+    if (m_server->listen(name))
         return true;
     // This copy holds slot 1, so whatever is there was left by a copy that
     // ended without cleaning up.
     QLocalServer::removeServer(name);
-    return m_pServer->listen(name);
+    return m_server->listen(name);
 }
 
-void CFirstCopyListener::OnNewConnection()
+void FirstCopyListener::OnNewConnection()
 {
-    while (QLocalSocket* socket = m_pServer->nextPendingConnection()) {
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             // Only the one fixed request exists; anything else is ignored,
@@ -78,7 +78,7 @@ void CFirstCopyListener::OnNewConnection()
     }
 }
 
-void CFirstCopyListener::BringMainWindowForward()
+void FirstCopyListener::BringMainWindowForward()
 {
     QWidget* mainWindow = nullptr;
     for (QWidget* widget : QApplication::topLevelWidgets()) {

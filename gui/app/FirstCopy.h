@@ -14,13 +14,13 @@ QString FirstCopyServerName();
 // second; false when no first copy answered.
 [[nodiscard]] bool AskFirstCopyToComeForward();
 
-class CFirstCopyListener : public QObject
+class FirstCopyListener : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit CFirstCopyListener(QObject* parent = nullptr);
-    ~CFirstCopyListener() override;
+    explicit FirstCopyListener(QObject* parent = nullptr);
+    ~FirstCopyListener() override;
 
     // Only the copy holding slot 1 listens; any socket left by an earlier
     // first copy is stale and is replaced.
@@ -37,5 +37,5 @@ signals:
 private:
     void OnNewConnection();
 
-    QLocalServer* m_pServer = nullptr;
+    QLocalServer* m_server = nullptr;
 };

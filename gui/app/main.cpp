@@ -1,6 +1,6 @@
 #include "core/platform/Process.h"
+#include "gui/app/Application.h"
 #include "gui/app/DialogState.h"
-#include "gui/app/QNCMUApp.h"
 #include "gui/common/GeometryExport.h"
 
 #include <QApplication>
@@ -16,7 +16,7 @@ int main(int argc, char* argv[])
     KeepDialogStateUnstored();
     StartGeometryExportFromEnvironment();
 
-    CQNCMUApp app;
+    Application app;
     app.InitInstance();
     return 0;
 }

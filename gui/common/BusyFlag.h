@@ -2,26 +2,26 @@
 
 // Keeps a command that opens a modal dialog or message box from being entered
 // a second time while that box is open. Window thread only.
-class CBusyGuard
+class BusyGuard
 {
 public:
-    explicit CBusyGuard(bool& flag) : m_flag(flag), m_bEntered(!flag)
+    explicit BusyGuard(bool& flag) : m_flag(flag), m_entered(!flag)
     {
-        if (m_bEntered)
+        if (m_entered)
             m_flag = true;
     }
-    ~CBusyGuard()
+    ~BusyGuard()
     {
-        if (m_bEntered)
+        if (m_entered)
             m_flag = false;
     }
-    CBusyGuard(const CBusyGuard&) = delete;
-    CBusyGuard& operator=(const CBusyGuard&) = delete;
+    BusyGuard(const BusyGuard&) = delete;
+    BusyGuard& operator=(const BusyGuard&) = delete;
 
     // False when the command was already running: return at once.
-    bool Entered() const { return m_bEntered; }
+    bool Entered() const { return m_entered; }
 
 private:
     bool& m_flag;
-    bool m_bEntered;
+    bool m_entered;
 };

@@ -1,9 +1,9 @@
 #include "gui/common/ByteLengthValidator.h"
 
-CByteLengthValidator::CByteLengthValidator(int maxBytes, QObject* parent) : QValidator(parent), m_nMaxBytes(maxBytes) {}
+ByteLengthValidator::ByteLengthValidator(int maxBytes, QObject* parent) : QValidator(parent), m_maxBytes(maxBytes) {}
 
-QValidator::State CByteLengthValidator::validate(QString& input, int& pos) const
+QValidator::State ByteLengthValidator::validate(QString& input, int& pos) const
 {
     Q_UNUSED(pos);
-    return input.toUtf8().size() <= m_nMaxBytes ? Acceptable : Invalid;
+    return input.toUtf8().size() <= m_maxBytes ? Acceptable : Invalid;
 }

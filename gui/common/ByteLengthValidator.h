@@ -6,15 +6,15 @@
 // field holds no more than the input check will take: the limits of host
 // name, account and password are byte counts, and one character may take up
 // to four bytes.
-class CByteLengthValidator : public QValidator
+class ByteLengthValidator : public QValidator
 {
     Q_OBJECT
 
 public:
-    CByteLengthValidator(int maxBytes, QObject* parent = nullptr);
+    ByteLengthValidator(int maxBytes, QObject* parent = nullptr);
 
     State validate(QString& input, int& pos) const override;
 
 private:
-    int m_nMaxBytes;
+    int m_maxBytes;
 };

@@ -7,26 +7,26 @@
 // shows a modal box or dialog, and enables it again at the end of the scope.
 // The window may be destroyed while the box is open; it is then left alone.
 // Window thread only.
-class CDisabledWindowGuard
+class DisabledWindowGuard
 {
 public:
-    explicit CDisabledWindowGuard(QWidget* window) : m_pWindow(window)
+    explicit DisabledWindowGuard(QWidget* window) : m_window(window)
     {
-        if (m_pWindow)
-            m_pWindow->setEnabled(false);
+        if (m_window)
+            m_window->setEnabled(false);
     }
-    ~CDisabledWindowGuard()
+    ~DisabledWindowGuard()
     {
-        if (m_pWindow)
-            m_pWindow->setEnabled(true);
+        if (m_window)
+            m_window->setEnabled(true);
     }
-    CDisabledWindowGuard(const CDisabledWindowGuard&) = delete;
-    CDisabledWindowGuard& operator=(const CDisabledWindowGuard&) = delete;
+    DisabledWindowGuard(const DisabledWindowGuard&) = delete;
+    DisabledWindowGuard& operator=(const DisabledWindowGuard&) = delete;
 
     // Leaves the window disabled: the program is ending and nothing more
     // may be started from it.
-    void KeepDisabled() { m_pWindow = nullptr; }
+    void KeepDisabled() { m_window = nullptr; }
 
 private:
-    QPointer<QWidget> m_pWindow;
+    QPointer<QWidget> m_window;
 };

@@ -12,7 +12,7 @@ namespace {
 
 // Qt's item views draw no grid; a report list shows a line under every row
 // and one to the right of every cell.
-class CGridDelegate : public QStyledItemDelegate
+class GridDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -58,7 +58,7 @@ void ApplyReportListStyle(QTreeWidget& list, QAbstractItemView::SelectionMode se
     list.setSelectionBehavior(QAbstractItemView::SelectRows);
     list.setSortingEnabled(false);
     list.setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list.setItemDelegate(new CGridDelegate(&list));
+    list.setItemDelegate(new GridDelegate(&list));
     QHeaderView* header = list.header();
     header->setSectionsClickable(false);
     header->setSortIndicatorShown(false);

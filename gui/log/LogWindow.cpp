@@ -4,15 +4,15 @@
 #include "core/res/ListWidths.h"
 #include "core/res/StringIds.h"
 #include "core/res/StringTable.h"
-#include "gui/app/ProgramIcon.h"
 #include "gui/common/BusyFlag.h"
 #include "gui/common/DialogUnits.h"
+#include "gui/common/ProgramIcon.h"
 #include "gui/common/TextFit.h"
 #include "gui/common/UiStrings.h"
 #include "gui/common/WarningBox.h"
 #include "gui/common/WindowThread.h"
 #include "gui/log/LogIcons.h"
-#include "gui/log/LogListCtrl.h"
+#include "gui/log/LogListView.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -32,9 +32,9 @@ namespace {
 
 // Process-wide busy flags of the three commands (window thread only), so a
 // second press while the first is still being handled does nothing.
-bool g_bStopBusy = false;
-bool g_bSaveBusy = false;
-bool g_bCloseBusy = false;
+bool g_stopBusy = false;
+bool g_saveBusy = false;
+bool g_closeBusy = false;
 
 // Column widths of the English table, for a table that is missing or too
 // short: a column of width 0 could not even be seen.
@@ -46,7 +46,7 @@ constexpr int kWidestMessageCode = 5;
 
 }  // namespace
 
-CQNCLogDlg::CQNCLogDlg(ILogWindowOwner& owner, const QString& instanceSuffix, const StringTable* strings)
+LogWindow::LogWindow(LogWindowOwner& owner, const QString& instanceSuffix, const StringTable* strings)
     : QDialog(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                            Qt::WindowCloseButtonHint)
     , m_owner(owner)
@@ -71,69 +71,69 @@ CQNCLogDlg::CQNCLogDlg(ILogWindowOwner& owner, const QString& instanceSuffix, co
     RecordOpeningLayout();
 }
 
-CQNCLogDlg::~CQNCLogDlg()
+LogWindow::~LogWindow()
 {
-    if (!m_bOwnerNotified) {
-        m_bOwnerNotified = true;
+    if (!m_ownerNotified) {
+        m_ownerNotified = true;
         m_owner.OnLogWindowDestroyed();
     }
 }
 
-void CQNCLogDlg::CreateControls()
+void LogWindow::CreateControls()
 {
     const DialogUnits units(font());
     auto key = [this](std::string_view name) { return FromBytes(m_strings.Get(name)); };
 
     // Created in the tab order of the window: list, Save, Stop, Close.
-    m_pList = new CSpLogListCtrl(this);
-    m_pList->setGeometry(units.rect(7, 22, 510, 217));
+    m_list = new LogListView(this);
+    m_list->setGeometry(units.rect(7, 22, 510, 217));
 
-    m_pSaveButton = new QPushButton(key("log.button_save"), this);
-    m_pSaveButton->setObjectName(QStringLiteral("saveButton"));
-    m_pSaveButton->setGeometry(units.rect(453, 245, 64, 14));
-    m_pSaveButton->setEnabled(false);
-    m_pSaveButton->setVisible(false);
+    m_saveButton = new QPushButton(key("log.button_save"), this);
+    m_saveButton->setObjectName(QStringLiteral("saveButton"));
+    m_saveButton->setGeometry(units.rect(453, 245, 64, 14));
+    m_saveButton->setEnabled(false);
+    m_saveButton->setVisible(false);
 
-    m_pStopButton = new QPushButton(key("log.button_stop"), this);
-    m_pStopButton->setObjectName(QStringLiteral("stopButton"));
-    m_pStopButton->setGeometry(units.rect(360, 270, 64, 13));
+    m_stopButton = new QPushButton(key("log.button_stop"), this);
+    m_stopButton->setObjectName(QStringLiteral("stopButton"));
+    m_stopButton->setGeometry(units.rect(360, 270, 64, 13));
 
-    m_pCloseButton = new QPushButton(key("log.button_close"), this);
-    m_pCloseButton->setObjectName(QStringLiteral("closeButton"));
-    m_pCloseButton->setGeometry(units.rect(453, 270, 64, 13));
+    m_closeButton = new QPushButton(key("log.button_close"), this);
+    m_closeButton->setObjectName(QStringLiteral("closeButton"));
+    m_closeButton->setGeometry(units.rect(453, 270, 64, 13));
 
-    m_pCounter = new QLabel(key("log.counter_initial"), this);
-    m_pCounter->setObjectName(QStringLiteral("counterLabel"));
-    m_pCounter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_pCounter->setGeometry(units.rect(450, 11, 67, 9));
+    m_counter = new QLabel(key("log.counter_initial"), this);
+    m_counter->setObjectName(QStringLiteral("counterLabel"));
+    m_counter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_counter->setGeometry(units.rect(450, 11, 67, 9));
 
-    m_pSeparator = new QFrame(this);
-    m_pSeparator->setObjectName(QStringLiteral("separatorLine"));
-    m_pSeparator->setFrameShape(QFrame::HLine);
-    m_pSeparator->setFrameShadow(QFrame::Sunken);
-    m_pSeparator->setGeometry(units.rect(7, 264, 510, 1));
+    m_separator = new QFrame(this);
+    m_separator->setObjectName(QStringLiteral("separatorLine"));
+    m_separator->setFrameShape(QFrame::HLine);
+    m_separator->setFrameShadow(QFrame::Sunken);
+    m_separator->setGeometry(units.rect(7, 264, 510, 1));
 
     // A translation longer than the English text widens its control to the
     // left, into the free room of the template.
-    FitRowToTheRight({m_pStopButton, m_pCloseButton}, units.x(7));
-    GrowLeftToFit(*m_pSaveButton, units.x(7));
-    GrowLeftToFit(*m_pCounter, units.x(7));
+    FitRowToTheRight({m_stopButton, m_closeButton}, units.x(7));
+    GrowLeftToFit(*m_saveButton, units.x(7));
+    GrowLeftToFit(*m_counter, units.x(7));
 
     // A hidden, disabled default button takes Enter, so Enter does nothing
     // unless a button has the focus.
-    m_pOkButton = new QPushButton(key("common.button_ok"), this);
-    m_pOkButton->setObjectName(QStringLiteral("okButton"));
-    m_pOkButton->setGeometry(units.rect(0, 0, 50, 14));
-    m_pOkButton->setDefault(true);
-    m_pOkButton->setEnabled(false);
-    m_pOkButton->setVisible(false);
+    m_okButton = new QPushButton(key("common.button_ok"), this);
+    m_okButton->setObjectName(QStringLiteral("okButton"));
+    m_okButton->setGeometry(units.rect(0, 0, 50, 14));
+    m_okButton->setDefault(true);
+    m_okButton->setEnabled(false);
+    m_okButton->setVisible(false);
 
-    connect(m_pStopButton, &QPushButton::clicked, this, &CQNCLogDlg::OnStop);
-    connect(m_pSaveButton, &QPushButton::clicked, this, &CQNCLogDlg::OnSave);
-    connect(m_pCloseButton, &QPushButton::clicked, this, &CQNCLogDlg::reject);
+    connect(m_stopButton, &QPushButton::clicked, this, &LogWindow::OnStop);
+    connect(m_saveButton, &QPushButton::clicked, this, &LogWindow::OnSave);
+    connect(m_closeButton, &QPushButton::clicked, this, &LogWindow::reject);
 }
 
-void CQNCLogDlg::SetUpColumns()
+void LogWindow::SetUpColumns()
 {
     std::vector<int> widths;
     LoadListWidths(widths, 10, 16, m_strings.Language());
@@ -150,7 +150,7 @@ void CQNCLogDlg::SetUpColumns()
         int width;
     };
     // clang-format off
-    const Column columns[CSpLogListCtrl::kColumnCount] = {
+    const Column columns[LogListView::kColumnCount] = {
         {Ids::kHeaderCode, w[0]},
         {Ids::kHeaderDateTime, w[2]},
         {Ids::kHeaderHostName, w[2]},
@@ -166,7 +166,7 @@ void CQNCLogDlg::SetUpColumns()
     QStringList headers;
     for (const Column& column : columns)
         headers << FromBytes(m_strings.Get(column.header));
-    m_pList->setHeaderLabels(headers);
+    m_list->setHeaderLabels(headers);
 
     // The table's widths were made for the templates' font: scaled to this
     // font they keep room for what each column was sized to hold. The date
@@ -175,108 +175,108 @@ void CQNCLogDlg::SetUpColumns()
     const DialogUnits units(font());
     std::string noSettings;
     m_owner.ResultMessages().GetResultMessage(kWidestMessageCode, noSettings);
-    const QFontMetrics metrics = m_pList->fontMetrics();
-    const int cellMargins = 2 * (m_pList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_pList) + 1) +
+    const QFontMetrics metrics = m_list->fontMetrics();
+    const int cellMargins = 2 * (m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1) +
                             metrics.averageCharWidth();
-    for (int i = 0; i < CSpLogListCtrl::kColumnCount; ++i) {
-        int width = std::max(units.scaledWidth(columns[i].width), m_pList->header()->sectionSizeHint(i));
+    for (int i = 0; i < LogListView::kColumnCount; ++i) {
+        int width = std::max(units.scaledWidth(columns[i].width), m_list->header()->sectionSizeHint(i));
         if (columns[i].header == Ids::kHeaderDateTime)
             width = std::max(width, metrics.horizontalAdvance(QLatin1String(kWidestDateTime)) + cellMargins);
         else if (columns[i].header == Ids::kHeaderMessage)
             width = std::max(width, metrics.horizontalAdvance(FromBytes(noSettings)) + cellMargins);
-        m_pList->setColumnWidth(i, width);
+        m_list->setColumnWidth(i, width);
     }
 }
 
-void CQNCLogDlg::RecordOpeningLayout()
+void LogWindow::RecordOpeningLayout()
 {
     m_initialWindow = QRect(QPoint(0, 0), size());
-    m_initialList = m_pList->geometry();
-    m_initialCounter = m_pCounter->geometry();
-    m_initialSave = m_pSaveButton->geometry();
-    m_initialSeparator = m_pSeparator->geometry();
-    m_initialStop = m_pStopButton->geometry();
-    m_initialClose = m_pCloseButton->geometry();
-    m_bLayoutReady = true;
+    m_initialList = m_list->geometry();
+    m_initialCounter = m_counter->geometry();
+    m_initialSave = m_saveButton->geometry();
+    m_initialSeparator = m_separator->geometry();
+    m_initialStop = m_stopButton->geometry();
+    m_initialClose = m_closeButton->geometry();
+    m_layoutReady = true;
     // Larger than it opened, never smaller.
     setMinimumSize(m_initialWindow.size());
 }
 
-void CQNCLogDlg::ApplyLayout()
+void LogWindow::ApplyLayout()
 {
     // Every position comes from the opening layout, so moving the window
     // changes nothing and repeated resizing cannot drift. In client
     // coordinates the left and top edges never move.
     const int dx = width() - m_initialWindow.width();
     const int dy = height() - m_initialWindow.height();
-    m_pList->setGeometry(m_initialList.adjusted(0, 0, dx, dy));
-    m_pCounter->setGeometry(m_initialCounter.translated(dx, 0));
-    m_pSaveButton->setGeometry(m_initialSave.translated(dx, dy));
-    m_pSeparator->setGeometry(m_initialSeparator.adjusted(0, dy, dx, dy));
-    m_pStopButton->setGeometry(m_initialStop.translated(dx, dy));
-    m_pCloseButton->setGeometry(m_initialClose.translated(dx, dy));
+    m_list->setGeometry(m_initialList.adjusted(0, 0, dx, dy));
+    m_counter->setGeometry(m_initialCounter.translated(dx, 0));
+    m_saveButton->setGeometry(m_initialSave.translated(dx, dy));
+    m_separator->setGeometry(m_initialSeparator.adjusted(0, dy, dx, dy));
+    m_stopButton->setGeometry(m_initialStop.translated(dx, dy));
+    m_closeButton->setGeometry(m_initialClose.translated(dx, dy));
 }
 
-void CQNCLogDlg::resizeEvent(QResizeEvent* event)
+void LogWindow::resizeEvent(QResizeEvent* event)
 {
     const bool maximized = isMaximized();
-    if (m_bLayoutReady) {
+    if (m_layoutReady) {
         ApplyLayout();
-        if (m_bLastSizeMaximized && !maximized)
+        if (m_lastSizeMaximized && !maximized)
             EnsureSelectionVisible();
     }
-    m_bLastSizeMaximized = maximized;
+    m_lastSizeMaximized = maximized;
     QDialog::resizeEvent(event);
 }
 
-void CQNCLogDlg::changeEvent(QEvent* event)
+void LogWindow::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::WindowStateChange) {
         const auto* change = static_cast<QWindowStateChangeEvent*>(event);
         // Some window managers report the new state after the new size; look
         // again once both have arrived.
         if ((change->oldState() & Qt::WindowMaximized) && !isMaximized())
-            QTimer::singleShot(0, this, &CQNCLogDlg::EnsureSelectionVisible);
+            QTimer::singleShot(0, this, &LogWindow::EnsureSelectionVisible);
     }
     QDialog::changeEvent(event);
 }
 
-void CQNCLogDlg::EnsureSelectionVisible()
+void LogWindow::EnsureSelectionVisible()
 {
-    const int row = m_pList->GetSelectedRow();
+    const int row = m_list->GetSelectedRow();
     if (row >= 0)
-        m_pList->EnsureRowVisible(row);
+        m_list->EnsureRowVisible(row);
 }
 
-void CQNCLogDlg::OnStop()
+void LogWindow::OnStop()
 {
-    const CBusyGuard guard(g_bStopBusy);
+    const BusyGuard guard(g_stopBusy);
     if (!guard.Entered())
         return;
-    m_pStopButton->setEnabled(false);
+    m_stopButton->setEnabled(false);
     m_log.RequestStop();
 }
 
-void CQNCLogDlg::OnSave()
+void LogWindow::OnSave()
 {
-    const CBusyGuard guard(g_bSaveBusy);
+    const BusyGuard guard(g_saveBusy);
     if (!guard.Entered())
         return;
     m_owner.SaveLogAs();
 }
 
-void CQNCLogDlg::accept()
+void LogWindow::accept()
 {
     // Enter never closes the log window.
 }
 
-void CQNCLogDlg::reject()
+void LogWindow::reject()
 {
     // While a run is in progress the window stays: its worker still writes
     // into the list and the pending text.
-    if (m_bClosing || m_bRunInProgress)
+    if (m_closing || m_runInProgress)
         return;
-    const CBusyGuard guard(g_bCloseBusy);
+    const BusyGuard guard(g_closeBusy);
     if (!guard.Entered())
         return;
 
@@ -285,7 +285,7 @@ void CQNCLogDlg::reject()
         return;
     }
 
-    const QPointer<CQNCLogDlg> self(this);
+    const QPointer<LogWindow> self(this);
     m_owner.SetMainWindowEnabled(false);
     const bool yes =
         AskWarningQuestion(this, FromBytes(m_strings.Get(Ids::kAppTitle)),
@@ -301,49 +301,49 @@ void CQNCLogDlg::reject()
     }
 }
 
-void CQNCLogDlg::DestroyWindow()
+void LogWindow::DestroyWindow()
 {
-    m_bClosing = true;
+    m_closing = true;
     hide();
     // The owner forgets the window at once, so a run started before the
     // deferred delete makes a new one; the list and pending text go with it.
-    if (!m_bOwnerNotified) {
-        m_bOwnerNotified = true;
+    if (!m_ownerNotified) {
+        m_ownerNotified = true;
         m_owner.OnLogWindowDestroyed();
     }
     deleteLater();
 }
 
-void CQNCLogDlg::PrepareForRun()
+void LogWindow::PrepareForRun()
 {
     RunOnWindowThread(this, [this] {
-        m_bRunInProgress = true;
-        m_pSaveButton->setEnabled(true);
-        m_pStopButton->setEnabled(true);
-        m_pCloseButton->setEnabled(false);
+        m_runInProgress = true;
+        m_saveButton->setEnabled(true);
+        m_stopButton->setEnabled(true);
+        m_closeButton->setEnabled(false);
     });
 }
 
-void CQNCLogDlg::FinishRunState()
+void LogWindow::FinishRunState()
 {
     RunOnWindowThread(this, [this] {
-        m_bRunInProgress = false;
-        m_pSaveButton->setEnabled(true);
-        m_pStopButton->setEnabled(false);
-        m_pCloseButton->setEnabled(true);
-        m_pCloseButton->setFocus(Qt::OtherFocusReason);
+        m_runInProgress = false;
+        m_saveButton->setEnabled(true);
+        m_stopButton->setEnabled(false);
+        m_closeButton->setEnabled(true);
+        m_closeButton->setFocus(Qt::OtherFocusReason);
     });
 }
 
-void CQNCLogDlg::ShowSaveButton(bool shown)
+void LogWindow::ShowSaveButton(bool shown)
 {
     RunOnWindowThread(this, [this, shown] {
-        m_pSaveButton->setEnabled(shown);
-        m_pSaveButton->setVisible(shown);
+        m_saveButton->setEnabled(shown);
+        m_saveButton->setVisible(shown);
     });
 }
 
-void CQNCLogDlg::RestoreAndRaise()
+void LogWindow::RestoreAndRaise()
 {
     RunOnWindowThread(this, [this] {
         if (isMinimized())
@@ -354,18 +354,18 @@ void CQNCLogDlg::RestoreAndRaise()
     });
 }
 
-void CQNCLogDlg::ResetForRun()
+void LogWindow::ResetForRun()
 {
     RunOnWindowThread(this, [this] {
-        m_pList->DeleteAllItems();
-        m_pList->SetIcons(LoadLogIcons());
+        m_list->DeleteAllItems();
+        m_list->SetIcons(LoadLogIcons());
     });
 }
 
-void CQNCLogDlg::AddRow(const LogRow& row)
+void LogWindow::AddRow(const LogRow& row)
 {
     RunOnWindowThread(this, [this, &row] {
-        const int n = m_pList->AppendRow(FromBytes(row.codeText), row.icon);
+        const int n = m_list->AppendRow(FromBytes(row.codeText), row.icon);
         // The host is the camera list's bytes, which need not be UTF-8: it
         // is shown as the camera list shows it.
         // clang-format off
@@ -381,13 +381,13 @@ void CQNCLogDlg::AddRow(const LogRow& row)
             FromBytes(row.details[5]),
         };
         // clang-format on
-        for (int column = 1; column < CSpLogListCtrl::kColumnCount; ++column)
-            m_pList->SetItemText(n, column, texts[column - 1]);
-        m_pList->EnsureRowVisible(n);
+        for (int column = 1; column < LogListView::kColumnCount; ++column)
+            m_list->SetItemText(n, column, texts[column - 1]);
+        m_list->EnsureRowVisible(n);
     });
 }
 
-void CQNCLogDlg::SetCounter(const std::string& text)
+void LogWindow::SetCounter(const std::string& text)
 {
-    RunOnWindowThread(this, [this, &text] { m_pCounter->setText(FromBytes(text)); });
+    RunOnWindowThread(this, [this, &text] { m_counter->setText(FromBytes(text)); });
 }

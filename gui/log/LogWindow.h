@@ -9,17 +9,17 @@
 #include <functional>
 #include <string>
 
-class CSpLogListCtrl;
+class LogListView;
 class QFrame;
 class QLabel;
 class QPushButton;
 class StringTable;
 
 // The main window, as the log window sees it. Called on the window thread.
-class ILogWindowOwner
+class LogWindowOwner
 {
 public:
-    virtual ~ILogWindowOwner() = default;
+    virtual ~LogWindowOwner() = default;
     // False while log text waits to be written to the log file.
     virtual bool IsLogSaved() const = 0;
     virtual void SetLogSaved(bool saved) = 0;
@@ -45,7 +45,7 @@ public:
 // window thread while the worker waits. The run-state calls below may also
 // be made from the worker (the end of a run is handled there); they too are
 // carried out on the window thread before they return.
-class CQNCLogDlg : public QDialog, public LogView
+class LogWindow : public QDialog, public LogView
 {
     Q_OBJECT
 
@@ -53,14 +53,14 @@ public:
     // instanceSuffix follows string 103 in the caption (" (2)" for the
     // second copy, empty for the first). strings: the table of the builders'
     // texts; the interface language's table when null.
-    explicit CQNCLogDlg(ILogWindowOwner& owner, const QString& instanceSuffix = QString(),
-                        const StringTable* strings = nullptr);
-    ~CQNCLogDlg() override;
+    explicit LogWindow(LogWindowOwner& owner, const QString& instanceSuffix = QString(),
+                       const StringTable* strings = nullptr);
+    ~LogWindow() override;
 
     // The log of the run: builders, pending text, stop request.
     OperationLog& Log() { return m_log; }
     const OperationLog& Log() const { return m_log; }
-    CSpLogListCtrl& List() { return *m_pList; }
+    LogListView& List() { return *m_list; }
 
     // A run starts: Save and Stop enabled, Close disabled; the window cannot
     // be closed (Esc, Close, the window's close button) until FinishRunState.
@@ -73,7 +73,7 @@ public:
     void ShowSaveButton(bool shown);
     // At every later run: un-minimise, show on top and activate.
     void RestoreAndRaise();
-    bool IsRunInProgress() const { return m_bRunInProgress; }
+    bool IsRunInProgress() const { return m_runInProgress; }
 
     // LogView; any thread.
     void ResetForRun() override;
@@ -103,23 +103,23 @@ private:
     void EnsureSelectionVisible();
     void DestroyWindow();
 
-    ILogWindowOwner& m_owner;
+    LogWindowOwner& m_owner;
     const StringTable& m_strings;
     OperationLog m_log;
 
-    CSpLogListCtrl* m_pList = nullptr;
-    QLabel* m_pCounter = nullptr;
-    QPushButton* m_pSaveButton = nullptr;
-    QFrame* m_pSeparator = nullptr;
-    QPushButton* m_pStopButton = nullptr;
-    QPushButton* m_pCloseButton = nullptr;
-    QPushButton* m_pOkButton = nullptr;
+    LogListView* m_list = nullptr;
+    QLabel* m_counter = nullptr;
+    QPushButton* m_saveButton = nullptr;
+    QFrame* m_separator = nullptr;
+    QPushButton* m_stopButton = nullptr;
+    QPushButton* m_closeButton = nullptr;
+    QPushButton* m_okButton = nullptr;
 
-    bool m_bLayoutReady = false;
-    bool m_bRunInProgress = false;
-    bool m_bClosing = false;
-    bool m_bOwnerNotified = false;
-    bool m_bLastSizeMaximized = false;
+    bool m_layoutReady = false;
+    bool m_runInProgress = false;
+    bool m_closing = false;
+    bool m_ownerNotified = false;
+    bool m_lastSizeMaximized = false;
     QRect m_initialWindow;
     QRect m_initialList;
     QRect m_initialCounter;

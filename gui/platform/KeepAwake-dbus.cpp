@@ -28,14 +28,14 @@ constexpr char kWhy[] = "Camera operation in progress";
 constexpr int kCallTimeoutMs = 2000;
 
 // What is held, touched only on the keep-awake thread.
-class CInhibition
+class Inhibition
 {
 public:
-    ~CInhibition() { Drop(); }
+    ~Inhibition() { Drop(); }
 
     void Take()
     {
-        if (m_nLockFd >= 0 || m_nCookie != 0)
+        if (m_lockFd >= 0 || m_cookie != 0)
             return;
         if (!TakeSleepLock())
             TakePowerInhibit();
@@ -44,17 +44,17 @@ public:
     void Drop()
     {
         // logind ends the inhibitor when its last descriptor closes.
-        if (m_nLockFd >= 0) {
-            ::close(m_nLockFd);
-            m_nLockFd = -1;
+        if (m_lockFd >= 0) {
+            ::close(m_lockFd);
+            m_lockFd = -1;
         }
-        if (m_nCookie != 0) {
+        if (m_cookie != 0) {
             QDBusMessage call =
                 QDBusMessage::createMethodCall(QString::fromLatin1(kPowerService), QString::fromLatin1(kPowerPath),
                                                QString::fromLatin1(kPowerInterface), QStringLiteral("UnInhibit"));
-            call << m_nCookie;
+            call << m_cookie;
             QDBusConnection::sessionBus().call(call, QDBus::Block, kCallTimeoutMs);
-            m_nCookie = 0;
+            m_cookie = 0;
         }
     }
 
@@ -76,8 +76,8 @@ private:
         if (!descriptor.isValid())
             return false;
         // The reply's descriptor closes with the reply; keep a copy of our own.
-        m_nLockFd = ::dup(descriptor.fileDescriptor());
-        return m_nLockFd >= 0;
+        m_lockFd = ::dup(descriptor.fileDescriptor());
+        return m_lockFd >= 0;
     }
 
     void TakePowerInhibit()
@@ -91,24 +91,24 @@ private:
         call << QString::fromLatin1(kWho) << QString::fromLatin1(kWhy);
         const QDBusMessage reply = bus.call(call, QDBus::Block, kCallTimeoutMs);
         if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-            m_nCookie = reply.arguments().constFirst().toUInt();
+            m_cookie = reply.arguments().constFirst().toUInt();
     }
 
-    int m_nLockFd = -1;
-    unsigned m_nCookie = 0;
+    int m_lockFd = -1;
+    unsigned m_cookie = 0;
 };
 
-class CDBusKeepAwake : public IKeepAwake
+class DBusKeepAwake : public KeepAwake
 {
 public:
-    CDBusKeepAwake()
+    DBusKeepAwake()
     {
         m_thread.setObjectName(QStringLiteral("keep-awake"));
         m_context.moveToThread(&m_thread);
         m_thread.start();
     }
 
-    ~CDBusKeepAwake() override
+    ~DBusKeepAwake() override
     {
         // Posted after any pending take, so the release comes last; the
         // thread ends once it has been carried out.
@@ -136,12 +136,12 @@ private:
     QThread m_thread;
     // Lives on m_thread: the calls posted to it run there, one at a time.
     QObject m_context;
-    CInhibition m_inhibition;
+    Inhibition m_inhibition;
 };
 
 }  // namespace
 
-std::unique_ptr<IKeepAwake> CreateSystemKeepAwake()
+std::unique_ptr<KeepAwake> CreateSystemKeepAwake()
 {
-    return std::make_unique<CDBusKeepAwake>();
+    return std::make_unique<DBusKeepAwake>();
 }

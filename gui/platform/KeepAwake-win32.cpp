@@ -4,7 +4,7 @@
 
 namespace {
 
-class CWin32KeepAwake : public IKeepAwake
+class Win32KeepAwake : public KeepAwake
 {
 public:
     // ES_SYSTEM_REQUIRED alone resets the idle-sleep countdown once and sets
@@ -14,7 +14,7 @@ public:
 
 }  // namespace
 
-std::unique_ptr<IKeepAwake> CreateSystemKeepAwake()
+std::unique_ptr<KeepAwake> CreateSystemKeepAwake()
 {
-    return std::make_unique<CWin32KeepAwake>();
+    return std::make_unique<Win32KeepAwake>();
 }

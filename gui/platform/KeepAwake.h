@@ -7,10 +7,10 @@
 // pokes it when a run starts and every 30 seconds while it lasts, and
 // releases it when the run ends. Both are called on the window thread and
 // return at once; whatever talks to the system does so elsewhere.
-class IKeepAwake
+class KeepAwake
 {
 public:
-    virtual ~IKeepAwake() = default;
+    virtual ~KeepAwake() = default;
     // A run is in progress: hold the machine awake (again) if not held.
     virtual void Poke() = 0;
     // The run has ended: let the machine sleep again.
@@ -22,4 +22,4 @@ public:
 // where logind is not there the session's power-management inhibit; nothing
 // when neither answers. Windows: SetThreadExecutionState on every poke.
 // Never fails.
-std::unique_ptr<IKeepAwake> CreateSystemKeepAwake();
+std::unique_ptr<KeepAwake> CreateSystemKeepAwake();

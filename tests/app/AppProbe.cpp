@@ -12,10 +12,10 @@
 //                       and prints "language <id> satellite <0|1>",
 //                       "title <program title>" and "message109 <text>".
 #include "core/res/StringIds.h"
+#include "gui/app/Application.h"
 #include "gui/app/FirstCopy.h"
-#include "gui/app/MainWindowName.h"
-#include "gui/app/QNCMUApp.h"
 #include "gui/common/UiStrings.h"
+#include "gui/main/MainWindowName.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -36,7 +36,7 @@ void Print(const QString& line)
 
 int RunSlot(QApplication& application)
 {
-    CQNCMUApp app;
+    Application app;
     if (!app.ClaimInstanceSlot()) {
         Print(QStringLiteral("refused"));
         return 3;
@@ -47,7 +47,7 @@ int RunSlot(QApplication& application)
         mainWindow.setObjectName(QLatin1String(kMainWindowObjectName));
         mainWindow.setWindowTitle(Tr(Ids::kAppTitle) + app.GetInstanceSuffix());
         mainWindow.showMinimized();
-        QObject::connect(app.FirstCopy(), &CFirstCopyListener::comeForwardRequested, [&mainWindow] {
+        QObject::connect(app.FirstCopy(), &FirstCopyListener::comeForwardRequested, [&mainWindow] {
             Print(QStringLiteral("came-forward minimized=%1 visible=%2")
                       .arg(mainWindow.isMinimized() ? 1 : 0)
                       .arg(mainWindow.isVisible() ? 1 : 0));
@@ -68,7 +68,7 @@ int RunSlot(QApplication& application)
 
 int RunLanguage(const char* satelliteFolder)
 {
-    CQNCMUApp app;
+    Application app;
     if (satelliteFolder)
         app.SetSatelliteDirectory(QString::fromLocal8Bit(satelliteFolder));
     app.ApplyInterfaceLanguage(SystemUiLanguage());

@@ -3,8 +3,8 @@
 #include "core/platform/Platform.h"
 #include "core/res/StringIds.h"
 #include "core/res/StringTable.h"
-#include "gui/app/AboutDlg.h"
-#include "gui/app/EulaDlg.h"
+#include "gui/app/AgreementDialog.h"
+#include "gui/common/AboutDialog.h"
 #include "gui/common/DialogUnits.h"
 #include "gui/common/UiStrings.h"
 
@@ -69,7 +69,7 @@ int Exec(QDialog& dialog, const std::function<void(QDialog*)>& answer)
 
 void DialogsTest::cleanup()
 {
-    CAboutDlg::SetLogWindowLookup(nullptr);
+    AboutDialog::SetLogWindowLookup(nullptr);
     SetUiStrings(StringTable::ForLanguage(fp::kLangEnglish));
 }
 
@@ -87,7 +87,7 @@ void DialogsTest::agreementTextOfEachLanguage()
     QVERIFY(bytes.size() > 500);
 
     SetUiStrings(StringTable::ForLanguage(language));
-    CQNCEULADlg dialog;
+    AgreementDialog dialog;
     QCOMPARE(dialog.Text(), std::string(bytes));
     auto edit = dialog.findChild<QPlainTextEdit*>(QStringLiteral("agreementTextEdit"));
     QVERIFY(edit);
@@ -110,13 +110,13 @@ void DialogsTest::agreementTextOfEachLanguage()
 void DialogsTest::agreementTextFallsBackToEnglish()
 {
     const std::string english(fenrow::res::Find("eula/1033.txt"));
-    QCOMPARE(CQNCEULADlg::AgreementText(1049), english);
-    QCOMPARE(CQNCEULADlg(1049).Text(), english);
+    QCOMPARE(AgreementDialog::AgreementText(1049), english);
+    QCOMPARE(AgreementDialog(1049).Text(), english);
 }
 
 void DialogsTest::agreementTextCannotBeEdited()
 {
-    CQNCEULADlg dialog(fp::kLangEnglish);
+    AgreementDialog dialog(fp::kLangEnglish);
     dialog.show();
     auto edit = dialog.findChild<QPlainTextEdit*>(QStringLiteral("agreementTextEdit"));
     QVERIFY(edit);
@@ -135,7 +135,7 @@ void DialogsTest::agreementTextCannotBeEdited()
 
 void DialogsTest::agreementOpensWithDeclineFocusedAndDefault()
 {
-    CQNCEULADlg dialog(fp::kLangEnglish);
+    AgreementDialog dialog(fp::kLangEnglish);
     QString focused;
     bool declineDefault = false;
     bool agreeDefault = true;
@@ -166,7 +166,7 @@ void DialogsTest::agreementResult()
 {
     QFETCH(int, way);
     QFETCH(int, result);
-    CQNCEULADlg dialog(fp::kLangEnglish);
+    AgreementDialog dialog(fp::kLangEnglish);
     const int answer = Exec(dialog, [way](QDialog* shown) {
         switch (way) {
         case 0:
@@ -193,7 +193,7 @@ void DialogsTest::agreementResult()
 
 void DialogsTest::agreementHasNoCloseButton()
 {
-    CQNCEULADlg dialog(fp::kLangEnglish);
+    AgreementDialog dialog(fp::kLangEnglish);
     const Qt::WindowFlags flags = dialog.windowFlags();
     QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
     QVERIFY(flags.testFlag(Qt::WindowTitleHint));
@@ -204,7 +204,7 @@ void DialogsTest::agreementHasNoCloseButton()
 
 void DialogsTest::agreementFollowsItsTemplate()
 {
-    CQNCEULADlg dialog(fp::kLangEnglish);
+    AgreementDialog dialog(fp::kLangEnglish);
     const DialogUnits units(dialog.font());
     QCOMPARE(dialog.size(), QSize(units.x(358), units.y(300)));
     QCOMPARE(dialog.findChild<QPlainTextEdit*>(QStringLiteral("agreementTextEdit"))->geometry(),
@@ -225,7 +225,7 @@ void DialogsTest::aboutShowsTitleVersionAndNotices()
     QFETCH(int, language);
     const StringTable& strings = StringTable::ForLanguage(language);
     SetUiStrings(strings);
-    CAboutDlg about;
+    AboutDialog about;
     QCOMPARE(about.windowTitle(), FromBytes(strings.Get(Ids::kAboutTitle)));
     const QString version = about.findChild<QLabel*>(QStringLiteral("versionLabel"))->text();
     QVERIFY2(version.endsWith(QStringLiteral(" 2.0.0.17")), qPrintable(version));
@@ -248,10 +248,10 @@ void DialogsTest::aboutDisablesTheLogWindowWhileOpen()
 {
     QWidget logWindow;
     logWindow.show();
-    CAboutDlg::SetLogWindowLookup([&logWindow] { return &logWindow; });
+    AboutDialog::SetLogWindowLookup([&logWindow] { return &logWindow; });
     bool enabledWhileOpen = true;
     {
-        CAboutDlg about;
+        AboutDialog about;
         Exec(about, [&](QDialog* shown) {
             enabledWhileOpen = logWindow.isEnabled();
             shown->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
@@ -266,9 +266,9 @@ void DialogsTest::aboutLooksTheLogWindowUpAgainWhenClosing()
 {
     auto first = std::make_unique<QWidget>();
     QWidget* current = first.get();
-    CAboutDlg::SetLogWindowLookup([&current] { return current; });
+    AboutDialog::SetLogWindowLookup([&current] { return current; });
     {
-        CAboutDlg about;
+        AboutDialog about;
         QVERIFY(!first->isEnabled());
         // The log window goes away while the box is open.
         first.reset();
@@ -277,7 +277,7 @@ void DialogsTest::aboutLooksTheLogWindowUpAgainWhenClosing()
     QWidget second;
     current = &second;
     {
-        CAboutDlg about;
+        AboutDialog about;
         QVERIFY(!second.isEnabled());
     }
     QVERIFY(second.isEnabled());
@@ -288,19 +288,19 @@ void DialogsTest::aboutWithoutLogWindowChangesNothing()
     QWidget other;
     other.show();
     {
-        CAboutDlg about;
+        AboutDialog about;
         Exec(about, [](QDialog* shown) { QTest::keyClick(shown, Qt::Key_Escape); });
     }
-    CAboutDlg::SetLogWindowLookup([] { return nullptr; });
+    AboutDialog::SetLogWindowLookup([] { return nullptr; });
     {
-        CAboutDlg about;
+        AboutDialog about;
     }
     QVERIFY(other.isEnabled());
 }
 
 void DialogsTest::aboutOkIsDefault()
 {
-    CAboutDlg about;
+    AboutDialog about;
     QString focused;
     const int result = Exec(about, [&](QDialog*) {
         focused = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
@@ -320,10 +320,10 @@ void DialogsTest::screenshots()
     QVERIFY(QDir().mkpath(folder));
     for (const auto& [language, suffix] : {std::pair{fp::kLangEnglish, "en"}, std::pair{fp::kLangJapanese, "ja"}}) {
         SetUiStrings(StringTable::ForLanguage(language));
-        CQNCEULADlg agreement(language);
+        AgreementDialog agreement(language);
         agreement.show();
         QVERIFY(agreement.grab().save(folder + QStringLiteral("/agreement-%1.png").arg(QLatin1String(suffix))));
-        CAboutDlg about;
+        AboutDialog about;
         about.show();
         QVERIFY(about.grab().save(folder + QStringLiteral("/about-%1.png").arg(QLatin1String(suffix))));
     }

@@ -2,8 +2,8 @@
 
 #include "core/app/InstanceSlots.h"
 #include "core/res/StringIds.h"
-#include "gui/app/InstanceSuffix.h"
-#include "gui/app/QNCMUApp.h"
+#include "gui/app/Application.h"
+#include "gui/common/InstanceSuffix.h"
 #include "gui/common/UiStrings.h"
 
 #include <QDir>
@@ -100,7 +100,7 @@ void InstanceSlotTest::eleventhCopyIsRefusedAndBringsTheFirstForward()
     CModalAnswerer answerer;
     const CModalAnswerer::CAnswered tooMany = answerer.AnswerMessageBox(QMessageBox::Ok);
 
-    CQNCMUApp app;
+    Application app;
     QVERIFY(!app.ClaimInstanceSlot());
     QCOMPARE(app.m_instance, 0);
     QCOMPARE(answerer.Seen().size(), 1);
@@ -131,7 +131,7 @@ void InstanceSlotTest::slotOfAnEndedCopyIsTakenAgain()
     m_copies[1]->kill();
     QVERIFY(m_copies[1]->waitForFinished(10000));
 
-    CQNCMUApp app;
+    Application app;
     QVERIFY(app.ClaimInstanceSlot());
     QCOMPARE(app.m_instance, 2);
     QCOMPARE(GetInstanceNumber(), 2);
@@ -153,7 +153,7 @@ void InstanceSlotTest::slotThatCannotBeOpenedEndsTheClaimSilently()
     QVERIFY(QDir().mkpath(SlotFile(2)));
 
     CModalAnswerer answerer([](QWidget* modal) { modal->close(); });
-    CQNCMUApp app;
+    Application app;
     QVERIFY(!app.ClaimInstanceSlot());
     QCOMPARE(app.m_instance, 0);
     QCOMPARE(GetInstanceSuffix(), QString());

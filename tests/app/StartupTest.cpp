@@ -4,13 +4,13 @@
 #include "core/platform/Platform.h"
 #include "core/res/StringIds.h"
 #include "core/res/StringTable.h"
+#include "gui/app/Application.h"
 #include "gui/app/FirstCopy.h"
-#include "gui/app/MainWindowName.h"
-#include "gui/app/ProgramIcon.h"
-#include "gui/app/QNCMUApp.h"
 #include "gui/app/Satellite.h"
 #include "gui/app/StoredVersion.h"
+#include "gui/common/ProgramIcon.h"
 #include "gui/common/UiStrings.h"
+#include "gui/main/MainWindowName.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -154,7 +154,7 @@ QStringList StartupTest::RunStartUp(const std::function<void(QDialog*)>& answerA
         }
     });
     CMainWindowCloser closer;
-    CQNCMUApp app;
+    Application app;
     app.SetSatelliteDirectory(SatelliteFolder());
     int created = 0;
     app.SetMainWindowFactory([&created] {
@@ -404,7 +404,7 @@ void StartupTest::completeSatelliteReplacesTextsAndIcon()
     QVERIFY(WriteFile(SatelliteFolder() + QStringLiteral("/mures411"),
                       SatelliteText(QStringLiteral("Satellite Title"), RedPngBase64())));
     {
-        CQNCMUApp app;
+        Application app;
         app.SetSatelliteDirectory(SatelliteFolder());
         app.ApplyInterfaceLanguage(fp::kLangJapanese);
         QVERIFY(app.UsesSatellite());
@@ -451,7 +451,7 @@ void StartupTest::unusableSatelliteFallsBackToOwnResources()
     else if (!fileName.isEmpty())
         QVERIFY(WriteFile(SatelliteFolder() + QLatin1Char('/') + fileName, content));
 
-    CQNCMUApp app;
+    Application app;
     app.SetSatelliteDirectory(SatelliteFolder());
     app.ApplyInterfaceLanguage(fp::kLangEnglish);
     QVERIFY(!app.UsesSatellite());
@@ -528,11 +528,11 @@ void StartupTest::startUpRunsTheMemoryCardMainWindow()
 
     CModalAnswerer answerer;
     CMainWindowCloser closer;
-    CQNCMUApp app;
+    Application app;
     app.SetSatelliteDirectory(SatelliteFolder());
     QVERIFY(!app.InitInstance());
     QCOMPARE(closer.m_seen, QStringList({QLatin1String(kMainWindowObjectName)}));
-    QCOMPARE(closer.m_strClassName, QStringLiteral("CQNCMUDlg"));
+    QCOMPARE(closer.m_strClassName, QStringLiteral("MainWindow"));
     QCOMPARE(closer.m_strTitle, caption);
     // Not modal: the log window, which has no parent, must take input while
     // the main window is open.

@@ -186,7 +186,7 @@ void KeepAwakeTest::OfferPower()
 void KeepAwakeTest::firstPokeTakesSleepOnlyBlockInhibitor()
 {
     OfferLogin();
-    std::unique_ptr<IKeepAwake> keepAwake = CreateSystemKeepAwake();
+    std::unique_ptr<KeepAwake> keepAwake = CreateSystemKeepAwake();
     keepAwake->Poke();
     QTRY_COMPARE_WITH_TIMEOUT(m_pLogin->m_calls.size(), 1, 5000);
     // Sleep only: the screen saver and the lock stay as the user set them.
@@ -199,7 +199,7 @@ void KeepAwakeTest::firstPokeTakesSleepOnlyBlockInhibitor()
 void KeepAwakeTest::furtherPokesKeepTheOneInhibitor()
 {
     OfferLogin();
-    std::unique_ptr<IKeepAwake> keepAwake = CreateSystemKeepAwake();
+    std::unique_ptr<KeepAwake> keepAwake = CreateSystemKeepAwake();
     keepAwake->Poke();
     QTRY_VERIFY_WITH_TIMEOUT(m_pLogin->NewestHeld(), 5000);
     keepAwake->Poke();
@@ -212,7 +212,7 @@ void KeepAwakeTest::furtherPokesKeepTheOneInhibitor()
 void KeepAwakeTest::releaseClosesTheInhibitor()
 {
     OfferLogin();
-    std::unique_ptr<IKeepAwake> keepAwake = CreateSystemKeepAwake();
+    std::unique_ptr<KeepAwake> keepAwake = CreateSystemKeepAwake();
     keepAwake->Poke();
     QTRY_VERIFY_WITH_TIMEOUT(m_pLogin->NewestHeld(), 5000);
     keepAwake->Release();
@@ -223,7 +223,7 @@ void KeepAwakeTest::releaseClosesTheInhibitor()
 void KeepAwakeTest::nextRunTakesANewInhibitor()
 {
     OfferLogin();
-    std::unique_ptr<IKeepAwake> keepAwake = CreateSystemKeepAwake();
+    std::unique_ptr<KeepAwake> keepAwake = CreateSystemKeepAwake();
     keepAwake->Poke();
     QTRY_VERIFY_WITH_TIMEOUT(m_pLogin->NewestHeld(), 5000);
     keepAwake->Release();
@@ -236,7 +236,7 @@ void KeepAwakeTest::nextRunTakesANewInhibitor()
 void KeepAwakeTest::destroyingReleases()
 {
     OfferLogin();
-    std::unique_ptr<IKeepAwake> keepAwake = CreateSystemKeepAwake();
+    std::unique_ptr<KeepAwake> keepAwake = CreateSystemKeepAwake();
     keepAwake->Poke();
     QTRY_VERIFY_WITH_TIMEOUT(m_pLogin->NewestHeld(), 5000);
     keepAwake.reset();
@@ -247,7 +247,7 @@ void KeepAwakeTest::slowBusDoesNotHoldUpTheCaller()
 {
     OfferLogin();
     m_pLogin->m_nReplyDelayMs = 1500;
-    std::unique_ptr<IKeepAwake> keepAwake = CreateSystemKeepAwake();
+    std::unique_ptr<KeepAwake> keepAwake = CreateSystemKeepAwake();
     QElapsedTimer clock;
     clock.start();
     keepAwake->Poke();
@@ -263,7 +263,7 @@ void KeepAwakeTest::slowBusDoesNotHoldUpTheCaller()
 void KeepAwakeTest::powerManagementStandsInWithoutLogin()
 {
     OfferPower();
-    std::unique_ptr<IKeepAwake> keepAwake = CreateSystemKeepAwake();
+    std::unique_ptr<KeepAwake> keepAwake = CreateSystemKeepAwake();
     keepAwake->Poke();
     QTRY_COMPARE_WITH_TIMEOUT(m_pPower->m_held.size(), 1, 5000);
     keepAwake->Poke();
@@ -275,7 +275,7 @@ void KeepAwakeTest::powerManagementStandsInWithoutLogin()
 
 void KeepAwakeTest::noServiceMeansNothingHeld()
 {
-    std::unique_ptr<IKeepAwake> keepAwake = CreateSystemKeepAwake();
+    std::unique_ptr<KeepAwake> keepAwake = CreateSystemKeepAwake();
     keepAwake->Poke();
     QTest::qWait(300);
     keepAwake->Release();

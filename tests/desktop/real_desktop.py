@@ -217,7 +217,7 @@ class App:
 
     def window(self, name=None, cls=None, active=None):
         for window in self.windows():
-            if name == "logWindow" and window["name"] != name and window["class"] == "CQNCLogDlg":
+            if name == "logWindow" and window["name"] != name and window["class"] == "LogWindow":
                 window["name"] = name
             if name and window["name"] != name:
                 continue

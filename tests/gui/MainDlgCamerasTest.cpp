@@ -73,7 +73,7 @@ void MainDlgCamerasTest::opensWithTheStartTextsAndEveryCommandInItsStartState()
     QVERIFY(!Button(*window, "browseButton")->isVisible());
     QVERIFY(!Find<QLabel>(*window, "backupFileLabel")->isVisible());
 
-    CSpListCtrl* list = CameraList(*window);
+    CameraListView* list = CameraList(*window);
     QCOMPARE(list->columnCount(), 3);
     QCOMPARE(list->headerItem()->text(0), QStringLiteral("Host Name"));
     QCOMPARE(list->headerItem()->text(1), QStringLiteral("HTTP Port"));
@@ -200,7 +200,7 @@ void MainDlgCamerasTest::addAppendsRowsKeepsFieldsAndHidesPassword()
     QTest::mouseClick(Button(*window, "addCameraButton"), Qt::LeftButton);
     QCOMPARE(answerer.Seen().size(), 0);
 
-    CSpListCtrl* list = CameraList(*window);
+    CameraListView* list = CameraList(*window);
     QCOMPARE(list->GetItemCount(), 3);  // duplicates are kept
     QCOMPARE(Counter(*window), QStringLiteral("3 / 64"));
     QCOMPARE(list->GetItemText(2, 0), QStringLiteral("cam-b"));
@@ -228,7 +228,7 @@ void MainDlgCamerasTest::fullListRefusesAddBeforeCheckingFields()
     QCOMPARE(answerer.Seen().size(), 0);
     QCOMPARE(Counter(*window), QStringLiteral("64 / 64"));
     // The last row was scrolled into view.
-    CSpListCtrl* list = CameraList(*window);
+    CameraListView* list = CameraList(*window);
     QVERIFY(list->visualItemRect(list->topLevelItem(63)).intersects(list->viewport()->rect()));
 
     const auto full = answerer.AnswerMessageBox(QMessageBox::Ok);
@@ -244,7 +244,7 @@ void MainDlgCamerasTest::deleteOfNonAdjacentRowsKeepsTheOthersInOrder()
     for (int i = 0; i < 5; ++i)
         AddCamera(*window, QStringLiteral("cam-%1").arg(i), QStringLiteral("80"), QStringLiteral("root"),
                   QStringLiteral("pw%1").arg(i));
-    CSpListCtrl* list = CameraList(*window);
+    CameraListView* list = CameraList(*window);
     QPushButton* deleteButton = Button(*window, "deleteCameraButton");
 
     list->SelectRow(4, true);
@@ -298,7 +298,7 @@ void MainDlgCamerasTest::ctrlAOnlySelectsRowsWhenTheListHasFocus()
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     for (int i = 0; i < 3; ++i)
         AddCamera(*window, QStringLiteral("cam-%1").arg(i));
-    CSpListCtrl* list = CameraList(*window);
+    CameraListView* list = CameraList(*window);
     QLineEdit* host = Edit(*window, "hostEdit");
 
     host->setFocus();
@@ -362,7 +362,7 @@ void MainDlgCamerasTest::importAddsEveryRowOfAGoodFile()
 
     QCOMPARE(answerer.Seen().size(), 1);  // the file dialog and no message
     QCOMPARE(fileDialog->title, QStringLiteral("Tesmara Fenrowtool"));
-    CSpListCtrl* list = CameraList(*window);
+    CameraListView* list = CameraList(*window);
     QCOMPARE(list->GetItemCount(), 4);
     QCOMPARE(Counter(*window), QStringLiteral("4 / 64"));
     const QStringList expected[] = {
@@ -522,7 +522,7 @@ void MainDlgCamerasTest::importReadsTheFileFormatsEdgeCases()
     answerer.AnswerFileDialog(FromBytes(path));
     QTest::mouseClick(Button(*window, "importCameraFileButton"), Qt::LeftButton);
     QCOMPARE(answerer.Seen().size(), 1);
-    CSpListCtrl* list = CameraList(*window);
+    CameraListView* list = CameraList(*window);
     QCOMPARE(list->GetItemCount(), 4);
     QCOMPARE(list->GetItemText(0, 0), QStringLiteral("ca\"m"));
     QCOMPARE(list->GetItemText(1, 0), QStringLiteral(" #cam"));
@@ -538,7 +538,7 @@ namespace {
 
 // The file dialog offers only existing files; the file can still be gone, or
 // be no file at all, by the time it is opened.
-class CImportingDlg : public CQNCMUDlg
+class CImportingDlg : public MainWindow
 {
 public:
     using CQNCMainDlg::ImportCameraFile;
@@ -658,13 +658,13 @@ void MainDlgCamerasTest::aboutItemOpensTheAboutBox()
     const auto aboutBox = answerer.Answer([](QWidget* widget) { qobject_cast<QDialog*>(widget)->accept(); });
     about->trigger();
     QCOMPARE(answerer.Seen().size(), 1);
-    QCOMPARE(aboutBox->className, QStringLiteral("CAboutDlg"));
+    QCOMPARE(aboutBox->className, QStringLiteral("AboutDialog"));
 }
 
 namespace {
 
 // A tool that refuses every run and notes the rows it was asked to prepare.
-class CRefusingDlg : public CQNCMUDlg
+class CRefusingDlg : public MainWindow
 {
 public:
     int CanStartRun() override { return 0; }

@@ -7,7 +7,7 @@
 
 #include "core/res/StringIds.h"
 #include "gui/common/UiStrings.h"
-#include "gui/log/LogListCtrl.h"
+#include "gui/log/LogListView.h"
 #include "gui/log/LogWindow.h"
 #include "gui/platform/KeepAwake.h"
 #include "tests/support/FleetWindow.h"
@@ -37,7 +37,7 @@ namespace {
 
 constexpr int kRunTimeoutMs = 60000;
 
-class CFakeKeepAwake : public IKeepAwake
+class CFakeKeepAwake : public KeepAwake
 {
 public:
     explicit CFakeKeepAwake(std::shared_ptr<std::atomic<int>> pokes) : m_pokes(std::move(pokes)) {}
@@ -84,10 +84,10 @@ std::vector<camsim::CameraConfig> SlowFleet(int count, int delayMs)
     return fleet;
 }
 
-QStringList CodesOf(const CQNCLogDlg& logWindow)
+QStringList CodesOf(const LogWindow& logWindow)
 {
     QStringList codes;
-    auto& list = const_cast<CQNCLogDlg&>(logWindow).List();
+    auto& list = const_cast<LogWindow&>(logWindow).List();
     for (int row = 0; row < list.GetItemCount(); ++row)
         codes << list.GetItemText(row, 0);
     return codes;
@@ -133,7 +133,7 @@ private:
 
     std::unique_ptr<CSandbox> m_sandbox;
     std::unique_ptr<camsim::Simulator> m_simulator;
-    std::unique_ptr<CQNCMUDlg> m_window;
+    std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<CModalAnswerer> m_answerer;
     CModalAnswerer::CAnswered m_autoSaveFailure;
     std::shared_ptr<std::atomic<int>> m_pokes;
@@ -240,7 +240,7 @@ void MainDlgRunTest::operationRunsOverEveryCameraAndWritesTheLog()
     WaitForRunEnd();
 
     QCOMPARE(m_answerer->Seen().size(), 0);
-    CQNCLogDlg* logWindow = m_window->LogWindow();
+    LogWindow* logWindow = m_window->LogWindow();
     QVERIFY(logWindow);
     QVERIFY(logWindow->isVisible());
     const QStringList logged = CodesOf(*logWindow);
@@ -270,7 +270,7 @@ void MainDlgRunTest::operationRunsOverEveryCameraAndWritesTheLog()
 void MainDlgRunTest::everyCommandIsHeldDuringARunAndGivenBackAfterIt()
 {
     OpenWithFleet(SlowFleet(2, 700));
-    CSpListCtrl* list = CameraList(*m_window);
+    CameraListView* list = CameraList(*m_window);
 
     Click("acquireButton");
     QVERIFY(m_window->IsBusy());
@@ -283,7 +283,7 @@ void MainDlgRunTest::everyCommandIsHeldDuringARunAndGivenBackAfterIt()
     QVERIFY(Edit(*m_window, "hostEdit")->isEnabled());
     QVERIFY(list->isEnabled());
 
-    CQNCLogDlg* logWindow = m_window->LogWindow();
+    LogWindow* logWindow = m_window->LogWindow();
     QVERIFY(logWindow);
     QVERIFY(logWindow->isVisible());
     QVERIFY(Button(*logWindow, "stopButton")->isEnabled());
@@ -331,7 +331,7 @@ void MainDlgRunTest::stopEndsTheRunAfterTheCameraInProgress()
 {
     OpenWithFleet(SlowFleet(4, 600));
     Click("mountButton");
-    CQNCLogDlg* logWindow = m_window->LogWindow();
+    LogWindow* logWindow = m_window->LogWindow();
     QVERIFY(logWindow);
     QLabel* counter = logWindow->findChild<QLabel*>(QStringLiteral("counterLabel"));
     QTRY_COMPARE_WITH_TIMEOUT(counter->text(), QStringLiteral("2 / 4"), 10000);
@@ -354,7 +354,7 @@ void MainDlgRunTest::laterRunsReuseTheLogWindowAndAppendToTheFile()
     OpenWithFleet({Camera("one", 2), Camera("two", 1)});
     Click("acquireButton");
     WaitForRunEnd();
-    QPointer<CQNCLogDlg> first = m_window->LogWindow();
+    QPointer<LogWindow> first = m_window->LogWindow();
     QVERIFY(first);
 
     first->showMinimized();
@@ -377,7 +377,7 @@ void MainDlgRunTest::laterRunsReuseTheLogWindowAndAppendToTheFile()
 
     // While the main window is disabled (as under the log window's save
     // dialog), activating it activates the log window instead.
-    CQNCLogDlg* logWindow = m_window->LogWindow();
+    LogWindow* logWindow = m_window->LogWindow();
     m_window->activateWindow();
     QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(m_window.get()));
     m_window->setEnabled(false);
@@ -417,7 +417,7 @@ void MainDlgRunTest::failedAutomaticWriteOffersSaveAndTheQuestions()
     QCOMPARE(m_autoSaveFailure->ownerObjectName, QStringLiteral("logWindow"));
     QVERIFY(m_window->isEnabled());
     QVERIFY(!m_window->IsLogSaved());
-    CQNCLogDlg* logWindow = m_window->LogWindow();
+    LogWindow* logWindow = m_window->LogWindow();
     QPushButton* save = Button(*logWindow, "saveButton");
     QVERIFY(save->isVisible());
     QVERIFY(save->isEnabled());
@@ -492,7 +492,7 @@ void MainDlgRunTest::closingTheLogWindowWithUnwrittenTextAsks131()
     m_answerer->AnswerMessageBox(QMessageBox::Ok);
     Click("acquireButton");
     WaitForRunEnd();
-    QPointer<CQNCLogDlg> logWindow = m_window->LogWindow();
+    QPointer<LogWindow> logWindow = m_window->LogWindow();
 
     const auto closeQuestion = m_answerer->AnswerMessageBox(QMessageBox::Yes);
     QTest::mouseClick(Button(*logWindow, "closeButton"), Qt::LeftButton);
@@ -510,7 +510,7 @@ void MainDlgRunTest::closingTheLogWindowWithUnwrittenTextAsks131()
 void MainDlgRunTest::failedSaveCommandReports115AndKeepsTheText()
 {
     const QString badPath = RunWithUnwritableLog();
-    CQNCLogDlg* logWindow = m_window->LogWindow();
+    LogWindow* logWindow = m_window->LogWindow();
     QPushButton* save = Button(*logWindow, "saveButton");
     QVERIFY(save->isVisible());
 

@@ -25,9 +25,9 @@ void AddCamera(QWidget& window, const QString& host, const QString& port, const 
     QTest::mouseClick(Button(window, "addCameraButton"), Qt::LeftButton);
 }
 
-std::unique_ptr<CQNCMUDlg> OpenMainWindow()
+std::unique_ptr<MainWindow> OpenMainWindow()
 {
-    auto window = std::make_unique<CQNCMUDlg>();
+    auto window = std::make_unique<MainWindow>();
     window->show();
     window->activateWindow();
     return window;

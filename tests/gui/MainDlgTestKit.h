@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/ui/MUDlg.h"
-#include "gui/ui/SpListCtrl.h"
+#include "gui/main/CameraListView.h"
+#include "gui/main/MainWindow.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -29,9 +29,9 @@ inline QLineEdit* Edit(QWidget& window, const char* name)
     return Find<QLineEdit>(window, name);
 }
 
-inline CSpListCtrl* CameraList(QWidget& window)
+inline CameraListView* CameraList(QWidget& window)
 {
-    return Find<CSpListCtrl>(window, "cameraList");
+    return Find<CameraListView>(window, "cameraList");
 }
 
 inline QString Counter(QWidget& window)
@@ -46,7 +46,7 @@ void AddCamera(QWidget& window, const QString& host, const QString& port = QStri
                const QString& account = QStringLiteral("root"), const QString& password = QStringLiteral("pass"));
 
 // A shown, initialised main window.
-std::unique_ptr<CQNCMUDlg> OpenMainWindow();
+std::unique_ptr<MainWindow> OpenMainWindow();
 
 // "%s (%03d)" as the window shows it, for the interface language.
 QString ErrorText(int messageId, int displayCode);

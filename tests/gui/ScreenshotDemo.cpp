@@ -5,10 +5,10 @@
 // Usage: fenrow_screenshot_demo <output folder> <language tag>
 // The interface language comes from the environment (LANGUAGE=ja, ...).
 #include "core/res/StringTable.h"
+#include "gui/app/QtTranslations.h"
 #include "gui/common/UiStrings.h"
 #include "gui/log/LogWindow.h"
-#include "gui/ui/QtTranslations.h"
-#include "gui/ui/SpListCtrl.h"
+#include "gui/main/CameraListView.h"
 #include "tests/support/FleetWindow.h"
 
 #include <QApplication>
@@ -43,7 +43,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
-    CQNCMUDlg& window = *opened.window;
+    MainWindow& window = *opened.window;
     window.findChild<QLineEdit*>(QStringLiteral("hostEdit"))->setText(QStringLiteral("192.0.2.10"));
     window.findChild<QPushButton*>(QStringLiteral("acquireButton"))->click();
 
@@ -56,8 +56,8 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    window.findChild<CSpListCtrl*>(QStringLiteral("cameraList"))->SelectRow(1, true);
-    CQNCLogDlg* logWindow = window.LogWindow();
+    window.findChild<CameraListView*>(QStringLiteral("cameraList"))->SelectRow(1, true);
+    LogWindow* logWindow = window.LogWindow();
     if (!logWindow) {
         std::fprintf(stderr, "no log window\n");
         return 1;

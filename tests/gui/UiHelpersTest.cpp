@@ -1,9 +1,9 @@
 // The small pieces under the main window: file filters, Qt's own
 // translations and the camera list's row data.
 #include "core/platform/Platform.h"
-#include "gui/ui/FileFilter.h"
-#include "gui/ui/QtTranslations.h"
-#include "gui/ui/SpListCtrl.h"
+#include "gui/app/QtTranslations.h"
+#include "gui/main/CameraListView.h"
+#include "gui/main/FileFilter.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -65,7 +65,7 @@ void UiHelpersTest::qtTranslationsFollowTheInterfaceLanguage()
 
 void UiHelpersTest::listRowsOwnTheirPasswordUntilDeleted()
 {
-    CSpListCtrl list;
+    CameraListView list;
     list.setColumnCount(3);
     for (int i = 0; i < 4; ++i) {
         const int row = list.AppendRow(QStringLiteral("cam-%1").arg(i), QStringLiteral("80"), QStringLiteral("root"));
@@ -89,7 +89,7 @@ void UiHelpersTest::listRowsOwnTheirPasswordUntilDeleted()
 
 void UiHelpersTest::listIsAReportViewThatSortsNothing()
 {
-    CSpListCtrl list;
+    CameraListView list;
     list.setColumnCount(3);
     list.AppendRow(QStringLiteral("b"), QStringLiteral("80"), QStringLiteral("root"));
     list.AppendRow(QStringLiteral("a"), QStringLiteral("80"), QStringLiteral("root"));

@@ -8,7 +8,7 @@ namespace {
 
 // Importing straight from the file skips the file dialog, which the window
 // tests drive on their own.
-class CImportingDlg : public CQNCMUDlg
+class CImportingDlg : public MainWindow
 {
 public:
     using CQNCMainDlg::ImportCameraFile;

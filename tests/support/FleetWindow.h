@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/ui/MUDlg.h"
+#include "gui/main/MainWindow.h"
 #include "tools/camsim/Simulator.h"
 
 #include <memory>
@@ -13,7 +13,7 @@ namespace fenrow::test {
 struct FleetWindow
 {
     std::unique_ptr<camsim::Simulator> simulator;
-    std::unique_ptr<CQNCMUDlg> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 // Starts the fleet, writes its camera file into folder, shows the main window

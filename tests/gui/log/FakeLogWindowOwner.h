@@ -19,13 +19,13 @@ public:
 };
 
 // Records what the log window asks of its main window.
-class CFakeLogWindowOwner : public ILogWindowOwner
+class CFakeLogWindowOwner : public LogWindowOwner
 {
 public:
-    bool IsLogSaved() const override { return m_bLogSaved; }
+    bool IsLogSaved() const override { return m_logSaved; }
     void SetLogSaved(bool saved) override
     {
-        m_bLogSaved = saved;
+        m_logSaved = saved;
         m_setLogSavedCalls.push_back(saved);
     }
     void SaveLogAs() override { ++m_nSaveLogAsCalls; }
@@ -33,7 +33,7 @@ public:
     void SetMainWindowEnabled(bool enabled) override { m_mainWindowEnabled.push_back(enabled); }
     const IResultMessageSource& ResultMessages() const override { return m_messages; }
 
-    bool m_bLogSaved = true;
+    bool m_logSaved = true;
     std::vector<bool> m_setLogSavedCalls;
     int m_nSaveLogAsCalls = 0;
     int m_nDestroyedCalls = 0;

@@ -1,5 +1,5 @@
 #include "gui/log/LogIcons.h"
-#include "gui/log/LogListCtrl.h"
+#include "gui/log/LogListView.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -112,7 +112,7 @@ void LogListTest::rowsTakeTheIconOfTheirIndex()
 {
     QFETCH(int, icon);
     QFETCH(bool, hasIcon);
-    CSpLogListCtrl list;
+    LogListView list;
     const std::array<QIcon, 4> icons = {
         SolidIcon(Qt::cyan),
         SolidIcon(Qt::red),
@@ -130,7 +130,7 @@ void LogListTest::rowsTakeTheIconOfTheirIndex()
 
 void LogListTest::rowsAreAppendedAndCleared()
 {
-    CSpLogListCtrl list;
+    LogListView list;
     list.setHeaderLabels({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"});
     for (int i = 0; i < 5; ++i) {
         const int row = list.AppendRow(QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')), 0);
@@ -151,7 +151,7 @@ void LogListTest::rowsAreAppendedAndCleared()
 
 void LogListTest::singleRowSelection()
 {
-    CSpLogListCtrl list;
+    LogListView list;
     for (int i = 0; i < 4; ++i)
         list.AppendRow(QString::number(i), 0);
     QCOMPARE(list.GetSelectedRow(), -1);

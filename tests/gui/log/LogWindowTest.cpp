@@ -2,9 +2,9 @@
 
 #include "core/platform/Platform.h"
 #include "core/res/StringTable.h"
-#include "gui/app/ProgramIcon.h"
 #include "gui/common/DialogUnits.h"
-#include "gui/log/LogListCtrl.h"
+#include "gui/common/ProgramIcon.h"
+#include "gui/log/LogListView.h"
 #include "gui/log/LogWindow.h"
 #include "tests/support/English.h"
 #include "tests/support/ModalAnswerer.h"
@@ -100,16 +100,16 @@ private slots:
     void restoreFromMaximizedKeepsSelectionVisible();
 
 private:
-    CQNCLogDlg* MakeWindow(const QString& suffix = QString());
+    LogWindow* MakeWindow(const QString& suffix = QString());
     LayoutSnapshot Snapshot() const;
     template <typename T>
     T* Child(const char* name) const
     {
-        return m_pWindow ? m_pWindow->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+        return m_window ? m_window->findChild<T*>(QString::fromLatin1(name)) : nullptr;
     }
 
     std::unique_ptr<CFakeLogWindowOwner> m_pOwner;
-    QPointer<CQNCLogDlg> m_pWindow;
+    QPointer<LogWindow> m_window;
 };
 
 void LogWindowTest::initTestCase()
@@ -129,25 +129,25 @@ void LogWindowTest::init()
 
 void LogWindowTest::cleanup()
 {
-    delete m_pWindow.data();
+    delete m_window.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_pOwner.reset();
 }
 
-CQNCLogDlg* LogWindowTest::MakeWindow(const QString& suffix)
+LogWindow* LogWindowTest::MakeWindow(const QString& suffix)
 {
-    m_pWindow = new CQNCLogDlg(*m_pOwner, suffix, &English());
-    m_pWindow->show();
-    if (!QTest::qWaitForWindowExposed(m_pWindow))
+    m_window = new LogWindow(*m_pOwner, suffix, &English());
+    m_window->show();
+    if (!QTest::qWaitForWindowExposed(m_window))
         qWarning("log window was not exposed");
-    return m_pWindow;
+    return m_window;
 }
 
 LayoutSnapshot LogWindowTest::Snapshot() const
 {
     return {
-        m_pWindow->size(),
-        Child<CSpLogListCtrl>("logList")->geometry(),
+        m_window->size(),
+        Child<LogListView>("logList")->geometry(),
         Child<QLabel>("counterLabel")->geometry(),
         Child<QPushButton>("saveButton")->geometry(),
         Child<QFrame>("separatorLine")->geometry(),
@@ -170,7 +170,7 @@ void LogWindowTest::captionCarriesInstanceSuffix()
     QFETCH(QString, suffix);
     QFETCH(QString, caption);
     MakeWindow(suffix);
-    QCOMPARE(m_pWindow->windowTitle(), caption);
+    QCOMPARE(m_window->windowTitle(), caption);
 }
 
 void LogWindowTest::opensWithTemplateLayout()
@@ -179,8 +179,8 @@ void LogWindowTest::opensWithTemplateLayout()
     const QScreen* screen = QGuiApplication::primaryScreen();
     QVERIFY(screen);
     // The main window places it beside itself; alone it stays on the screen.
-    QVERIFY(screen->availableGeometry().contains(m_pWindow->frameGeometry().topLeft()));
-    QCOMPARE(m_pWindow->minimumSize(), m_pWindow->OpeningSize());
+    QVERIFY(screen->availableGeometry().contains(m_window->frameGeometry().topLeft()));
+    QCOMPARE(m_window->minimumSize(), m_window->OpeningSize());
 
     auto* counter = Child<QLabel>("counterLabel");
     auto* save = Child<QPushButton>("saveButton");
@@ -201,7 +201,7 @@ void LogWindowTest::opensWithTemplateLayout()
     QVERIFY(!ok->isEnabled());
     QVERIFY(ok->isDefault());
     QVERIFY(!ProgramIcon().isNull());
-    QCOMPARE(m_pWindow->windowIcon().cacheKey(), ProgramIcon().cacheKey());
+    QCOMPARE(m_window->windowIcon().cacheKey(), ProgramIcon().cacheKey());
 
     // The template's proportions: the list 510 of 526 units wide, the
     // buttons in the right margin and below the list.
@@ -237,8 +237,8 @@ void LogWindowTest::columnsHaveHeadersAndWidths()
     QFETCH(int, language);
     QFETCH(QList<int>, widths);
     const StringTable& strings = StringTable::ForLanguage(language);
-    m_pWindow = new CQNCLogDlg(*m_pOwner, QString(), &strings);
-    CSpLogListCtrl& list = m_pWindow->List();
+    m_window = new LogWindow(*m_pOwner, QString(), &strings);
+    LogListView& list = m_window->List();
     const int headerIds[] = {104, 105, 106, 107, 153, 158, 155, 157, 156, 154};
     QCOMPARE(list.columnCount(), 10);
     for (int i = 0; i < 10; ++i) {
@@ -248,7 +248,7 @@ void LogWindowTest::columnsHaveHeadersAndWidths()
         // The table's width scaled from the templates' font to this one,
         // widened where the header needs more.
         const int scaled =
-            std::max(DialogUnits(m_pWindow->font()).scaledWidth(widths[i]), list.header()->sectionSizeHint(i));
+            std::max(DialogUnits(m_window->font()).scaledWidth(widths[i]), list.header()->sectionSizeHint(i));
         QVERIFY2(list.columnWidth(i) >= widths[i], qPrintable(QString::number(i)));
         if (i == 1 || i == 3)
             QVERIFY2(list.columnWidth(i) >= scaled, qPrintable(QString::number(i)));
@@ -271,12 +271,12 @@ void LogWindowTest::columnsHaveHeadersAndWidths()
 void LogWindowTest::workerRowsAppearInOrder()
 {
     MakeWindow();
-    OperationLog& log = m_pWindow->Log();
+    OperationLog& log = m_window->Log();
     constexpr int kCameras = 40;
     // Which thread inserts each row: it must be the window thread.
     std::vector<QThread*> insertingThreads;
     connect(
-        m_pWindow->List().model(), &QAbstractItemModel::rowsInserted, m_pWindow,
+        m_window->List().model(), &QAbstractItemModel::rowsInserted, m_window,
         [&] { insertingThreads.push_back(QThread::currentThread()); }, Qt::DirectConnection);
     RunOnWorker([&] {
         log.ResetForRun();
@@ -294,11 +294,11 @@ void LogWindowTest::workerRowsAppearInOrder()
         log.AddRunEntry(2, "");
     });
 
-    CSpLogListCtrl& list = m_pWindow->List();
+    LogListView& list = m_window->List();
     QCOMPARE(list.GetItemCount(), kCameras + 2);
     QCOMPARE(insertingThreads.size(), static_cast<std::size_t>(kCameras + 2));
     for (QThread* thread : insertingThreads)
-        QCOMPARE(thread, m_pWindow->thread());
+        QCOMPARE(thread, m_window->thread());
     QCOMPARE(Child<QLabel>("counterLabel")->text(), QStringLiteral("40 / 40"));
 
     struct Expected
@@ -359,18 +359,18 @@ void LogWindowTest::hostBytesShowAsTheCameraListShowsThem()
     QFETCH(QByteArray, host);
     QFETCH(QString, shown);
     MakeWindow();
-    OperationLog& log = m_pWindow->Log();
+    OperationLog& log = m_window->Log();
     log.ResetForRun();
     log.AddErrorEntry(301, host.toStdString());
 
-    QCOMPARE(m_pWindow->List().GetItemText(0, 2), shown);
+    QCOMPARE(m_window->List().GetItemText(0, 2), shown);
     QVERIFY(log.Pending().Snapshot().find("\t" + host.toStdString() + "\t") != std::string::npos);
 }
 
 void LogWindowTest::secondRunEmptiesListButKeepsPendingText()
 {
     MakeWindow();
-    OperationLog& log = m_pWindow->Log();
+    OperationLog& log = m_window->Log();
     RunOnWorker([&] {
         log.ResetForRun();
         log.AddRunEntry(1, "");
@@ -385,7 +385,7 @@ void LogWindowTest::secondRunEmptiesListButKeepsPendingText()
         log.AddRunEntry(1, "");
         log.AddErrorEntry(201, "second-run");
     });
-    CSpLogListCtrl& list = m_pWindow->List();
+    LogListView& list = m_window->List();
     QCOMPARE(list.GetItemCount(), 2);
     QCOMPARE(list.GetItemText(1, 2), QStringLiteral("second-run"));
     QCOMPARE(list.GetItemText(1, 3), QStringLiteral("This camera model is not supported."));
@@ -399,37 +399,37 @@ void LogWindowTest::windowThreadCallsApplyDirectly()
     // Calls from the window thread itself must not wait for the window
     // thread (that would never return).
     MakeWindow();
-    OperationLog& log = m_pWindow->Log();
+    OperationLog& log = m_window->Log();
     log.ResetForRun();
     log.AddRunEntry(1, "");
     log.SetCounter(3, 7);
-    m_pWindow->PrepareForRun();
-    QCOMPARE(m_pWindow->List().GetItemCount(), 1);
+    m_window->PrepareForRun();
+    QCOMPARE(m_window->List().GetItemCount(), 1);
     QCOMPARE(Child<QLabel>("counterLabel")->text(), QStringLiteral("3 / 7"));
-    QVERIFY(m_pWindow->IsRunInProgress());
+    QVERIFY(m_window->IsRunInProgress());
 }
 
 void LogWindowTest::stopSetsRequestOnceAndDisablesItself()
 {
     MakeWindow();
-    m_pWindow->PrepareForRun();
+    m_window->PrepareForRun();
     auto* stop = Child<QPushButton>("stopButton");
     QVERIFY(stop->isEnabled());
-    QVERIFY(!m_pWindow->Log().StopRequested());
+    QVERIFY(!m_window->Log().StopRequested());
 
     QTest::mouseClick(stop, Qt::LeftButton);
-    QVERIFY(m_pWindow->Log().StopRequested());
+    QVERIFY(m_window->Log().StopRequested());
     QVERIFY(!stop->isEnabled());
 
     // The worker takes the request; a second press must not set it again.
-    m_pWindow->Log().ClearStop();
+    m_window->Log().ClearStop();
     QTest::mouseClick(stop, Qt::LeftButton);
-    QVERIFY(!m_pWindow->Log().StopRequested());
+    QVERIFY(!m_window->Log().StopRequested());
 
     // Stop stays disabled after the run until the next one enables it.
-    RunOnWorker([&] { m_pWindow->FinishRunState(); });
+    RunOnWorker([&] { m_window->FinishRunState(); });
     QVERIFY(!stop->isEnabled());
-    m_pWindow->PrepareForRun();
+    m_window->PrepareForRun();
     QVERIFY(stop->isEnabled());
 }
 
@@ -440,31 +440,31 @@ void LogWindowTest::runStateControlsButtonsAndClosing()
     auto* stop = Child<QPushButton>("stopButton");
     auto* close = Child<QPushButton>("closeButton");
 
-    m_pWindow->PrepareForRun();
+    m_window->PrepareForRun();
     QVERIFY(save->isEnabled());
     QVERIFY(!save->isVisible());
     QVERIFY(stop->isEnabled());
     QVERIFY(!close->isEnabled());
 
     // No way to close the window while the run writes into it.
-    m_pWindow->reject();
-    QTest::keyClick(m_pWindow, Qt::Key_Escape);
-    m_pWindow->close();
+    m_window->reject();
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    m_window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(m_pWindow);
-    QVERIFY(m_pWindow->isVisible());
+    QVERIFY(m_window);
+    QVERIFY(m_window->isVisible());
     QCOMPARE(m_pOwner->m_nDestroyedCalls, 0);
 
     // The end of the run is handled on the worker.
-    RunOnWorker([&] { m_pWindow->FinishRunState(); });
-    QVERIFY(!m_pWindow->IsRunInProgress());
+    RunOnWorker([&] { m_window->FinishRunState(); });
+    QVERIFY(!m_window->IsRunInProgress());
     QVERIFY(save->isEnabled());
     QVERIFY(!stop->isEnabled());
     QVERIFY(close->isEnabled());
-    QCOMPARE(m_pWindow->focusWidget(), static_cast<QWidget*>(close));
+    QCOMPARE(m_window->focusWidget(), static_cast<QWidget*>(close));
 
-    QTest::keyClick(m_pWindow, Qt::Key_Escape);
-    QVERIFY(!m_pWindow->isVisible());
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QVERIFY(!m_window->isVisible());
     QCOMPARE(m_pOwner->m_nDestroyedCalls, 1);
 }
 
@@ -472,14 +472,14 @@ void LogWindowTest::saveButtonShownOnlyOnRequest()
 {
     MakeWindow();
     auto* save = Child<QPushButton>("saveButton");
-    RunOnWorker([&] { m_pWindow->ShowSaveButton(true); });
+    RunOnWorker([&] { m_window->ShowSaveButton(true); });
     QVERIFY(save->isVisible());
     QVERIFY(save->isEnabled());
 
     QTest::mouseClick(save, Qt::LeftButton);
     QCOMPARE(m_pOwner->m_nSaveLogAsCalls, 1);
 
-    m_pWindow->ShowSaveButton(false);
+    m_window->ShowSaveButton(false);
     QVERIFY(!save->isVisible());
     QVERIFY(!save->isEnabled());
     QTest::mouseClick(save, Qt::LeftButton);
@@ -489,36 +489,36 @@ void LogWindowTest::saveButtonShownOnlyOnRequest()
 void LogWindowTest::enterDoesNothing()
 {
     MakeWindow();
-    m_pWindow->PrepareForRun();
-    RunOnWorker([&] { m_pWindow->FinishRunState(); });
-    m_pWindow->List().setFocus();
-    QTest::keyClick(m_pWindow, Qt::Key_Return);
-    QTest::keyClick(m_pWindow, Qt::Key_Enter);
+    m_window->PrepareForRun();
+    RunOnWorker([&] { m_window->FinishRunState(); });
+    m_window->List().setFocus();
+    QTest::keyClick(m_window, Qt::Key_Return);
+    QTest::keyClick(m_window, Qt::Key_Enter);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(m_pWindow);
-    QVERIFY(m_pWindow->isVisible());
+    QVERIFY(m_window);
+    QVERIFY(m_window->isVisible());
     QCOMPARE(m_pOwner->m_nDestroyedCalls, 0);
-    QVERIFY(!m_pWindow->Log().StopRequested());
+    QVERIFY(!m_window->Log().StopRequested());
 }
 
 void LogWindowTest::closeWithSavedLogClosesAtOnce()
 {
     MakeWindow();
-    m_pOwner->m_bLogSaved = true;
+    m_pOwner->m_logSaved = true;
     CModalAnswerer answerer;
     QTest::mouseClick(Child<QPushButton>("closeButton"), Qt::LeftButton);
     QCOMPARE(answerer.Seen().size(), 0);
     QCOMPARE(m_pOwner->m_nDestroyedCalls, 1);
     QVERIFY(m_pOwner->m_mainWindowEnabled.empty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!m_pWindow);
+    QVERIFY(!m_window);
     QCOMPARE(m_pOwner->m_nDestroyedCalls, 1);
 }
 
 void LogWindowTest::closeWithUnsavedLogAnswerNoStays()
 {
     MakeWindow();
-    m_pOwner->m_bLogSaved = false;
+    m_pOwner->m_logSaved = false;
     CModalAnswerer answerer;
     const auto question = answerer.AnswerMessageBox(QMessageBox::No);
     QTest::mouseClick(Child<QPushButton>("closeButton"), Qt::LeftButton);
@@ -531,11 +531,11 @@ void LogWindowTest::closeWithUnsavedLogAnswerNoStays()
     QCOMPARE(question->icon, QMessageBox::Warning);
     QCOMPARE(question->buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
     QCOMPARE(question->defaultButton, QMessageBox::No);
-    QCOMPARE(question->owner, static_cast<QWidget*>(m_pWindow.data()));
+    QCOMPARE(question->owner, static_cast<QWidget*>(m_window.data()));
 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(m_pWindow);
-    QVERIFY(m_pWindow->isVisible());
+    QVERIFY(m_window);
+    QVERIFY(m_window->isVisible());
     QCOMPARE(m_pOwner->m_nDestroyedCalls, 0);
     QVERIFY(m_pOwner->m_setLogSavedCalls.empty());
     QCOMPARE(m_pOwner->m_mainWindowEnabled, (std::vector<bool>{false, true}));
@@ -544,10 +544,10 @@ void LogWindowTest::closeWithUnsavedLogAnswerNoStays()
 void LogWindowTest::closeWithUnsavedLogAnswerYesCloses()
 {
     MakeWindow();
-    m_pOwner->m_bLogSaved = false;
+    m_pOwner->m_logSaved = false;
     CModalAnswerer answerer;
     const auto question = answerer.AnswerMessageBox(QMessageBox::Yes);
-    QTest::keyClick(m_pWindow, Qt::Key_Escape);
+    QTest::keyClick(m_window, Qt::Key_Escape);
 
     QCOMPARE(answerer.Seen().size(), 1);
     QCOMPARE(question->text,
@@ -556,14 +556,14 @@ void LogWindowTest::closeWithUnsavedLogAnswerYesCloses()
     QCOMPARE(m_pOwner->m_mainWindowEnabled, (std::vector<bool>{false, true}));
     QCOMPARE(m_pOwner->m_nDestroyedCalls, 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!m_pWindow);
+    QVERIFY(!m_window);
     QCOMPARE(m_pOwner->m_nDestroyedCalls, 1);
 }
 
 void LogWindowTest::closeIgnoredWhileQuestionOpen()
 {
     MakeWindow();
-    m_pOwner->m_bLogSaved = false;
+    m_pOwner->m_logSaved = false;
     CModalAnswerer answerer;
     int nestedBoxes = -1;
     answerer.Answer([&](QWidget* box) {
@@ -573,22 +573,22 @@ void LogWindowTest::closeIgnoredWhileQuestionOpen()
         // unless it opens a box of its own.
         CModalAnswerer nested;
         nested.AnswerMessageBox(QMessageBox::No);
-        m_pWindow->reject();
+        m_window->reject();
         nestedBoxes = static_cast<int>(nested.Seen().size());
         qobject_cast<QMessageBox*>(box)->button(QMessageBox::No)->click();
     });
-    m_pWindow->close();
+    m_window->close();
     QCOMPARE(answerer.Seen().size(), 1);
     QCOMPARE(nestedBoxes, 0);
-    QVERIFY(m_pWindow);
-    QVERIFY(m_pWindow->isVisible());
+    QVERIFY(m_window);
+    QVERIFY(m_window->isVisible());
 }
 
 void LogWindowTest::deletingWindowTellsOwner()
 {
     MakeWindow();
     QCOMPARE(m_pOwner->m_nDestroyedCalls, 0);
-    delete m_pWindow.data();
+    delete m_window.data();
     QCOMPARE(m_pOwner->m_nDestroyedCalls, 1);
 }
 
@@ -607,8 +607,8 @@ void LogWindowTest::resizeKeepsControlsAnchored()
     QFETCH(int, dy);
     MakeWindow();
     const LayoutSnapshot before = Snapshot();
-    m_pWindow->resize(before.window + QSize(dx, dy));
-    QTRY_COMPARE(m_pWindow->size(), before.window + QSize(dx, dy));
+    m_window->resize(before.window + QSize(dx, dy));
+    QTRY_COMPARE(m_window->size(), before.window + QSize(dx, dy));
     const LayoutSnapshot after = Snapshot();
 
     QCOMPARE(after.list.topLeft(), before.list.topLeft());
@@ -626,12 +626,12 @@ void LogWindowTest::resizeKeepsControlsAnchored()
 void LogWindowTest::cannotShrinkBelowOpeningSize()
 {
     MakeWindow();
-    const QSize opening = m_pWindow->size();
-    QCOMPARE(opening, m_pWindow->OpeningSize());
+    const QSize opening = m_window->size();
+    QCOMPARE(opening, m_window->OpeningSize());
     const LayoutSnapshot before = Snapshot();
-    m_pWindow->resize(opening - QSize(100, 80));
+    m_window->resize(opening - QSize(100, 80));
     QCoreApplication::processEvents();
-    QCOMPARE(m_pWindow->size(), opening);
+    QCOMPARE(m_window->size(), opening);
     const LayoutSnapshot after = Snapshot();
     QCOMPARE(after.list, before.list);
     QCOMPARE(after.close, before.close);
@@ -643,8 +643,8 @@ void LogWindowTest::repeatedResizingDoesNotDrift()
     const LayoutSnapshot opening = Snapshot();
     const QSize steps[] = {{17, 3}, {251, 133}, {1, 1}, {90, 7}, {333, 0}, {0, 0}};
     for (const QSize& step : steps) {
-        m_pWindow->resize(opening.window + step);
-        QTRY_COMPARE(m_pWindow->size(), opening.window + step);
+        m_window->resize(opening.window + step);
+        QTRY_COMPARE(m_window->size(), opening.window + step);
     }
     const LayoutSnapshot back = Snapshot();
     QCOMPARE(back.list, opening.list);
@@ -655,7 +655,7 @@ void LogWindowTest::repeatedResizingDoesNotDrift()
     QCOMPARE(back.close, opening.close);
 
     // Moving the window changes nothing inside it.
-    m_pWindow->move(m_pWindow->pos() + QPoint(37, 21));
+    m_window->move(m_window->pos() + QPoint(37, 21));
     QCoreApplication::processEvents();
     const LayoutSnapshot moved = Snapshot();
     QCOMPARE(moved.list, opening.list);
@@ -665,16 +665,16 @@ void LogWindowTest::repeatedResizingDoesNotDrift()
 void LogWindowTest::restoreFromMaximizedKeepsSelectionVisible()
 {
     MakeWindow();
-    const QSize opening = m_pWindow->size();
-    OperationLog& log = m_pWindow->Log();
+    const QSize opening = m_window->size();
+    OperationLog& log = m_window->Log();
     log.ResetForRun();
     for (int i = 0; i < 200; ++i)
         log.AddErrorEntry(301, "cam-" + std::to_string(i));
-    CSpLogListCtrl& list = m_pWindow->List();
+    LogListView& list = m_window->List();
 
-    m_pWindow->showMaximized();
-    QTRY_VERIFY(m_pWindow->isMaximized());
-    QTRY_VERIFY(m_pWindow->height() > opening.height() + 40);
+    m_window->showMaximized();
+    QTRY_VERIFY(m_window->isMaximized());
+    QTRY_VERIFY(m_window->height() > opening.height() + 40);
 
     // Select the lowest row that the maximised list shows: after the restore
     // the list is shorter and, left alone, would no longer show it.
@@ -687,8 +687,8 @@ void LogWindowTest::restoreFromMaximizedKeepsSelectionVisible()
     list.scrollToTop();
     QVERIFY(list.IsRowVisible(row));
 
-    m_pWindow->showNormal();
-    QTRY_COMPARE(m_pWindow->size(), opening);
+    m_window->showNormal();
+    QTRY_COMPARE(m_window->size(), opening);
     QTRY_VERIFY(list.IsRowVisible(row));
     QCOMPARE(list.GetSelectedRow(), row);
 }

@@ -10,21 +10,21 @@
 #include <memory>
 #include <optional>
 
-class CFirstCopyListener;
+class FirstCopyListener;
 
 // The application object: start-up, the instance slot and the resources of
 // the interface language. One exists while the program runs (main() makes
 // it after the QApplication); it keeps the slot until it is destroyed.
-class CQNCMUApp
+class Application
 {
 public:
-    CQNCMUApp();
-    ~CQNCMUApp();
-    CQNCMUApp(const CQNCMUApp&) = delete;
-    CQNCMUApp& operator=(const CQNCMUApp&) = delete;
+    Application();
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
 
     // The application object, or null when none exists.
-    static CQNCMUApp* Current();
+    static Application* Current();
 
     // Start-up: interface language, instance slot, agreement when the stored
     // version calls for it, then the main window, shown (not modal) with an
@@ -45,7 +45,7 @@ public:
     [[nodiscard]] bool ClaimInstanceSlot();
     QString GetInstanceSuffix() const;
     // The listener of the first copy; null in the other copies.
-    CFirstCopyListener* FirstCopy() const { return m_pFirstCopy.get(); }
+    FirstCopyListener* FirstCopy() const { return m_firstCopy.get(); }
 
     // The main window start-up runs; the memory-card main window unless
     // replaced (tests run start-up against windows of their own).
@@ -53,7 +53,7 @@ public:
     void SetMainWindowFactory(MainWindowFactory factory) { m_mainWindowFactory = std::move(factory); }
     // Where the satellite file is looked for; the executable's folder unless
     // replaced.
-    void SetSatelliteDirectory(const QString& directory) { m_strSatelliteDirectory = directory; }
+    void SetSatelliteDirectory(const QString& directory) { m_satelliteDirectory = directory; }
 
     // 1 to 10 once a slot is claimed; 0 before.
     int m_instance = 0;
@@ -64,9 +64,9 @@ private:
     void PlaceMainWindow(QWidget& window) const;
 
     int m_language = 0;
-    QString m_strSatelliteDirectory;
+    QString m_satelliteDirectory;
     std::optional<SatelliteResources> m_satellite;
     fenrow::app::InstanceSlotLock m_slotLock;
-    std::unique_ptr<CFirstCopyListener> m_pFirstCopy;
+    std::unique_ptr<FirstCopyListener> m_firstCopy;
     MainWindowFactory m_mainWindowFactory;
 };

@@ -1,16 +1,16 @@
 // The run command of the main window, the end of a run and the keep-awake
 // timer; the log window as the run's companion.
-#include "gui/ui/MainDlg.h"
+#include "gui/main/MainDlg.h"
 
 #include "core/res/StringIds.h"
-#include "gui/app/InstanceSuffix.h"
 #include "gui/common/BusyFlag.h"
 #include "gui/common/DisabledWindowGuard.h"
+#include "gui/common/InstanceSuffix.h"
 #include "gui/common/UiStrings.h"
 #include "gui/common/WindowPlacement.h"
 #include "gui/common/WindowThread.h"
+#include "gui/main/CameraListView.h"
 #include "gui/platform/KeepAwake.h"
-#include "gui/ui/SpListCtrl.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,7 +21,7 @@
 namespace {
 
 // Program-wide guard of the Browse command.
-bool g_bBrowsing = false;
+bool g_browsing = false;
 
 // The leading decimal number of a port text; the list holds only valid port
 // texts, so this never meets anything but plain digits.
@@ -36,41 +36,41 @@ uint16_t LeadingPort(const std::string& text)
 
 void CQNCMainDlg::OnAcquireInformation()
 {
-    m_nRunOperation = Operation::kAcquireInformation;
+    m_runOperation = Operation::kAcquireInformation;
     BeginRun();
 }
 
 void CQNCMainDlg::OnUnmount()
 {
-    m_nRunOperation = Operation::kUnmount;
+    m_runOperation = Operation::kUnmount;
     BeginRun();
 }
 
 void CQNCMainDlg::OnMount()
 {
-    m_nRunOperation = Operation::kMount;
+    m_runOperation = Operation::kMount;
     BeginRun();
 }
 
 void CQNCMainDlg::BeginRun()
 {
-    if (m_bBusy.exchange(true))
+    if (m_busy.exchange(true))
         return;
 
-    if (!m_bLogSaved.load()) {
+    if (!m_logSaved.load()) {
         bool yes = false;
         {
-            const CDisabledWindowGuard logDisabled(m_pLogDlg);
+            const DisabledWindowGuard logDisabled(m_logDlg);
             yes = AskQuestion(Ids::kAskStartUnsaved, this);
         }
         if (!yes) {
-            m_bBusy.store(false);
+            m_busy.store(false);
             return;
         }
     }
 
-    m_nCameraCount = std::min(m_listCamera->GetItemCount(), kMaxCameras);
-    for (int row = 0; row < m_nCameraCount; ++row) {
+    m_cameraCount = std::min(m_listCamera->GetItemCount(), kMaxCameras);
+    for (int row = 0; row < m_cameraCount; ++row) {
         CameraEntry& entry = m_entries[static_cast<std::size_t>(row)];
         entry.host = m_listCamera->GetItemBytes(row, 0);
         entry.port = LeadingPort(m_listCamera->GetItemBytes(row, 1));
@@ -81,96 +81,96 @@ void CQNCMainDlg::BeginRun()
 
     int canStart = 0;
     {
-        const CDisabledWindowGuard logDisabled(m_pLogDlg);
+        const DisabledWindowGuard logDisabled(m_logDlg);
         canStart = CanStartRun();
     }
     // The buttons stay disabled while the list is empty, so a run of no
     // camera can only be asked for directly; it is turned away like a refusal.
-    if (canStart != 1 || m_nCameraCount == 0) {
-        m_bBusy.store(false);
+    if (canStart != 1 || m_cameraCount == 0) {
+        m_busy.store(false);
         return;
     }
 
-    for (QPushButton* button : {m_pAcquireButton, m_pMountButton, m_pUnmountButton, m_pExitButton, m_pBrowseButton,
-                                m_pAddButton, m_pImportButton, m_pDeleteButton})
+    for (QPushButton* button : {m_acquireButton, m_mountButton, m_unmountButton, m_exitButton, m_browseButton,
+                                m_addButton, m_importButton, m_deleteButton})
         button->setEnabled(false);
     EnableSystemMenu(false);
 
-    if (!m_pLogDlg)
+    if (!m_logDlg)
         CreateLogWindow();
     else
-        m_pLogDlg->RestoreAndRaise();
-    if (!m_pLogDlg) {
+        m_logDlg->RestoreAndRaise();
+    if (!m_logDlg) {
         // Without a log window the run would have nowhere to log.
-        m_bBusy.store(false);
+        m_busy.store(false);
         FinishRunOnWindowThread();
         return;
     }
-    m_pLogDlg->PrepareForRun();
+    m_logDlg->PrepareForRun();
 
-    m_bLogSaved.store(false);
-    m_nTimerId = startTimer(m_nKeepAwakePeriodMs);
-    if (m_pKeepAwake)
-        m_pKeepAwake->Poke();
-    m_bRunThreadActive.store(true);
+    m_logSaved.store(false);
+    m_timerId = startTimer(m_keepAwakePeriodMs);
+    if (m_keepAwake)
+        m_keepAwake->Poke();
+    m_runThreadActive.store(true);
     StartRun();
 }
 
 void CQNCMainDlg::RunNotStarted()
 {
     // No worker runs, so nothing was logged: the log is as saved as before.
-    m_bBusy.store(false);
-    m_bLogSaved.store(m_pLogDlg == nullptr || m_pLogDlg->Log().Pending().Empty());
+    m_busy.store(false);
+    m_logSaved.store(m_logDlg == nullptr || m_logDlg->Log().Pending().Empty());
     FinishRunOnWindowThread();
-    m_bRunThreadActive.store(false);
+    m_runThreadActive.store(false);
 }
 
 OperationLog& CQNCMainDlg::GetLog()
 {
     // The log window exists from BeginRun to the end of the run and cannot
     // be closed meanwhile.
-    return m_pLogDlg->Log();
+    return m_logDlg->Log();
 }
 
 void CQNCMainDlg::FinishRun()
 {
-    if (m_pLogDlg)
-        m_pLogDlg->Log().ClearStop();
-    m_bBusy.store(false);
+    if (m_logDlg)
+        m_logDlg->Log().ClearStop();
+    m_busy.store(false);
     SaveLogFile();
     RunOnWindowThread(this, [this] { FinishRunOnWindowThread(); });
-    m_bRunThreadActive.store(false);
+    m_runThreadActive.store(false);
 }
 
 void CQNCMainDlg::FinishRunOnWindowThread()
 {
-    for (QPushButton* button : {m_pAcquireButton, m_pMountButton, m_pUnmountButton})
+    for (QPushButton* button : {m_acquireButton, m_mountButton, m_unmountButton})
         button->setEnabled(true);
-    QPushButton* focus = m_nRunOperation == Operation::kUnmount ? m_pUnmountButton
-                         : m_nRunOperation == Operation::kMount ? m_pMountButton
-                                                                : m_pAcquireButton;
+    QPushButton* focus = m_runOperation == Operation::kUnmount ? m_unmountButton
+                         : m_runOperation == Operation::kMount ? m_mountButton
+                                                               : m_acquireButton;
     focus->setFocus(Qt::OtherFocusReason);
-    for (QPushButton* button : {m_pExitButton, m_pBrowseButton, m_pAddButton, m_pImportButton})
+    for (QPushButton* button : {m_exitButton, m_browseButton, m_addButton, m_importButton})
         button->setEnabled(true);
     ApplyDeleteRule();
     EnableSystemMenu(true);
-    if (m_pLogDlg)
-        m_pLogDlg->FinishRunState();
-    if (m_nTimerId) {
-        killTimer(m_nTimerId);
-        m_nTimerId = 0;
+    if (m_logDlg)
+        m_logDlg->FinishRunState();
+    if (m_timerId) {
+        killTimer(m_timerId);
+        m_timerId = 0;
     }
-    if (m_pKeepAwake)
-        m_pKeepAwake->Release();
+    if (m_keepAwake)
+        m_keepAwake->Release();
 }
 
 bool CQNCMainDlg::CreateLogWindow()
 {
-    m_pLogDlg = new CQNCLogDlg(*this, GetInstanceSuffix());
-    PlaceLogWindow(*m_pLogDlg);
-    m_pLogDlg->show();
-    m_pLogDlg->raise();
-    m_pLogDlg->activateWindow();
+    m_logDlg = new LogWindow(*this, GetInstanceSuffix());
+    PlaceLogWindow(*m_logDlg);
+    m_logDlg->show();
+    m_logDlg->raise();
+    m_logDlg->activateWindow();
     return true;
 }
 
@@ -187,17 +187,17 @@ void CQNCMainDlg::PlaceLogWindow(QWidget& logWindow) const
 
 void CQNCMainDlg::OnLogWindowDestroyed()
 {
-    m_pLogDlg = nullptr;
+    m_logDlg = nullptr;
 }
 
 void CQNCMainDlg::OnBrowse()
 {
-    CBusyGuard guard(g_bBrowsing);
+    BusyGuard guard(g_browsing);
     if (!guard.Entered())
         return;
-    const CDisabledWindowGuard logDisabled(m_pLogDlg);
+    const DisabledWindowGuard logDisabled(m_logDlg);
     QString path;
     BrowseFileName(path);
     if (!path.isEmpty())
-        m_pBackupEdit->setText(path);
+        m_backupEdit->setText(path);
 }

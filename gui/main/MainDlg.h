@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-class CSpListCtrl;
+class CameraListView;
 class DialogUnits;
-class IKeepAwake;
+class KeepAwake;
 class QAction;
 class QFrame;
 class QGroupBox;
@@ -37,7 +37,7 @@ class QPushButton;
 // Threads: everything runs on the window thread except the RunHost calls,
 // which the run's worker makes. FinishRun hands every change of a window to
 // the window thread and waits for it, so the worker never touches a widget.
-class CQNCMainDlg : public QDialog, public IResultMessageSource, public RunHost, public ILogWindowOwner
+class CQNCMainDlg : public QDialog, public IResultMessageSource, public RunHost, public LogWindowOwner
 {
     Q_OBJECT
 
@@ -74,8 +74,8 @@ public:
 
     // RunHost: the worker reads these while a run is in progress.
     const CameraEntry* GetEntries() const override { return m_entries.data(); }
-    int GetCameraCount() const override { return m_nCameraCount; }
-    int GetRunOperation() const override { return m_nRunOperation; }
+    int GetCameraCount() const override { return m_cameraCount; }
+    int GetRunOperation() const override { return m_runOperation; }
     OperationLog& GetLog() override;
     // The run's last act; worker thread.
     void FinishRun() override;
@@ -84,9 +84,9 @@ public:
     // other than the window thread, which it waits for on failure).
     void SaveLogFile();
 
-    // ILogWindowOwner; window thread.
-    bool IsLogSaved() const override { return m_bLogSaved.load(); }
-    void SetLogSaved(bool saved) override { m_bLogSaved.store(saved); }
+    // LogWindowOwner; window thread.
+    bool IsLogSaved() const override { return m_logSaved.load(); }
+    void SetLogSaved(bool saved) override { m_logSaved.store(saved); }
     void SaveLogAs() override;
     void OnLogWindowDestroyed() override;
     void SetMainWindowEnabled(bool enabled) override { setEnabled(enabled); }
@@ -98,16 +98,16 @@ public:
 
     static bool IsValidPort(int port);
 
-    bool IsBusy() const { return m_bBusy.load(); }
-    CQNCLogDlg* LogWindow() const { return m_pLogDlg; }
+    bool IsBusy() const { return m_busy.load(); }
+    LogWindow* LogWindow() const { return m_logDlg; }
     QString LogPath() const;
     // The start-up folder's log file is the default; tests and start-up may
     // point it elsewhere before the first run.
     void SetLogPath(const QString& path);
     // The keep-awake service poked during a run; the system's by default.
-    void SetKeepAwake(std::unique_ptr<IKeepAwake> keepAwake);
-    void SetKeepAwakePeriod(int milliseconds) { m_nKeepAwakePeriodMs = milliseconds; }
-    bool IsKeepAwakeTimerRunning() const { return m_nTimerId != 0; }
+    void SetKeepAwake(std::unique_ptr<KeepAwake> keepAwake);
+    void SetKeepAwakePeriod(int milliseconds) { m_keepAwakePeriodMs = milliseconds; }
+    bool IsKeepAwakeTimerRunning() const { return m_timerId != 0; }
 
     // Runs the one-time initialisation if the window has not been shown yet;
     // showing the window does it too.
@@ -123,7 +123,7 @@ protected:
 
     // The menu offered for the window background, in place of the system
     // menu: Close, then what a tool adds.
-    QMenu* SystemMenu() const { return m_pSystemMenu; }
+    QMenu* SystemMenu() const { return m_systemMenu; }
     // Greys or enables Close and the About item of the window's menu.
     void EnableSystemMenu(bool enabled);
 
@@ -170,21 +170,21 @@ protected:
     [[nodiscard]] bool AskQuestion(int messageId, QWidget* owner);
 
     // Fields bound to the input controls (data exchange).
-    QString m_strInputHost;
-    QString m_strInputPort;
-    QString m_strInputAccount;
-    QString m_strInputPassword;
-    QString m_strBackupFile;
-    CSpListCtrl* m_listCamera = nullptr;
-    std::atomic<bool> m_bLogSaved{false};
+    QString m_inputHost;
+    QString m_inputPort;
+    QString m_inputAccount;
+    QString m_inputPassword;
+    QString m_backupFile;
+    CameraListView* m_listCamera = nullptr;
+    std::atomic<bool> m_logSaved{false};
     std::array<CameraEntry, kMaxCameras> m_entries;
-    CQNCLogDlg* m_pLogDlg = nullptr;
-    std::atomic<bool> m_bBusy{false};
-    int m_nCameraCount = 0;
-    std::string m_strStartDir;
-    int m_nRunOperation = Operation::kAcquireInformation;
-    std::string m_strLogPath;
-    int m_nTimerId = 0;
+    LogWindow* m_logDlg = nullptr;
+    std::atomic<bool> m_busy{false};
+    int m_cameraCount = 0;
+    std::string m_startDir;
+    int m_runOperation = Operation::kAcquireInformation;
+    std::string m_logPath;
+    int m_timerId = 0;
 
 private:
     void CreateControls();
@@ -198,36 +198,36 @@ private:
     void FinishRunOnWindowThread();
     void ReportAutoSaveFailure();
 
-    mutable std::mutex m_logPathMutex;  // m_strLogPath: Save command vs. automatic write
-    std::unique_ptr<IKeepAwake> m_pKeepAwake;
-    int m_nKeepAwakePeriodMs = kKeepAwakePeriodMs;
-    bool m_bInitialised = false;
+    mutable std::mutex m_logPathMutex;  // m_logPath: Save command vs. automatic write
+    std::unique_ptr<KeepAwake> m_keepAwake;
+    int m_keepAwakePeriodMs = kKeepAwakePeriodMs;
+    bool m_initialised = false;
     // Set from BeginRun until FinishRun has made its last call to the window
     // thread, so the window is never torn down under a waiting worker.
-    std::atomic<bool> m_bRunThreadActive{false};
+    std::atomic<bool> m_runThreadActive{false};
 
-    QGroupBox* m_pCameraGroup = nullptr;
-    QLineEdit* m_pHostEdit = nullptr;
-    QLineEdit* m_pPortEdit = nullptr;
-    QLineEdit* m_pAccountEdit = nullptr;
-    QLineEdit* m_pPasswordEdit = nullptr;
-    QPushButton* m_pAddButton = nullptr;
-    QPushButton* m_pImportButton = nullptr;
-    QPushButton* m_pDeleteButton = nullptr;
-    QPushButton* m_pUnmountButton = nullptr;
-    QPushButton* m_pMountButton = nullptr;
-    QPushButton* m_pAcquireButton = nullptr;
-    QPushButton* m_pExitButton = nullptr;
-    QLineEdit* m_pBackupEdit = nullptr;
-    QPushButton* m_pBrowseButton = nullptr;
-    QPushButton* m_pOkButton = nullptr;
-    QLabel* m_pAccountLabel = nullptr;
-    QLabel* m_pPasswordLabel = nullptr;
-    QLabel* m_pBackupLabel = nullptr;
-    QLabel* m_pHostLabel = nullptr;
-    QFrame* m_pDivider = nullptr;
-    QLabel* m_pCounter = nullptr;
-    QLabel* m_pPortLabel = nullptr;
-    QMenu* m_pSystemMenu = nullptr;
-    QAction* m_pCloseAction = nullptr;
+    QGroupBox* m_cameraGroup = nullptr;
+    QLineEdit* m_hostEdit = nullptr;
+    QLineEdit* m_portEdit = nullptr;
+    QLineEdit* m_accountEdit = nullptr;
+    QLineEdit* m_passwordEdit = nullptr;
+    QPushButton* m_addButton = nullptr;
+    QPushButton* m_importButton = nullptr;
+    QPushButton* m_deleteButton = nullptr;
+    QPushButton* m_unmountButton = nullptr;
+    QPushButton* m_mountButton = nullptr;
+    QPushButton* m_acquireButton = nullptr;
+    QPushButton* m_exitButton = nullptr;
+    QLineEdit* m_backupEdit = nullptr;
+    QPushButton* m_browseButton = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QLabel* m_accountLabel = nullptr;
+    QLabel* m_passwordLabel = nullptr;
+    QLabel* m_backupLabel = nullptr;
+    QLabel* m_hostLabel = nullptr;
+    QFrame* m_divider = nullptr;
+    QLabel* m_counter = nullptr;
+    QLabel* m_portLabel = nullptr;
+    QMenu* m_systemMenu = nullptr;
+    QAction* m_closeAction = nullptr;
 };

@@ -2,20 +2,20 @@
 
 #include "core/run/CardResultMessages.h"
 #include "core/run/OperationRun.h"
-#include "gui/ui/MainDlg.h"
+#include "gui/main/MainDlg.h"
 
 class QAction;
 
 // The memory-card tool's main window: fills the generic window's hooks for
 // the three card operations, starts the run on a worker and offers the About
 // box (in the window's menu and on F1, greyed while a run is in progress).
-class CQNCMUDlg : public CQNCMainDlg
+class MainWindow : public CQNCMainDlg
 {
     Q_OBJECT
 
 public:
-    explicit CQNCMUDlg(QWidget* parent = nullptr);
-    ~CQNCMUDlg() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     void GetResultMessage(int code, std::string& text) const override;
     [[nodiscard]] int CanStartRun() override;
@@ -29,7 +29,7 @@ public:
     void PrepareCamera(int row) override;
     void StartRun() override;
 
-    QAction* AboutAction() const { return m_pAboutAction; }
+    QAction* AboutAction() const { return m_aboutAction; }
 
 protected:
     void OnInitDialog() override;
@@ -38,7 +38,7 @@ private:
     void OnAbout();
 
     CardResultMessages m_cardMessages;
-    QAction* m_pAboutAction = nullptr;
+    QAction* m_aboutAction = nullptr;
     // Declared last so that it is destroyed first, after the window has
     // waited for a run in progress to end.
     RunWorker m_worker;

@@ -1,4 +1,4 @@
-#include "gui/ui/QtTranslations.h"
+#include "gui/app/QtTranslations.h"
 
 #include "core/platform/Platform.h"
 

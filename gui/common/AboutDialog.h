@@ -11,13 +11,13 @@ class QPushButton;
 // The About box: icon, program name and version, two legal-notice lines and
 // OK. While it exists the log window takes no input either, so that nothing
 // runs behind a box the user is reading.
-class CAboutDlg : public QDialog
+class AboutDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit CAboutDlg(QWidget* parent = nullptr);
-    ~CAboutDlg() override;
+    explicit AboutDialog(QWidget* parent = nullptr);
+    ~AboutDialog() override;
 
     // How the About box finds the log window of the main window: the main
     // window installs a function that returns its log window, or null while

@@ -1,9 +1,9 @@
-#include "gui/app/AboutDlg.h"
+#include "gui/common/AboutDialog.h"
 
 #include "core/app/Version.h"
 #include "core/res/StringIds.h"
-#include "gui/app/ProgramIcon.h"
 #include "gui/common/DialogUnits.h"
+#include "gui/common/ProgramIcon.h"
 #include "gui/common/UiStrings.h"
 
 #include <QLabel>
@@ -12,20 +12,20 @@
 
 namespace {
 
-CAboutDlg::LogWindowLookup& Lookup()
+AboutDialog::LogWindowLookup& Lookup()
 {
-    static CAboutDlg::LogWindowLookup lookup;
+    static AboutDialog::LogWindowLookup lookup;
     return lookup;
 }
 
 }  // namespace
 
-void CAboutDlg::SetLogWindowLookup(LogWindowLookup lookup)
+void AboutDialog::SetLogWindowLookup(LogWindowLookup lookup)
 {
     Lookup() = std::move(lookup);
 }
 
-void CAboutDlg::EnableLogWindow(bool enabled)
+void AboutDialog::EnableLogWindow(bool enabled)
 {
     if (!Lookup())
         return;
@@ -33,7 +33,7 @@ void CAboutDlg::EnableLogWindow(bool enabled)
         logWindow->setEnabled(enabled);
 }
 
-QString CAboutDlg::VersionLine()
+QString AboutDialog::VersionLine()
 {
     const QString version = QString::fromStdString(fenrow::app::GetFileVersionString());
     QString text = Tr("about.version");
@@ -49,7 +49,7 @@ QString CAboutDlg::VersionLine()
     return text;
 }
 
-CAboutDlg::CAboutDlg(QWidget* parent)
+AboutDialog::AboutDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint)
 {
@@ -100,7 +100,7 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     EnableLogWindow(false);
 }
 
-CAboutDlg::~CAboutDlg()
+AboutDialog::~AboutDialog()
 {
     EnableLogWindow(true);
 }

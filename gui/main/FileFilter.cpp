@@ -1,4 +1,4 @@
-#include "gui/ui/FileFilter.h"
+#include "gui/main/FileFilter.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "gui/ui/SpListCtrl.h"
+#include "gui/main/CameraListView.h"
 
 #include "core/list/DisplayText.h"
 #include "gui/common/ReportList.h"
@@ -26,7 +26,7 @@ std::string FromByteArray(const QVariant& value)
 
 }  // namespace
 
-CSpListCtrl::CSpListCtrl(QWidget* parent) : QTreeWidget(parent)
+CameraListView::CameraListView(QWidget* parent) : QTreeWidget(parent)
 {
     ApplyReportListStyle(*this, QAbstractItemView::ExtendedSelection);
     // The last column takes the rest of the width and gives way to the
@@ -34,12 +34,12 @@ CSpListCtrl::CSpListCtrl(QWidget* parent) : QTreeWidget(parent)
     header()->setStretchLastSection(true);
 }
 
-int CSpListCtrl::AppendRow(const QString& host, const QString& port, const QString& account)
+int CameraListView::AppendRow(const QString& host, const QString& port, const QString& account)
 {
     return AppendRowBytes(ToBytes(host), ToBytes(port), ToBytes(account));
 }
 
-int CSpListCtrl::AppendRowBytes(const std::string& host, const std::string& port, const std::string& account)
+int CameraListView::AppendRowBytes(const std::string& host, const std::string& port, const std::string& account)
 {
     const std::string cells[] = {host, port, account};
     auto* item = new QTreeWidgetItem();
@@ -53,47 +53,47 @@ int CSpListCtrl::AppendRowBytes(const std::string& host, const std::string& port
     return indexOfTopLevelItem(item);
 }
 
-QString CSpListCtrl::GetItemText(int row, int column) const
+QString CameraListView::GetItemText(int row, int column) const
 {
     const QTreeWidgetItem* item = topLevelItem(row);
     return item ? item->text(column) : QString();
 }
 
-std::string CSpListCtrl::GetItemBytes(int row, int column) const
+std::string CameraListView::GetItemBytes(int row, int column) const
 {
     const QTreeWidgetItem* item = topLevelItem(row);
     return item ? FromByteArray(item->data(column, kBytesRole)) : std::string();
 }
 
-void CSpListCtrl::SetRowPassword(int row, const QString& password)
+void CameraListView::SetRowPassword(int row, const QString& password)
 {
     SetRowPasswordBytes(row, ToBytes(password));
 }
 
-void CSpListCtrl::SetRowPasswordBytes(int row, const std::string& password)
+void CameraListView::SetRowPasswordBytes(int row, const std::string& password)
 {
     if (QTreeWidgetItem* item = topLevelItem(row))
         item->setData(0, kPasswordRole, ToByteArray(password));
 }
 
-QString CSpListCtrl::GetRowPassword(int row) const
+QString CameraListView::GetRowPassword(int row) const
 {
     return FromBytes(DisplayUtf8(GetRowPasswordBytes(row)));
 }
 
-std::string CSpListCtrl::GetRowPasswordBytes(int row) const
+std::string CameraListView::GetRowPasswordBytes(int row) const
 {
     const QTreeWidgetItem* item = topLevelItem(row);
     return item ? FromByteArray(item->data(0, kPasswordRole)) : std::string();
 }
 
-bool CSpListCtrl::HasRowPassword(int row) const
+bool CameraListView::HasRowPassword(int row) const
 {
     const QTreeWidgetItem* item = topLevelItem(row);
     return item && item->data(0, kPasswordRole).isValid();
 }
 
-void CSpListCtrl::DeleteItemWithData(int row)
+void CameraListView::DeleteItemWithData(int row)
 {
     QTreeWidgetItem* item = topLevelItem(row);
     if (!item)
@@ -102,14 +102,14 @@ void CSpListCtrl::DeleteItemWithData(int row)
     delete takeTopLevelItem(row);
 }
 
-void CSpListCtrl::DeleteAllItemsWithData()
+void CameraListView::DeleteAllItemsWithData()
 {
     for (int row = 0; row < topLevelItemCount(); ++row)
         topLevelItem(row)->setData(0, kPasswordRole, QVariant());
     clear();
 }
 
-std::vector<int> CSpListCtrl::GetSelectedRows() const
+std::vector<int> CameraListView::GetSelectedRows() const
 {
     std::vector<int> rows;
     for (int row = 0; row < topLevelItemCount(); ++row) {
@@ -119,20 +119,20 @@ std::vector<int> CSpListCtrl::GetSelectedRows() const
     return rows;
 }
 
-void CSpListCtrl::SelectRow(int row, bool selected)
+void CameraListView::SelectRow(int row, bool selected)
 {
     if (QTreeWidgetItem* item = topLevelItem(row))
         item->setSelected(selected);
 }
 
-void CSpListCtrl::SelectAllRows()
+void CameraListView::SelectAllRows()
 {
     selectAll();
     if (topLevelItemCount() > 0 && !currentItem())
         setCurrentItem(topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
 }
 
-void CSpListCtrl::EnsureRowVisible(int row)
+void CameraListView::EnsureRowVisible(int row)
 {
     if (QTreeWidgetItem* item = topLevelItem(row))
         scrollToItem(item);

@@ -1,19 +1,19 @@
-#include "gui/app/QNCMUApp.h"
+#include "gui/app/Application.h"
 
 #include "core/app/Version.h"
 #include "core/res/StringIds.h"
 #include "core/res/StringTable.h"
-#include "gui/app/EulaDlg.h"
+#include "gui/app/AgreementDialog.h"
 #include "gui/app/FirstCopy.h"
-#include "gui/app/InstanceSuffix.h"
-#include "gui/app/MainWindowName.h"
-#include "gui/app/ProgramIcon.h"
+#include "gui/app/QtTranslations.h"
 #include "gui/app/StoredVersion.h"
+#include "gui/common/InstanceSuffix.h"
+#include "gui/common/ProgramIcon.h"
 #include "gui/common/UiStrings.h"
 #include "gui/common/WarningBox.h"
 #include "gui/common/WindowPlacement.h"
-#include "gui/ui/MUDlg.h"
-#include "gui/ui/QtTranslations.h"
+#include "gui/main/MainWindow.h"
+#include "gui/main/MainWindowName.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -22,42 +22,42 @@
 
 namespace {
 
-CQNCMUApp* g_pApp = nullptr;
+Application* g_app = nullptr;
 
 }  // namespace
 
 QString GetInstanceSuffix()
 {
-    return g_pApp ? g_pApp->GetInstanceSuffix() : QString();
+    return g_app ? g_app->GetInstanceSuffix() : QString();
 }
 
 int GetInstanceNumber()
 {
-    return g_pApp ? g_pApp->m_instance : 0;
+    return g_app ? g_app->m_instance : 0;
 }
 
-CQNCMUApp::CQNCMUApp() : m_mainWindowFactory([] { return std::make_unique<CQNCMUDlg>(); })
+Application::Application() : m_mainWindowFactory([] { return std::make_unique<MainWindow>(); })
 {
-    g_pApp = this;
+    g_app = this;
 }
 
-CQNCMUApp::~CQNCMUApp()
+Application::~Application()
 {
     // The windows' text table must not outlive the satellite that holds it.
     if (m_satellite) {
         SetUiStrings(StringTable::ForLanguage(m_language));
         SetProgramIcon(QIcon());
     }
-    if (g_pApp == this)
-        g_pApp = nullptr;
+    if (g_app == this)
+        g_app = nullptr;
 }
 
-CQNCMUApp* CQNCMUApp::Current()
+Application* Application::Current()
 {
-    return g_pApp;
+    return g_app;
 }
 
-bool CQNCMUApp::InitInstance()
+bool Application::InitInstance()
 {
     ApplyInterfaceLanguage(SystemUiLanguage());
 
@@ -68,7 +68,7 @@ bool CQNCMUApp::InitInstance()
     // changed; a missing or malformed stored version counts as changed.
     const QString fileVersion = QString::fromStdString(fenrow::app::GetFileVersionString());
     if (fenrow::app::CompareVersion(ToBytes(ReadStoredVersion()), ToBytes(fileVersion), 2) != 0) {
-        CQNCEULADlg agreement(m_language);
+        AgreementDialog agreement(m_language);
         if (agreement.exec() != QDialog::Accepted)
             return false;
         // A failed write only means the agreement is shown again next time.
@@ -96,11 +96,11 @@ bool CQNCMUApp::InitInstance()
     return false;
 }
 
-void CQNCMUApp::ApplyInterfaceLanguage(int languageId)
+void Application::ApplyInterfaceLanguage(int languageId)
 {
     m_language = languageId;
     const QString directory =
-        m_strSatelliteDirectory.isEmpty() ? QCoreApplication::applicationDirPath() : m_strSatelliteDirectory;
+        m_satelliteDirectory.isEmpty() ? QCoreApplication::applicationDirPath() : m_satelliteDirectory;
     // The new table goes in before the old satellite is dropped, so the
     // windows never see a dangling one.
     std::optional<SatelliteResources> satellite = LoadSatellite(directory, languageId);
@@ -120,7 +120,7 @@ void CQNCMUApp::ApplyInterfaceLanguage(int languageId)
     (void)InstallQtTranslations(languageId);
 }
 
-bool CQNCMUApp::ClaimInstanceSlot()
+bool Application::ClaimInstanceSlot()
 {
     using fenrow::app::SlotClaimResult;
     const SlotClaimResult result =
@@ -128,10 +128,10 @@ bool CQNCMUApp::ClaimInstanceSlot()
     if (result == SlotClaimResult::Claimed) {
         m_instance = m_slotLock.Instance();
         if (m_instance == 1) {
-            m_pFirstCopy = std::make_unique<CFirstCopyListener>();
+            m_firstCopy = std::make_unique<FirstCopyListener>();
             // Without the socket a refused copy cannot bring this one
             // forward; that is no reason not to run.
-            (void)m_pFirstCopy->Listen();
+            (void)m_firstCopy->Listen();
         }
         return true;
     }
@@ -143,7 +143,7 @@ bool CQNCMUApp::ClaimInstanceSlot()
     return false;
 }
 
-void CQNCMUApp::PlaceMainWindow(QWidget& window) const
+void Application::PlaceMainWindow(QWidget& window) const
 {
     const QScreen* screen = window.screen();
     if (!screen)
@@ -156,7 +156,7 @@ void CQNCMUApp::PlaceMainWindow(QWidget& window) const
     window.move(MainWindowPosition(screen->availableGeometry(), frame, m_instance, titleBar));
 }
 
-QString CQNCMUApp::GetInstanceSuffix() const
+QString Application::GetInstanceSuffix() const
 {
     return QString::fromStdString(fenrow::app::FormatInstanceSuffix(m_instance));
 }

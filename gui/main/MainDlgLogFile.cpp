@@ -1,6 +1,6 @@
 // The log file of the main window: the automatic write at the end of a run,
 // the Save command and the questions about unwritten log text.
-#include "gui/ui/MainDlg.h"
+#include "gui/main/MainDlg.h"
 
 #include "core/list/CameraInput.h"
 #include "core/log/LogFile.h"
@@ -9,7 +9,7 @@
 #include "gui/common/UiStrings.h"
 #include "gui/common/WarningBox.h"
 #include "gui/common/WindowThread.h"
-#include "gui/ui/FileFilter.h"
+#include "gui/main/FileFilter.h"
 
 #include <QFileDialog>
 
@@ -17,7 +17,7 @@ namespace {
 
 // Set once a Save command has written the log; from then on the Save dialog
 // proposes the file chosen last instead of the bare file name.
-bool g_bLogPathChosen = false;
+bool g_logPathChosen = false;
 
 void ShowWarning(QWidget* owner, int messageId)
 {
@@ -33,7 +33,7 @@ bool CQNCMainDlg::AskQuestion(int messageId, QWidget* owner)
 
 void CQNCMainDlg::ShowErrorMessage(int messageId, int displayCode)
 {
-    const CDisabledWindowGuard logDisabled(m_pLogDlg);
+    const DisabledWindowGuard logDisabled(m_logDlg);
     ShowWarningBox(this, Tr(Ids::kAppTitle), FromBytes(FormatErrorMessage(UiStrings(), messageId, displayCode)),
                    QStringLiteral("errorMessageBox"));
 }
@@ -43,26 +43,26 @@ void CQNCMainDlg::SaveLogFile()
     std::string path;
     {
         std::lock_guard lock(m_logPathMutex);
-        path = m_strLogPath;
+        path = m_logPath;
     }
-    if (m_pLogDlg && WritePendingLog(m_pLogDlg->Log().Pending(), path)) {
-        m_bLogSaved.store(true);
+    if (m_logDlg && WritePendingLog(m_logDlg->Log().Pending(), path)) {
+        m_logSaved.store(true);
         return;
     }
     RunOnWindowThread(this, [this] { ReportAutoSaveFailure(); });
-    m_bLogSaved.store(false);
+    m_logSaved.store(false);
 }
 
 void CQNCMainDlg::ReportAutoSaveFailure()
 {
     setEnabled(false);
-    ShowWarning(m_pLogDlg ? static_cast<QWidget*>(m_pLogDlg) : this, Ids::kAutoSaveLogFailed);
-    if (m_pLogDlg)
-        m_pLogDlg->ShowSaveButton(true);
+    ShowWarning(m_logDlg ? static_cast<QWidget*>(m_logDlg) : this, Ids::kAutoSaveLogFailed);
+    if (m_logDlg)
+        m_logDlg->ShowSaveButton(true);
     setEnabled(true);
-    m_bLogSaved.store(false);
-    if (m_pLogDlg)
-        m_pLogDlg->RestoreAndRaise();
+    m_logSaved.store(false);
+    if (m_logDlg)
+        m_logDlg->RestoreAndRaise();
 }
 
 void CQNCMainDlg::SaveLogAs()
@@ -71,11 +71,11 @@ void CQNCMainDlg::SaveLogAs()
     std::string remembered;
     {
         std::lock_guard lock(m_logPathMutex);
-        remembered = m_strLogPath;
-        if (!g_bLogPathChosen)
-            m_strLogPath = kLogFileName;
+        remembered = m_logPath;
+        if (!g_logPathChosen)
+            m_logPath = kLogFileName;
     }
-    QWidget* owner = m_pLogDlg ? static_cast<QWidget*>(m_pLogDlg) : this;
+    QWidget* owner = m_logDlg ? static_cast<QWidget*>(m_logDlg) : this;
     QFileDialog dialog(owner, Tr(Ids::kAppTitle));
     dialog.setObjectName(QStringLiteral("saveLogFileDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -87,26 +87,26 @@ void CQNCMainDlg::SaveLogAs()
 
     const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     if (!chosen) {
-        if (!g_bLogPathChosen)
+        if (!g_logPathChosen)
             SetLogPath(FromBytes(remembered));
         setEnabled(true);
         return;
     }
     const std::string target = ToBytes(dialog.selectedFiles().constFirst());
-    if (m_pLogDlg && WritePendingLog(m_pLogDlg->Log().Pending(), target)) {
-        m_bLogSaved.store(true);
+    if (m_logDlg && WritePendingLog(m_logDlg->Log().Pending(), target)) {
+        m_logSaved.store(true);
         {
             std::lock_guard lock(m_logPathMutex);
-            m_strLogPath = target;
+            m_logPath = target;
         }
-        m_pLogDlg->ShowSaveButton(false);
-        g_bLogPathChosen = true;
+        m_logDlg->ShowSaveButton(false);
+        g_logPathChosen = true;
     } else {
         setEnabled(false);
         ShowWarning(owner, Ids::kSaveLogFailed);
         setEnabled(true);
-        m_bLogSaved.store(false);
-        if (!g_bLogPathChosen)
+        m_logSaved.store(false);
+        if (!g_logPathChosen)
             SetLogPath(FromBytes(remembered));
     }
     setEnabled(true);

@@ -1,10 +1,10 @@
-#include "gui/log/LogListCtrl.h"
+#include "gui/log/LogListView.h"
 
 #include "gui/common/ReportList.h"
 
 #include <QHeaderView>
 
-CSpLogListCtrl::CSpLogListCtrl(QWidget* parent) : QTreeWidget(parent)
+LogListView::LogListView(QWidget* parent) : QTreeWidget(parent)
 {
     setObjectName(QStringLiteral("logList"));
     setColumnCount(kColumnCount);
@@ -15,12 +15,12 @@ CSpLogListCtrl::CSpLogListCtrl(QWidget* parent) : QTreeWidget(parent)
     header()->setSectionResizeMode(QHeaderView::Interactive);
 }
 
-void CSpLogListCtrl::SetIcons(const std::array<QIcon, 4>& icons)
+void LogListView::SetIcons(const std::array<QIcon, 4>& icons)
 {
     m_icons = icons;
 }
 
-int CSpLogListCtrl::AppendRow(const QString& codeText, int icon)
+int LogListView::AppendRow(const QString& codeText, int icon)
 {
     auto* item = new QTreeWidgetItem();
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
@@ -31,30 +31,30 @@ int CSpLogListCtrl::AppendRow(const QString& codeText, int icon)
     return indexOfTopLevelItem(item);
 }
 
-void CSpLogListCtrl::SetItemText(int row, int column, const QString& text)
+void LogListView::SetItemText(int row, int column, const QString& text)
 {
     if (QTreeWidgetItem* item = topLevelItem(row))
         item->setText(column, text);
 }
 
-QString CSpLogListCtrl::GetItemText(int row, int column) const
+QString LogListView::GetItemText(int row, int column) const
 {
     const QTreeWidgetItem* item = topLevelItem(row);
     return item ? item->text(column) : QString();
 }
 
-void CSpLogListCtrl::DeleteAllItems()
+void LogListView::DeleteAllItems()
 {
     clear();
 }
 
-void CSpLogListCtrl::SelectRow(int row)
+void LogListView::SelectRow(int row)
 {
     if (QTreeWidgetItem* item = topLevelItem(row))
         setCurrentItem(item);
 }
 
-int CSpLogListCtrl::GetSelectedRow() const
+int LogListView::GetSelectedRow() const
 {
     const QList<QTreeWidgetItem*> items = selectedItems();
     int first = -1;
@@ -66,13 +66,13 @@ int CSpLogListCtrl::GetSelectedRow() const
     return first;
 }
 
-void CSpLogListCtrl::EnsureRowVisible(int row)
+void LogListView::EnsureRowVisible(int row)
 {
     if (QTreeWidgetItem* item = topLevelItem(row))
         scrollToItem(item, QAbstractItemView::EnsureVisible);
 }
 
-bool CSpLogListCtrl::IsRowVisible(int row) const
+bool LogListView::IsRowVisible(int row) const
 {
     const QTreeWidgetItem* item = topLevelItem(row);
     if (!item)

@@ -13,12 +13,12 @@
 // DeleteAllItemsWithData, which clear that data first. Host, account and
 // password are kept as the bytes that were entered or imported, and those
 // bytes go to the camera; the visible texts are their display form.
-class CSpListCtrl : public QTreeWidget
+class CameraListView : public QTreeWidget
 {
     Q_OBJECT
 
 public:
-    explicit CSpListCtrl(QWidget* parent = nullptr);
+    explicit CameraListView(QWidget* parent = nullptr);
 
     int GetItemCount() const { return topLevelItemCount(); }
 

@@ -1,77 +1,77 @@
-#include "gui/ui/MUDlg.h"
+#include "gui/main/MainWindow.h"
 
 #include "core/list/CameraInput.h"
 #include "core/res/StringIds.h"
-#include "gui/app/AboutDlg.h"
-#include "gui/app/ProgramIcon.h"
+#include "gui/common/AboutDialog.h"
+#include "gui/common/ProgramIcon.h"
 #include "gui/common/UiStrings.h"
-#include "gui/ui/FileFilter.h"
+#include "gui/main/FileFilter.h"
 
 #include <QAction>
 #include <QFileDialog>
 #include <QMenu>
 
-CQNCMUDlg::CQNCMUDlg(QWidget* parent) : CQNCMainDlg(kTemplateMain, parent), m_cardMessages(UiStrings())
+MainWindow::MainWindow(QWidget* parent) : CQNCMainDlg(kTemplateMain, parent), m_cardMessages(UiStrings())
 {
     const QIcon icon = ProgramIcon();
     if (!icon.isNull())
         setWindowIcon(icon);
-    CAboutDlg::SetLogWindowLookup([this]() -> QWidget* { return LogWindow(); });
+    AboutDialog::SetLogWindowLookup([this]() -> QWidget* { return LogWindow(); });
 }
 
-CQNCMUDlg::~CQNCMUDlg()
+MainWindow::~MainWindow()
 {
-    CAboutDlg::SetLogWindowLookup(nullptr);
+    AboutDialog::SetLogWindowLookup(nullptr);
     // m_worker joins its threads when destroyed; a run still in progress
     // may be waiting for this thread, so it is let to end first.
     WaitForRunToEnd();
 }
 
-void CQNCMUDlg::OnInitDialog()
+void MainWindow::OnInitDialog()
 {
     CQNCMainDlg::OnInitDialog();
     const QString aboutText = Tr(Ids::kAboutTitle);
     if (!aboutText.isEmpty()) {
         SystemMenu()->addSeparator();
-        m_pAboutAction = SystemMenu()->addAction(aboutText);
-        m_pAboutAction->setObjectName(QStringLiteral("aboutAction"));
-        m_pAboutAction->setData(kCommandAbout);
+        m_aboutAction = SystemMenu()->addAction(aboutText);
+        m_aboutAction->setObjectName(QStringLiteral("aboutAction"));
+        m_aboutAction->setData(kCommandAbout);
         // The menu-less way to the About box: F1 anywhere in the window.
-        m_pAboutAction->setShortcut(QKeySequence(Qt::Key_F1));
-        m_pAboutAction->setShortcutContext(Qt::WindowShortcut);
-        addAction(m_pAboutAction);
-        connect(m_pAboutAction, &QAction::triggered, this, &CQNCMUDlg::OnAbout);
+        m_aboutAction->setShortcut(QKeySequence(Qt::Key_F1));
+        m_aboutAction->setShortcutContext(Qt::WindowShortcut);
+        addAction(m_aboutAction);
+        connect(m_aboutAction, &QAction::triggered, this, &MainWindow::OnAbout);
     }
 }
 
-void CQNCMUDlg::OnAbout()
+void MainWindow::OnAbout()
 {
     if (IsBusy())
         return;
-    CAboutDlg about(this);
+    AboutDialog about(this);
     about.exec();
 }
 
-void CQNCMUDlg::GetResultMessage(int code, std::string& text) const
+void MainWindow::GetResultMessage(int code, std::string& text) const
 {
     m_cardMessages.GetResultMessage(code, text);
 }
 
-int CQNCMUDlg::CanStartRun()
+int MainWindow::CanStartRun()
 {
     return 1;
 }
 
-int CQNCMUDlg::GetCameraColumnCount()
+int MainWindow::GetCameraColumnCount()
 {
     return 3;
 }
 
-void CQNCMUDlg::AddCameraColumns(const std::vector<int>&) {}
+void MainWindow::AddCameraColumns(const std::vector<int>&) {}
 
-void CQNCMUDlg::OnCameraAdded(int) {}
+void MainWindow::OnCameraAdded(int) {}
 
-void CQNCMUDlg::BrowseFileName(QString& path)
+void MainWindow::BrowseFileName(QString& path)
 {
     QFileDialog dialog(this, Tr(Ids::kAppTitle));
     dialog.setObjectName(QStringLiteral("browseFileDialog"));
@@ -83,21 +83,21 @@ void CQNCMUDlg::BrowseFileName(QString& path)
         path = dialog.selectedFiles().constFirst();
 }
 
-int CQNCMUDlg::CheckImportedRow(const std::vector<std::string>&)
+int MainWindow::CheckImportedRow(const std::vector<std::string>&)
 {
     return 0;
 }
 
-void CQNCMUDlg::ReportImportError(int)
+void MainWindow::ReportImportError(int)
 {
     ShowErrorMessage(Ids::kCameraFileUnreadable, DisplayCode::kCameraFileUnreadable);
 }
 
-void CQNCMUDlg::OnCameraImported(int, const std::vector<std::string>&) {}
+void MainWindow::OnCameraImported(int, const std::vector<std::string>&) {}
 
-void CQNCMUDlg::PrepareCamera(int) {}
+void MainWindow::PrepareCamera(int) {}
 
-void CQNCMUDlg::StartRun()
+void MainWindow::StartRun()
 {
     if (!m_worker.StartRun(*this))
         RunNotStarted();

@@ -1,19 +1,19 @@
-#include "gui/ui/MainDlg.h"
+#include "gui/main/MainDlg.h"
 
 #include "core/log/LogFile.h"
 #include "core/platform/Platform.h"
 #include "core/res/ListWidths.h"
 #include "core/res/StringIds.h"
 #include "core/res/StringTable.h"
-#include "gui/app/InstanceSuffix.h"
-#include "gui/app/MainWindowName.h"
 #include "gui/common/ByteLengthValidator.h"
 #include "gui/common/DialogUnits.h"
 #include "gui/common/DisabledWindowGuard.h"
+#include "gui/common/InstanceSuffix.h"
 #include "gui/common/TextFit.h"
 #include "gui/common/UiStrings.h"
+#include "gui/main/CameraListView.h"
+#include "gui/main/MainWindowName.h"
 #include "gui/platform/KeepAwake.h"
-#include "gui/ui/SpListCtrl.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -36,7 +36,7 @@
 namespace {
 
 // Program-wide guard of the close command (OnCancel).
-bool g_bClosing = false;
+bool g_closing = false;
 
 // Input limits of the four fields, in bytes of the stored text; the edit
 // controls take no longer text.
@@ -51,7 +51,7 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, int limit)
     edit->setObjectName(QString::fromLatin1(name));
     if (limit > 0) {
         edit->setMaxLength(limit);
-        edit->setValidator(new CByteLengthValidator(limit, edit));
+        edit->setValidator(new ByteLengthValidator(limit, edit));
     }
     return edit;
 }
@@ -84,7 +84,7 @@ CQNCMainDlg::CQNCMainDlg(int templateId, QWidget* parent) : QDialog(parent)
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setSizeGripEnabled(false);
     setContextMenuPolicy(Qt::DefaultContextMenu);
-    m_pKeepAwake = CreateSystemKeepAwake();
+    m_keepAwake = CreateSystemKeepAwake();
     CreateControls();
     PlaceControls();
 }
@@ -92,14 +92,14 @@ CQNCMainDlg::CQNCMainDlg(int templateId, QWidget* parent) : QDialog(parent)
 CQNCMainDlg::~CQNCMainDlg()
 {
     WaitForRunToEnd();
-    if (m_nTimerId) {
-        killTimer(m_nTimerId);
-        m_nTimerId = 0;
+    if (m_timerId) {
+        killTimer(m_timerId);
+        m_timerId = 0;
     }
     // The log window is destroyed first (DestroyWindow); it tells this window
     // through OnLogWindowDestroyed, which forgets the pointer.
-    if (CQNCLogDlg* logDlg = m_pLogDlg) {
-        m_pLogDlg = nullptr;
+    if (LogWindow* logDlg = m_logDlg) {
+        m_logDlg = nullptr;
         delete logDlg;
     }
 }
@@ -108,11 +108,11 @@ void CQNCMainDlg::WaitForRunToEnd()
 {
     // A worker still inside its run may be waiting for this thread: let it end
     // before anything it reads goes away.
-    if (!m_bRunThreadActive.load())
+    if (!m_runThreadActive.load())
         return;
-    if (m_pLogDlg)
-        m_pLogDlg->Log().RequestStop();
-    while (m_bRunThreadActive.load()) {
+    if (m_logDlg)
+        m_logDlg->Log().RequestStop();
+    while (m_runThreadActive.load()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(2);
     }
@@ -122,76 +122,75 @@ void CQNCMainDlg::CreateControls()
 {
     // Created in template order, which is also the tab order. The group box
     // comes first so that it lies beneath the fields it frames.
-    m_pCameraGroup = new QGroupBox(Tr("main.group_camera"), this);
-    m_pCameraGroup->setObjectName(QStringLiteral("cameraGroupBox"));
+    m_cameraGroup = new QGroupBox(Tr("main.group_camera"), this);
+    m_cameraGroup->setObjectName(QStringLiteral("cameraGroupBox"));
 
-    m_pHostEdit = MakeEdit(this, "hostEdit", kHostLimit);
-    m_pPortEdit = MakeEdit(this, "portEdit", kPortLimit);
-    m_pPortEdit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_pPortEdit));
-    m_pAccountEdit = MakeEdit(this, "accountEdit", kAccountLimit);
-    m_pPasswordEdit = MakeEdit(this, "passwordEdit", kPasswordLimit);
-    m_pPasswordEdit->setEchoMode(QLineEdit::Password);
+    m_hostEdit = MakeEdit(this, "hostEdit", kHostLimit);
+    m_portEdit = MakeEdit(this, "portEdit", kPortLimit);
+    m_portEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_portEdit));
+    m_accountEdit = MakeEdit(this, "accountEdit", kAccountLimit);
+    m_passwordEdit = MakeEdit(this, "passwordEdit", kPasswordLimit);
+    m_passwordEdit->setEchoMode(QLineEdit::Password);
 
-    m_pAddButton = MakeButton(this, "addCameraButton", Tr("main.button_add"));
-    m_pImportButton = MakeButton(this, "importCameraFileButton", Tr("main.button_import"));
+    m_addButton = MakeButton(this, "addCameraButton", Tr("main.button_add"));
+    m_importButton = MakeButton(this, "importCameraFileButton", Tr("main.button_import"));
 
-    m_listCamera = new CSpListCtrl(this);
+    m_listCamera = new CameraListView(this);
     m_listCamera->setObjectName(QStringLiteral("cameraList"));
 
-    m_pDeleteButton = MakeButton(this, "deleteCameraButton", Tr("main.button_delete"));
-    m_pDeleteButton->setEnabled(false);
-    m_pUnmountButton = MakeButton(this, "unmountButton", Tr("main.button_unmount"));
-    m_pUnmountButton->setEnabled(false);
-    m_pMountButton = MakeButton(this, "mountButton", Tr("main.button_mount"));
-    m_pMountButton->setEnabled(false);
-    m_pAcquireButton = MakeButton(this, "acquireButton", Tr("main.button_acquire"));
-    m_pAcquireButton->setEnabled(false);
-    m_pExitButton = MakeButton(this, "exitButton", Tr("main.button_exit"));
+    m_deleteButton = MakeButton(this, "deleteCameraButton", Tr("main.button_delete"));
+    m_deleteButton->setEnabled(false);
+    m_unmountButton = MakeButton(this, "unmountButton", Tr("main.button_unmount"));
+    m_unmountButton->setEnabled(false);
+    m_mountButton = MakeButton(this, "mountButton", Tr("main.button_mount"));
+    m_mountButton->setEnabled(false);
+    m_acquireButton = MakeButton(this, "acquireButton", Tr("main.button_acquire"));
+    m_acquireButton->setEnabled(false);
+    m_exitButton = MakeButton(this, "exitButton", Tr("main.button_exit"));
 
     // The backup-file controls belong to the layout but nothing shows them.
-    m_pBackupEdit = MakeEdit(this, "backupFileEdit", 0);
-    m_pBackupEdit->hide();
-    m_pBrowseButton = MakeButton(this, "browseButton", Tr("main.button_browse"));
-    m_pBrowseButton->hide();
+    m_backupEdit = MakeEdit(this, "backupFileEdit", 0);
+    m_backupEdit->hide();
+    m_browseButton = MakeButton(this, "browseButton", Tr("main.button_browse"));
+    m_browseButton->hide();
 
-    m_pOkButton = MakeButton(this, "okButton", Tr("common.button_ok"));
-    m_pOkButton->hide();
-    m_pOkButton->setEnabled(false);
+    m_okButton = MakeButton(this, "okButton", Tr("common.button_ok"));
+    m_okButton->hide();
+    m_okButton->setEnabled(false);
     // The template's default is this hidden, disabled OK button. Without a
     // standing default Qt would promote the first button after the host
     // field (Add) on show, and Enter in any field would press it.
-    m_pOkButton->setDefault(true);
+    m_okButton->setDefault(true);
 
     const Qt::Alignment leftCentred = Qt::AlignLeft | Qt::AlignVCenter;
-    m_pAccountLabel = MakeLabel(this, "accountLabel", Tr("main.label_account"), leftCentred);
-    m_pPasswordLabel = MakeLabel(this, "passwordLabel", Tr("main.label_password"), leftCentred);
-    m_pBackupLabel = MakeLabel(this, "backupFileLabel", Tr("main.label_backup"), Qt::AlignLeft | Qt::AlignTop);
-    m_pBackupLabel->hide();
-    m_pHostLabel = MakeLabel(this, "hostLabel", Tr("main.label_host"), leftCentred);
+    m_accountLabel = MakeLabel(this, "accountLabel", Tr("main.label_account"), leftCentred);
+    m_passwordLabel = MakeLabel(this, "passwordLabel", Tr("main.label_password"), leftCentred);
+    m_backupLabel = MakeLabel(this, "backupFileLabel", Tr("main.label_backup"), Qt::AlignLeft | Qt::AlignTop);
+    m_backupLabel->hide();
+    m_hostLabel = MakeLabel(this, "hostLabel", Tr("main.label_host"), leftCentred);
 
-    m_pDivider = new QFrame(this);
-    m_pDivider->setObjectName(QStringLiteral("dividerLine"));
-    m_pDivider->setFrameShape(QFrame::HLine);
-    m_pDivider->setFrameShadow(QFrame::Sunken);
+    m_divider = new QFrame(this);
+    m_divider->setObjectName(QStringLiteral("dividerLine"));
+    m_divider->setFrameShape(QFrame::HLine);
+    m_divider->setFrameShadow(QFrame::Sunken);
 
-    m_pCounter =
+    m_counter =
         MakeLabel(this, "cameraCounterLabel", QStringLiteral("0 / %1").arg(kMaxCameras), Qt::AlignRight | Qt::AlignTop);
-    m_pPortLabel = MakeLabel(this, "portLabel", Tr("main.label_port"), leftCentred);
+    m_portLabel = MakeLabel(this, "portLabel", Tr("main.label_port"), leftCentred);
 
-    m_pAccountLabel->setBuddy(m_pAccountEdit);
-    m_pPasswordLabel->setBuddy(m_pPasswordEdit);
-    m_pHostLabel->setBuddy(m_pHostEdit);
-    m_pPortLabel->setBuddy(m_pPortEdit);
+    m_accountLabel->setBuddy(m_accountEdit);
+    m_passwordLabel->setBuddy(m_passwordEdit);
+    m_hostLabel->setBuddy(m_hostEdit);
+    m_portLabel->setBuddy(m_portEdit);
 
-    connect(m_pAcquireButton, &QPushButton::clicked, this, &CQNCMainDlg::OnAcquireInformation);
-    connect(m_pUnmountButton, &QPushButton::clicked, this, &CQNCMainDlg::OnUnmount);
-    connect(m_pMountButton, &QPushButton::clicked, this, &CQNCMainDlg::OnMount);
-    connect(m_pBrowseButton, &QPushButton::clicked, this, &CQNCMainDlg::OnBrowse);
-    connect(m_pAddButton, &QPushButton::clicked, this, &CQNCMainDlg::OnAddCamera);
-    connect(m_pImportButton, &QPushButton::clicked, this, &CQNCMainDlg::OnAddFromFile);
-    connect(m_pDeleteButton, &QPushButton::clicked, this, &CQNCMainDlg::OnDeleteCamera);
-    connect(m_pExitButton, &QPushButton::clicked, this, &CQNCMainDlg::reject);
+    connect(m_acquireButton, &QPushButton::clicked, this, &CQNCMainDlg::OnAcquireInformation);
+    connect(m_unmountButton, &QPushButton::clicked, this, &CQNCMainDlg::OnUnmount);
+    connect(m_mountButton, &QPushButton::clicked, this, &CQNCMainDlg::OnMount);
+    connect(m_browseButton, &QPushButton::clicked, this, &CQNCMainDlg::OnBrowse);
+    connect(m_addButton, &QPushButton::clicked, this, &CQNCMainDlg::OnAddCamera);
+    connect(m_importButton, &QPushButton::clicked, this, &CQNCMainDlg::OnAddFromFile);
+    connect(m_deleteButton, &QPushButton::clicked, this, &CQNCMainDlg::OnDeleteCamera);
+    connect(m_exitButton, &QPushButton::clicked, this, &CQNCMainDlg::reject);
     connect(m_listCamera, &QTreeWidget::itemSelectionChanged, this, &CQNCMainDlg::OnCameraListItemChanged);
 
     // Ctrl+A and Esc are taken before any control sees them, as an
@@ -200,41 +199,41 @@ void CQNCMainDlg::CreateControls()
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
 
-    m_pSystemMenu = new QMenu(this);
-    m_pSystemMenu->setObjectName(QStringLiteral("systemMenu"));
-    m_pCloseAction = m_pSystemMenu->addAction(Tr("log.button_close"));
-    m_pCloseAction->setObjectName(QStringLiteral("closeAction"));
-    connect(m_pCloseAction, &QAction::triggered, this, &CQNCMainDlg::reject);
+    m_systemMenu = new QMenu(this);
+    m_systemMenu->setObjectName(QStringLiteral("systemMenu"));
+    m_closeAction = m_systemMenu->addAction(Tr("log.button_close"));
+    m_closeAction->setObjectName(QStringLiteral("closeAction"));
+    connect(m_closeAction, &QAction::triggered, this, &CQNCMainDlg::reject);
 }
 
 void CQNCMainDlg::PlaceControls()
 {
     const DialogUnits du(font());
     setFixedSize(du.x(526), du.y(305));
-    m_pHostEdit->setGeometry(du.rect(123, 17, 85, 14));
-    m_pPortEdit->setGeometry(du.rect(318, 17, 48, 14));
-    m_pAccountEdit->setGeometry(du.rect(123, 37, 85, 14));
-    m_pPasswordEdit->setGeometry(du.rect(123, 57, 85, 14));
-    m_pAddButton->setGeometry(du.rect(384, 60, 131, 13));
-    m_pImportButton->setGeometry(du.rect(384, 83, 131, 13));
+    m_hostEdit->setGeometry(du.rect(123, 17, 85, 14));
+    m_portEdit->setGeometry(du.rect(318, 17, 48, 14));
+    m_accountEdit->setGeometry(du.rect(123, 37, 85, 14));
+    m_passwordEdit->setGeometry(du.rect(123, 57, 85, 14));
+    m_addButton->setGeometry(du.rect(384, 60, 131, 13));
+    m_importButton->setGeometry(du.rect(384, 83, 131, 13));
     m_listCamera->setGeometry(du.rect(5, 109, 515, 148));
-    m_pDeleteButton->setGeometry(du.rect(384, 260, 131, 13));
-    m_pUnmountButton->setGeometry(du.rect(230, 286, 69, 14));
-    m_pMountButton->setGeometry(du.rect(307, 286, 70, 14));
-    m_pAcquireButton->setGeometry(du.rect(384, 286, 70, 14));
-    m_pExitButton->setGeometry(du.rect(468, 286, 48, 14));
-    m_pBackupEdit->setGeometry(du.rect(123, 166, 243, 14));
-    m_pBrowseButton->setGeometry(du.rect(384, 166, 48, 14));
-    m_pCameraGroup->setGeometry(du.rect(5, 6, 515, 71));
-    m_pOkButton->setGeometry(du.rect(403, 32, 22, 13));
-    m_pAccountLabel->setGeometry(du.rect(14, 40, 96, 8));
-    m_pPasswordLabel->setGeometry(du.rect(14, 60, 96, 8));
-    m_pBackupLabel->setGeometry(du.rect(14, 169, 96, 8));
-    m_pHostLabel->setGeometry(du.rect(14, 20, 96, 8));
+    m_deleteButton->setGeometry(du.rect(384, 260, 131, 13));
+    m_unmountButton->setGeometry(du.rect(230, 286, 69, 14));
+    m_mountButton->setGeometry(du.rect(307, 286, 70, 14));
+    m_acquireButton->setGeometry(du.rect(384, 286, 70, 14));
+    m_exitButton->setGeometry(du.rect(468, 286, 48, 14));
+    m_backupEdit->setGeometry(du.rect(123, 166, 243, 14));
+    m_browseButton->setGeometry(du.rect(384, 166, 48, 14));
+    m_cameraGroup->setGeometry(du.rect(5, 6, 515, 71));
+    m_okButton->setGeometry(du.rect(403, 32, 22, 13));
+    m_accountLabel->setGeometry(du.rect(14, 40, 96, 8));
+    m_passwordLabel->setGeometry(du.rect(14, 60, 96, 8));
+    m_backupLabel->setGeometry(du.rect(14, 169, 96, 8));
+    m_hostLabel->setGeometry(du.rect(14, 20, 96, 8));
     const QRect divider = du.rect(5, 278, 515, 1);
-    m_pDivider->setGeometry(divider.x(), divider.y(), divider.width(), 2);
-    m_pCounter->setGeometry(du.rect(459, 99, 56, 8));
-    m_pPortLabel->setGeometry(du.rect(243, 20, 65, 8));
+    m_divider->setGeometry(divider.x(), divider.y(), divider.width(), 2);
+    m_counter->setGeometry(du.rect(459, 99, 56, 8));
+    m_portLabel->setGeometry(du.rect(243, 20, 65, 8));
     FitTexts(du);
 }
 
@@ -243,20 +242,20 @@ void CQNCMainDlg::FitTexts(const DialogUnits& du)
     // The template is sized for English; a longer translation widens its
     // control into the free room beside it, never over a neighbour.
     const int gap = du.x(4);
-    for (QLabel* label : {m_pHostLabel, m_pAccountLabel, m_pPasswordLabel})
-        GrowRightToFit(*label, m_pHostEdit->geometry().left() - gap);
-    GrowRightToFit(*m_pPortLabel, m_pPortEdit->geometry().left() - gap);
-    GrowLeftToFit(*m_pAddButton, m_pPasswordEdit->geometry().right() + gap);
-    GrowLeftToFit(*m_pImportButton, du.x(5));
-    GrowLeftToFit(*m_pDeleteButton, du.x(5));
-    FitRowToTheRight({m_pUnmountButton, m_pMountButton, m_pAcquireButton, m_pExitButton}, du.x(5));
+    for (QLabel* label : {m_hostLabel, m_accountLabel, m_passwordLabel})
+        GrowRightToFit(*label, m_hostEdit->geometry().left() - gap);
+    GrowRightToFit(*m_portLabel, m_portEdit->geometry().left() - gap);
+    GrowLeftToFit(*m_addButton, m_passwordEdit->geometry().right() + gap);
+    GrowLeftToFit(*m_importButton, du.x(5));
+    GrowLeftToFit(*m_deleteButton, du.x(5));
+    FitRowToTheRight({m_unmountButton, m_mountButton, m_acquireButton, m_exitButton}, du.x(5));
 }
 
 void CQNCMainDlg::EnsureInitialised()
 {
-    if (m_bInitialised)
+    if (m_initialised)
         return;
-    m_bInitialised = true;
+    m_initialised = true;
     OnInitDialog();
 }
 
@@ -264,19 +263,19 @@ void CQNCMainDlg::OnInitDialog()
 {
     (void)UpdateData(false);  // filling the controls cannot fail
     setWindowTitle(Tr(Ids::kAppTitle) + GetInstanceSuffix());
-    m_strStartDir = fenrow::platform::CurrentDirectory();
+    m_startDir = fenrow::platform::CurrentDirectory();
     {
         std::lock_guard lock(m_logPathMutex);
-        if (m_strLogPath.empty())
-            m_strLogPath = DefaultLogPath(m_strStartDir);
+        if (m_logPath.empty())
+            m_logPath = DefaultLogPath(m_startDir);
     }
-    m_pLogDlg = nullptr;
-    m_bLogSaved.store(true);
-    m_bBusy.store(false);
+    m_logDlg = nullptr;
+    m_logSaved.store(true);
+    m_busy.store(false);
     InitCameraList();
-    m_pPortEdit->setText(QStringLiteral("80"));
-    m_pAccountEdit->setText(QStringLiteral("root"));
-    m_pHostEdit->setFocus(Qt::OtherFocusReason);
+    m_portEdit->setText(QStringLiteral("80"));
+    m_accountEdit->setText(QStringLiteral("root"));
+    m_hostEdit->setFocus(Qt::OtherFocusReason);
 }
 
 void CQNCMainDlg::InitCameraList()
@@ -310,17 +309,17 @@ void CQNCMainDlg::InitCameraList()
 bool CQNCMainDlg::UpdateData(bool saveAndValidate)
 {
     if (saveAndValidate) {
-        m_strInputHost = m_pHostEdit->text();
-        m_strInputPort = m_pPortEdit->text();
-        m_strInputAccount = m_pAccountEdit->text();
-        m_strInputPassword = m_pPasswordEdit->text();
-        m_strBackupFile = m_pBackupEdit->text();
+        m_inputHost = m_hostEdit->text();
+        m_inputPort = m_portEdit->text();
+        m_inputAccount = m_accountEdit->text();
+        m_inputPassword = m_passwordEdit->text();
+        m_backupFile = m_backupEdit->text();
     } else {
-        m_pHostEdit->setText(m_strInputHost);
-        m_pPortEdit->setText(m_strInputPort);
-        m_pAccountEdit->setText(m_strInputAccount);
-        m_pPasswordEdit->setText(m_strInputPassword);
-        m_pBackupEdit->setText(m_strBackupFile);
+        m_hostEdit->setText(m_inputHost);
+        m_portEdit->setText(m_inputPort);
+        m_accountEdit->setText(m_inputAccount);
+        m_passwordEdit->setText(m_inputPassword);
+        m_backupEdit->setText(m_backupFile);
     }
     return true;
 }
@@ -328,24 +327,24 @@ bool CQNCMainDlg::UpdateData(bool saveAndValidate)
 QString CQNCMainDlg::LogPath() const
 {
     std::lock_guard lock(m_logPathMutex);
-    return FromBytes(m_strLogPath);
+    return FromBytes(m_logPath);
 }
 
 void CQNCMainDlg::SetLogPath(const QString& path)
 {
     std::lock_guard lock(m_logPathMutex);
-    m_strLogPath = ToBytes(path);
+    m_logPath = ToBytes(path);
 }
 
-void CQNCMainDlg::SetKeepAwake(std::unique_ptr<IKeepAwake> keepAwake)
+void CQNCMainDlg::SetKeepAwake(std::unique_ptr<KeepAwake> keepAwake)
 {
-    m_pKeepAwake = std::move(keepAwake);
+    m_keepAwake = std::move(keepAwake);
 }
 
 void CQNCMainDlg::EnableSystemMenu(bool enabled)
 {
-    for (QAction* action : m_pSystemMenu->actions()) {
-        if (action == m_pCloseAction || action->data().toInt() == kCommandAbout)
+    for (QAction* action : m_systemMenu->actions()) {
+        if (action == m_closeAction || action->data().toInt() == kCommandAbout)
             action->setEnabled(enabled);
     }
 }
@@ -364,26 +363,26 @@ void CQNCMainDlg::accept()
 void CQNCMainDlg::reject()
 {
     // OnCancel: Exit, the window's close button and the menu's Close.
-    if (g_bClosing)
+    if (g_closing)
         return;
-    g_bClosing = true;
-    if (!m_bLogSaved.load()) {
-        CDisabledWindowGuard logDisabled(m_pLogDlg);
+    g_closing = true;
+    if (!m_logSaved.load()) {
+        DisabledWindowGuard logDisabled(m_logDlg);
         if (!AskQuestion(Ids::kAskExitUnsaved, this)) {
-            g_bClosing = false;
+            g_closing = false;
             return;
         }
         logDisabled.KeepDisabled();
     }
     m_listCamera->DeleteAllItemsWithData();
-    g_bClosing = false;
+    g_closing = false;
     QDialog::reject();
 }
 
 void CQNCMainDlg::closeEvent(QCloseEvent* event)
 {
     // During a run Exit is disabled and Close is greyed: the window stays.
-    if (m_bBusy.load()) {
+    if (m_busy.load()) {
         event->ignore();
         return;
     }
@@ -395,16 +394,16 @@ void CQNCMainDlg::changeEvent(QEvent* event)
 {
     // OnActivate: while this window is disabled (the log window's save
     // dialog is open, for instance) activating it activates the log window.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !isEnabled() && m_pLogDlg)
-        m_pLogDlg->activateWindow();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !isEnabled() && m_logDlg)
+        m_logDlg->activateWindow();
     QDialog::changeEvent(event);
 }
 
 void CQNCMainDlg::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() == m_nTimerId && m_nTimerId != 0) {
-        if (m_pKeepAwake)
-            m_pKeepAwake->Poke();
+    if (event->timerId() == m_timerId && m_timerId != 0) {
+        if (m_keepAwake)
+            m_keepAwake->Poke();
     }
     QDialog::timerEvent(event);
 }
@@ -438,6 +437,6 @@ bool CQNCMainDlg::eventFilter(QObject* watched, QEvent* event)
 
 void CQNCMainDlg::contextMenuEvent(QContextMenuEvent* event)
 {
-    m_pSystemMenu->popup(event->globalPos());
+    m_systemMenu->popup(event->globalPos());
     event->accept();
 }

@@ -12,14 +12,14 @@
 //
 // Qt repaints the rows it scrolls into view and the columns whose divider was
 // dragged, so the list needs no repaint of its own after either.
-class CSpLogListCtrl : public QTreeWidget
+class LogListView : public QTreeWidget
 {
     Q_OBJECT
 
 public:
     static constexpr int kColumnCount = 10;
 
-    explicit CSpLogListCtrl(QWidget* parent = nullptr);
+    explicit LogListView(QWidget* parent = nullptr);
 
     // The small-image list, by image index; rows added later use it.
     void SetIcons(const std::array<QIcon, 4>& icons);

@@ -1,7 +1,7 @@
 // The camera list of the main window: Add, Delete, select-all, the counter,
 // the enabling rules that follow the list, and the import of a camera
 // specification file.
-#include "gui/ui/MainDlg.h"
+#include "gui/main/MainDlg.h"
 
 #include "core/list/CameraFile.h"
 #include "core/list/CameraInput.h"
@@ -9,8 +9,8 @@
 #include "gui/common/BusyFlag.h"
 #include "gui/common/DisabledWindowGuard.h"
 #include "gui/common/UiStrings.h"
-#include "gui/ui/FileFilter.h"
-#include "gui/ui/SpListCtrl.h"
+#include "gui/main/CameraListView.h"
+#include "gui/main/FileFilter.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -22,8 +22,8 @@
 namespace {
 
 // Program-wide guards of the Add and import commands.
-bool g_bAdding = false;
-bool g_bImporting = false;
+bool g_adding = false;
+bool g_importing = false;
 
 }  // namespace
 
@@ -34,23 +34,23 @@ bool CQNCMainDlg::IsValidPort(int port)
 
 void CQNCMainDlg::WriteCounter()
 {
-    m_pCounter->setText(QStringLiteral("%1 / %2").arg(m_nCameraCount).arg(kMaxCameras));
+    m_counter->setText(QStringLiteral("%1 / %2").arg(m_cameraCount).arg(kMaxCameras));
 }
 
 void CQNCMainDlg::EnableOperationButtons(bool enabled)
 {
-    m_pUnmountButton->setEnabled(enabled);
-    m_pMountButton->setEnabled(enabled);
-    m_pAcquireButton->setEnabled(enabled);
+    m_unmountButton->setEnabled(enabled);
+    m_mountButton->setEnabled(enabled);
+    m_acquireButton->setEnabled(enabled);
 }
 
 void CQNCMainDlg::ApplyDeleteRule()
 {
     // While a run is in progress the run start has disabled Delete and
     // nothing here enables it again.
-    if (m_bBusy.load())
+    if (m_busy.load())
         return;
-    m_pDeleteButton->setEnabled(!m_listCamera->GetSelectedRows().empty());
+    m_deleteButton->setEnabled(!m_listCamera->GetSelectedRows().empty());
 }
 
 void CQNCMainDlg::OnCameraListItemChanged()
@@ -67,7 +67,7 @@ void CQNCMainDlg::OnSelectAll()
 
 void CQNCMainDlg::OnAddCamera()
 {
-    CBusyGuard guard(g_bAdding);
+    BusyGuard guard(g_adding);
     if (!guard.Entered())
         return;
     if (!UpdateData(true))
@@ -83,23 +83,23 @@ void CQNCMainDlg::OnAddCamera()
 
 int CQNCMainDlg::ValidateInput()
 {
-    const std::optional<InputError> error = ::ValidateInput(ToBytes(m_strInputHost), ToBytes(m_strInputPort),
-                                                            ToBytes(m_strInputAccount), ToBytes(m_strInputPassword));
+    const std::optional<InputError> error =
+        ::ValidateInput(ToBytes(m_inputHost), ToBytes(m_inputPort), ToBytes(m_inputAccount), ToBytes(m_inputPassword));
     if (!error)
         return 0;
     ShowErrorMessage(error->messageId, error->displayCode);
     switch (error->field) {
     case InputField::Host:
-        m_pHostEdit->setFocus(Qt::OtherFocusReason);
+        m_hostEdit->setFocus(Qt::OtherFocusReason);
         break;
     case InputField::Port:
-        m_pPortEdit->setFocus(Qt::OtherFocusReason);
+        m_portEdit->setFocus(Qt::OtherFocusReason);
         break;
     case InputField::Account:
-        m_pAccountEdit->setFocus(Qt::OtherFocusReason);
+        m_accountEdit->setFocus(Qt::OtherFocusReason);
         break;
     case InputField::Password:
-        m_pPasswordEdit->setFocus(Qt::OtherFocusReason);
+        m_passwordEdit->setFocus(Qt::OtherFocusReason);
         break;
     }
     return 1;
@@ -107,11 +107,11 @@ int CQNCMainDlg::ValidateInput()
 
 void CQNCMainDlg::AddInputRow(int row)
 {
-    const int added = m_listCamera->AppendRow(m_strInputHost, m_strInputPort, m_strInputAccount);
+    const int added = m_listCamera->AppendRow(m_inputHost, m_inputPort, m_inputAccount);
     Q_ASSERT(added == row);
     OnCameraAdded(added);
-    m_listCamera->SetRowPassword(added, m_strInputPassword);
-    m_nCameraCount = m_listCamera->GetItemCount();
+    m_listCamera->SetRowPassword(added, m_inputPassword);
+    m_cameraCount = m_listCamera->GetItemCount();
     WriteCounter();
     m_listCamera->EnsureRowVisible(added);
     EnableOperationButtons(true);
@@ -124,17 +124,17 @@ void CQNCMainDlg::OnDeleteCamera()
     for (std::vector<int> selected = m_listCamera->GetSelectedRows(); !selected.empty();
          selected = m_listCamera->GetSelectedRows())
         m_listCamera->DeleteItemWithData(selected.front());
-    m_nCameraCount = m_listCamera->GetItemCount();
+    m_cameraCount = m_listCamera->GetItemCount();
     WriteCounter();
-    if (m_nCameraCount == 0)
+    if (m_cameraCount == 0)
         EnableOperationButtons(false);
-    m_pDeleteButton->setEnabled(false);
+    m_deleteButton->setEnabled(false);
     m_listCamera->setFocus(Qt::OtherFocusReason);
 }
 
 void CQNCMainDlg::OnAddFromFile()
 {
-    CBusyGuard guard(g_bImporting);
+    BusyGuard guard(g_importing);
     if (!guard.Entered())
         return;
     QFileDialog dialog(this, Tr(Ids::kAppTitle));
@@ -147,7 +147,7 @@ void CQNCMainDlg::OnAddFromFile()
     dialog.setNameFilter(ToQtFileFilter(Tr(Ids::kFilterCsvFiles)));
     bool chosen = false;
     {
-        const CDisabledWindowGuard logDisabled(m_pLogDlg);
+        const DisabledWindowGuard logDisabled(m_logDlg);
         chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     }
     if (!chosen)
@@ -175,11 +175,11 @@ int CQNCMainDlg::ImportCameraFile(const QString& path)
         AddImportedRow(fields);
         lastRow = m_listCamera->GetItemCount() - 1;
     }
-    m_nCameraCount = m_listCamera->GetItemCount();
+    m_cameraCount = m_listCamera->GetItemCount();
     WriteCounter();
     if (lastRow >= 0)
         m_listCamera->EnsureRowVisible(lastRow);
-    if (m_nCameraCount > 0)
+    if (m_cameraCount > 0)
         EnableOperationButtons(true);
     return ImportCode::kOk;
 }
