@@ -31,13 +31,13 @@ std::string FirstSentence(const std::string& text)
 // waiting thread and never interrupt a transfer; the threads the run starts
 // for its jobs inherit that mask. The first stop lets the cameras in
 // progress finish; a second one gives them up.
-void RunWithInterrupts(CCliRunHost& host, const RunOptions& options, CInterruptPipe& interrupts, std::ostream& err)
+void RunWithInterrupts(CliRunHost& host, const RunOptions& options, InterruptPipe& interrupts, std::ostream& err)
 {
     host.SetFinishedCallback([&interrupts] { interrupts.NotifyDone(); });
     RunWorker worker;
     bool started = false;
     {
-        const CStopSignalsBlocked shield;
+        const StopSignalsBlocked shield;
         started = worker.StartRun(host, options);
     }
     if (!started) {
@@ -48,7 +48,7 @@ void RunWithInterrupts(CCliRunHost& host, const RunOptions& options, CInterruptP
     }
 
     int stops = 0;
-    while (interrupts.Wait() == CInterruptPipe::Event::Interrupt) {
+    while (interrupts.Wait() == InterruptPipe::Event::Interrupt) {
         if (++stops == 1)
             host.RequestStop(&err);
         else
@@ -85,9 +85,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
     // Before the run, so that a file that cannot be written refuses the run
     // before any camera is contacted.
-    std::unique_ptr<CFailedCamerasFile> failedFile;
+    std::unique_ptr<FailedCamerasFile> failedFile;
     if (!options.failedCamerasPath.empty()) {
-        failedFile = std::make_unique<CFailedCamerasFile>(options.failedCamerasPath);
+        failedFile = std::make_unique<FailedCamerasFile>(options.failedCamerasPath);
         if (std::string reason; !failedFile->Prepare(reason)) {
             err << kProgramName << ": --failed-cameras: " << reason << '\n';
             return CliExit::kUsage;
@@ -100,21 +100,21 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         logPath = folder.empty() ? std::string(kLogFileName) : DefaultLogPath(folder);
     }
 
-    std::unique_ptr<IRowPrinter> printer;
+    std::unique_ptr<RowPrinter> printer;
     if (options.json) {
-        printer = std::make_unique<CJsonPrinter>(out);
+        printer = std::make_unique<JsonPrinter>(out);
     } else {
         std::vector<std::string> hosts;
         for (const CameraEntry& entry : cameras.entries)
             hosts.push_back(entry.host);
-        printer = std::make_unique<CTablePrinter>(out, CTableLayout(strings, options.operation, hosts));
+        printer = std::make_unique<TablePrinter>(out, TableLayout(strings, options.operation, hosts));
     }
 
     RunOptions runOptions;
     runOptions.jobs = options.jobs;
     runOptions.maxCameras = static_cast<int>(cameras.entries.size());
     const bool showProgress = context.showProgress && !options.quiet;
-    CCliRunHost host(strings, std::move(cameras), options.operation, logPath, *printer, showProgress ? &err : nullptr);
+    CliRunHost host(strings, std::move(cameras), options.operation, logPath, *printer, showProgress ? &err : nullptr);
     if (context.interrupts && context.interrupts->Installed())
         RunWithInterrupts(host, runOptions, *context.interrupts, err);
     else

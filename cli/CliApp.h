@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-class CInterruptPipe;
+class InterruptPipe;
 
 // Exit statuses of fenrowtool-cli.
 namespace CliExit {
@@ -21,7 +21,7 @@ struct CliContext
     // Draw the "k / n" progress line on err; only when err is a terminal.
     bool showProgress = false;
     // Where Ctrl+C arrives; null when the caller does not catch it.
-    CInterruptPipe* interrupts = nullptr;
+    InterruptPipe* interrupts = nullptr;
 };
 
 // The whole command: parses args (without the program name), reads the

@@ -25,14 +25,14 @@ class StringTable;
 // thread (one thread, whatever the number of jobs); RequestStop and the
 // accessors may be called from any thread. The progress line is also
 // redrawn by a ticker thread of its own while the run waits for cameras.
-class CCliRunHost final : public RunHost, public LogView
+class CliRunHost final : public RunHost, public LogView
 {
 public:
     // progress: where the progress line is drawn and redrawn, or null (it
     // is only wanted on a terminal).
-    CCliRunHost(const StringTable& strings, CameraSet cameras, int operation, std::string logPath, IRowPrinter& printer,
-                std::ostream* progress);
-    ~CCliRunHost() override;
+    CliRunHost(const StringTable& strings, CameraSet cameras, int operation, std::string logPath, RowPrinter& printer,
+               std::ostream* progress);
+    ~CliRunHost() override;
 
     // Called on the run's thread after the log file step, last of all.
     void SetFinishedCallback(std::function<void()> callback) { m_onFinished = std::move(callback); }
@@ -58,16 +58,16 @@ public:
     void SetCounter(const std::string& text) override;
 
     // After the run.
-    bool LogWritten() const { return m_bLogWritten.load(); }
-    bool CameraErrorSeen() const { return m_bCameraError.load(); }
-    bool Canceled() const { return m_bCanceled.load(); }
+    bool LogWritten() const { return m_logWritten.load(); }
+    bool CameraErrorSeen() const { return m_cameraError.load(); }
+    bool Canceled() const { return m_canceled.load(); }
     // The log text that could not be written; empty after a good write.
     std::string UnwrittenLog() { return m_log.Pending().Snapshot(); }
     // Where each camera that got an error entry came from, in list order.
     std::vector<const CameraSource*> FailedCameras() const;
     // The log file's path and why it could not be written.
     const std::string& LogPath() const { return m_logPath; }
-    const std::string& LogFailureReason() const { return m_strLogFailure; }
+    const std::string& LogFailureReason() const { return m_logFailure; }
 
 private:
     void ClearProgressLocked();
@@ -79,25 +79,25 @@ private:
     std::vector<CameraSource> m_sources;
     int m_runOperation;
     std::string m_logPath;
-    std::string m_strLogFailure;  // written on the worker before FinishRun's callback
+    std::string m_logFailure;  // written on the worker before FinishRun's callback
     CardResultMessages m_messages;
     OperationLog m_log;
-    IRowPrinter& m_printer;
-    std::ostream* m_pProgress;
+    RowPrinter& m_printer;
+    std::ostream* m_progress;
     std::function<void()> m_onFinished;
 
     mutable std::mutex m_outputMutex;  // guards everything below up to the atomics
-    bool m_bProgressShown = false;
-    bool m_bStopAnnounced = false;
-    bool m_bAbortAnnounced = false;
-    int m_nCamerasLogged = 0;   // camera entries so far, the next one's index
+    bool m_progressShown = false;
+    bool m_stopAnnounced = false;
+    bool m_abortAnnounced = false;
+    int m_camerasLogged = 0;    // camera entries so far, the next one's index
     std::vector<int> m_failed;  // indexes of the cameras with an error entry
     std::chrono::steady_clock::time_point m_start;
-    bool m_bTicking = false;
+    bool m_ticking = false;
     std::condition_variable m_tickerWake;
     std::thread m_ticker;
 
-    std::atomic<bool> m_bLogWritten{false};
-    std::atomic<bool> m_bCameraError{false};
-    std::atomic<bool> m_bCanceled{false};
+    std::atomic<bool> m_logWritten{false};
+    std::atomic<bool> m_cameraError{false};
+    std::atomic<bool> m_canceled{false};
 };

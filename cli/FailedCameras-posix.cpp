@@ -38,54 +38,54 @@ bool WriteAll(int fd, const std::string& text)
 
 }  // namespace
 
-CFailedCamerasFile::~CFailedCamerasFile()
+FailedCamerasFile::~FailedCamerasFile()
 {
     Discard();
 }
 
-bool CFailedCamerasFile::Prepare(std::string& error)
+bool FailedCamerasFile::Prepare(std::string& error)
 {
-    std::string pattern = FolderOf(m_strPath) + "/.fenrow-failed-XXXXXX";
+    std::string pattern = FolderOf(m_path) + "/.fenrow-failed-XXXXXX";
     // mkstemp creates the file with mode 0600 whatever the umask.
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
-        error = Reason("cannot create a file next to " + m_strPath, errno);
+        error = Reason("cannot create a file next to " + m_path, errno);
         return false;
     }
     m_fd = fd;
-    m_strTempPath = pattern;
+    m_tempPath = pattern;
     return true;
 }
 
-bool CFailedCamerasFile::Commit(const std::vector<const CameraSource*>& failed, std::string& error)
+bool FailedCamerasFile::Commit(const std::vector<const CameraSource*>& failed, std::string& error)
 {
     if (m_fd < 0) {
-        error = "cannot write " + m_strPath + ": not prepared";
+        error = "cannot write " + m_path + ": not prepared";
         return false;
     }
     const std::string text = FailedCamerasText(failed);
     if (!WriteAll(m_fd, text) || ::fchmod(m_fd, S_IRUSR | S_IWUSR) != 0 || ::fsync(m_fd) != 0) {
-        error = Reason("cannot write " + m_strTempPath, errno);
+        error = Reason("cannot write " + m_tempPath, errno);
         Discard();
         return false;
     }
     const int closed = ::close(m_fd);
     m_fd = -1;
-    if (closed != 0 || ::rename(m_strTempPath.c_str(), m_strPath.c_str()) != 0) {
-        error = Reason("cannot replace " + m_strPath, errno);
+    if (closed != 0 || ::rename(m_tempPath.c_str(), m_path.c_str()) != 0) {
+        error = Reason("cannot replace " + m_path, errno);
         Discard();
         return false;
     }
-    m_strTempPath.clear();
+    m_tempPath.clear();
     return true;
 }
 
-void CFailedCamerasFile::Discard()
+void FailedCamerasFile::Discard()
 {
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
-    if (!m_strTempPath.empty())
-        ::unlink(m_strTempPath.c_str());
-    m_strTempPath.clear();
+    if (!m_tempPath.empty())
+        ::unlink(m_tempPath.c_str());
+    m_tempPath.clear();
 }

@@ -44,47 +44,47 @@ bool WriteWhole(const std::string& path, const std::string& text)
 
 }  // namespace
 
-CFailedCamerasFile::~CFailedCamerasFile()
+FailedCamerasFile::~FailedCamerasFile()
 {
     Discard();
 }
 
-bool CFailedCamerasFile::Prepare(std::string& error)
+bool FailedCamerasFile::Prepare(std::string& error)
 {
     // GetTempFileNameA creates the file under a name no other file has.
     char name[MAX_PATH + 1] = {};
-    if (::GetTempFileNameA(FolderOf(m_strPath).c_str(), "fnr", 0, name) == 0) {
-        error = Reason("cannot create a file next to " + m_strPath, ::GetLastError());
+    if (::GetTempFileNameA(FolderOf(m_path).c_str(), "fnr", 0, name) == 0) {
+        error = Reason("cannot create a file next to " + m_path, ::GetLastError());
         return false;
     }
-    m_strTempPath = name;
+    m_tempPath = name;
     return true;
 }
 
-bool CFailedCamerasFile::Commit(const std::vector<const CameraSource*>& failed, std::string& error)
+bool FailedCamerasFile::Commit(const std::vector<const CameraSource*>& failed, std::string& error)
 {
-    if (m_strTempPath.empty()) {
-        error = "cannot write " + m_strPath + ": not prepared";
+    if (m_tempPath.empty()) {
+        error = "cannot write " + m_path + ": not prepared";
         return false;
     }
     const std::string text = FailedCamerasText(failed);
-    if (!WriteWhole(m_strTempPath, text)) {
-        error = Reason("cannot write " + m_strTempPath, ::GetLastError());
+    if (!WriteWhole(m_tempPath, text)) {
+        error = Reason("cannot write " + m_tempPath, ::GetLastError());
         Discard();
         return false;
     }
-    if (!::MoveFileExA(m_strTempPath.c_str(), m_strPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        error = Reason("cannot replace " + m_strPath, ::GetLastError());
+    if (!::MoveFileExA(m_tempPath.c_str(), m_path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        error = Reason("cannot replace " + m_path, ::GetLastError());
         Discard();
         return false;
     }
-    m_strTempPath.clear();
+    m_tempPath.clear();
     return true;
 }
 
-void CFailedCamerasFile::Discard()
+void FailedCamerasFile::Discard()
 {
-    if (!m_strTempPath.empty())
-        ::DeleteFileA(m_strTempPath.c_str());
-    m_strTempPath.clear();
+    if (!m_tempPath.empty())
+        ::DeleteFileA(m_tempPath.c_str());
+    m_tempPath.clear();
 }

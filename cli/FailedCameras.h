@@ -18,13 +18,13 @@
 // The file's text: the marker line, then the cameras' lines as given.
 [[nodiscard]] std::string FailedCamerasText(const std::vector<const CameraSource*>& failed);
 
-class CFailedCamerasFile
+class FailedCamerasFile
 {
 public:
-    explicit CFailedCamerasFile(std::string path) : m_strPath(std::move(path)) {}
-    ~CFailedCamerasFile();
-    CFailedCamerasFile(const CFailedCamerasFile&) = delete;
-    CFailedCamerasFile& operator=(const CFailedCamerasFile&) = delete;
+    explicit FailedCamerasFile(std::string path) : m_path(std::move(path)) {}
+    ~FailedCamerasFile();
+    FailedCamerasFile(const FailedCamerasFile&) = delete;
+    FailedCamerasFile& operator=(const FailedCamerasFile&) = delete;
 
     // Creates the temporary file. False with the reason in error.
     [[nodiscard]] bool Prepare(std::string& error);
@@ -37,8 +37,8 @@ public:
 private:
     void Discard();
 
-    std::string m_strPath;
-    std::string m_strTempPath;
+    std::string m_path;
+    std::string m_tempPath;
 #ifndef _WIN32
     int m_fd = -1;
 #endif

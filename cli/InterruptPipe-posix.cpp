@@ -13,14 +13,14 @@ constexpr unsigned char kDoneByte = 0xFF;
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kStopSignalCount = static_cast<int>(sizeof kStopSignals / sizeof kStopSignals[0]);
 
-volatile sig_atomic_t g_nInterruptFd = -1;
+volatile sig_atomic_t g_interruptFd = -1;
 struct sigaction g_previousActions[kStopSignalCount];
-bool g_bTaken[kStopSignalCount] = {};
+bool g_taken[kStopSignalCount] = {};
 
 void OnStopSignal(int signalNumber)
 {
     const int savedErrno = errno;
-    const int fd = g_nInterruptFd;
+    const int fd = g_interruptFd;
     if (fd >= 0) {
         // A full pipe means signals are already waiting; dropping this one
         // loses no stop.
@@ -32,32 +32,32 @@ void OnStopSignal(int signalNumber)
 
 }  // namespace
 
-CInterruptPipe::CInterruptPipe() = default;
+InterruptPipe::InterruptPipe() = default;
 
-CInterruptPipe::~CInterruptPipe()
+InterruptPipe::~InterruptPipe()
 {
-    if (m_bInstalled) {
+    if (m_installed) {
         for (int i = 0; i < kStopSignalCount; ++i) {
-            if (g_bTaken[i])
+            if (g_taken[i])
                 sigaction(kStopSignals[i], &g_previousActions[i], nullptr);
-            g_bTaken[i] = false;
+            g_taken[i] = false;
         }
-        g_nInterruptFd = -1;
+        g_interruptFd = -1;
     }
-    if (m_nReadFd >= 0)
-        close(m_nReadFd);
-    if (m_nWriteFd >= 0)
-        close(m_nWriteFd);
+    if (m_readFd >= 0)
+        close(m_readFd);
+    if (m_writeFd >= 0)
+        close(m_writeFd);
 }
 
-bool CInterruptPipe::Install()
+bool InterruptPipe::Install()
 {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
         return false;
-    m_nReadFd = fds[0];
-    m_nWriteFd = fds[1];
-    g_nInterruptFd = m_nWriteFd;
+    m_readFd = fds[0];
+    m_writeFd = fds[1];
+    g_interruptFd = m_writeFd;
 
     struct sigaction action = {};
     action.sa_handler = OnStopSignal;
@@ -69,20 +69,20 @@ bool CInterruptPipe::Install()
             continue;
         if (sigaction(kStopSignals[i], &action, &g_previousActions[i]) != 0)
             continue;
-        g_bTaken[i] = true;
-        m_bInstalled = true;
+        g_taken[i] = true;
+        m_installed = true;
     }
-    if (!m_bInstalled) {
-        g_nInterruptFd = -1;
-        close(m_nReadFd);
-        close(m_nWriteFd);
-        m_nReadFd = m_nWriteFd = -1;
+    if (!m_installed) {
+        g_interruptFd = -1;
+        close(m_readFd);
+        close(m_writeFd);
+        m_readFd = m_writeFd = -1;
         return false;
     }
     return true;
 }
 
-CStopSignalsBlocked::CStopSignalsBlocked()
+StopSignalsBlocked::StopSignalsBlocked()
 {
     sigset_t signals;
     sigemptyset(&signals);
@@ -91,35 +91,35 @@ CStopSignalsBlocked::CStopSignalsBlocked()
     pthread_sigmask(SIG_BLOCK, &signals, &m_previous);
 }
 
-CStopSignalsBlocked::~CStopSignalsBlocked()
+StopSignalsBlocked::~StopSignalsBlocked()
 {
     pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
 }
 
-void CInterruptPipe::NotifyDone()
+void InterruptPipe::NotifyDone()
 {
-    if (m_nWriteFd < 0)
+    if (m_writeFd < 0)
         return;
-    while (write(m_nWriteFd, &kDoneByte, 1) < 0 && errno == EINTR) {
+    while (write(m_writeFd, &kDoneByte, 1) < 0 && errno == EINTR) {
     }
 }
 
-CInterruptPipe::Event CInterruptPipe::Wait()
+InterruptPipe::Event InterruptPipe::Wait()
 {
     for (;;) {
-        pollfd waitFor = {m_nReadFd, POLLIN, 0};
+        pollfd waitFor = {m_readFd, POLLIN, 0};
         const int ready = poll(&waitFor, 1, -1);
         if (ready < 0 && errno != EINTR)
             return Event::Done;
         if (ready <= 0)
             continue;
         unsigned char byte = 0;
-        const ssize_t got = read(m_nReadFd, &byte, 1);
+        const ssize_t got = read(m_readFd, &byte, 1);
         if (got == 1) {
             if (byte == kDoneByte)
                 return Event::Done;
-            if (m_nFirstSignal == 0)
-                m_nFirstSignal = byte;
+            if (m_firstSignal == 0)
+                m_firstSignal = byte;
             return Event::Interrupt;
         }
         if (got == 0 || (errno != EAGAIN && errno != EINTR))

@@ -19,7 +19,7 @@ constexpr DWORD kCloseGraceMs = 2500;
 std::mutex g_mutex;
 std::condition_variable g_changed;
 std::deque<int> g_events;  // signal numbers, or kDoneEvent
-bool g_bActive = false;
+bool g_active = false;
 
 void Push(int event)
 {
@@ -34,7 +34,7 @@ BOOL WINAPI OnConsoleEvent(DWORD type)
 {
     {
         const std::lock_guard lock(g_mutex);
-        if (!g_bActive)
+        if (!g_active)
             return FALSE;
     }
     switch (type) {
@@ -58,46 +58,46 @@ BOOL WINAPI OnConsoleEvent(DWORD type)
 
 }  // namespace
 
-CInterruptPipe::CInterruptPipe() = default;
+InterruptPipe::InterruptPipe() = default;
 
-CInterruptPipe::~CInterruptPipe()
+InterruptPipe::~InterruptPipe()
 {
-    if (!m_bInstalled)
+    if (!m_installed)
         return;
     ::SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
     const std::lock_guard lock(g_mutex);
-    g_bActive = false;
+    g_active = false;
     g_events.clear();
 }
 
-bool CInterruptPipe::Install()
+bool InterruptPipe::Install()
 {
     {
         const std::lock_guard lock(g_mutex);
-        g_bActive = true;
+        g_active = true;
     }
     // A process started with Ctrl+C ignored keeps ignoring it: the system
     // then calls no handler for it, as that setting is inherited.
     if (!::SetConsoleCtrlHandler(OnConsoleEvent, TRUE)) {
         const std::lock_guard lock(g_mutex);
-        g_bActive = false;
+        g_active = false;
         return false;
     }
-    m_bInstalled = true;
+    m_installed = true;
     return true;
 }
 
-bool CInterruptPipe::DeliverConsoleEvent(unsigned long type)
+bool InterruptPipe::DeliverConsoleEvent(unsigned long type)
 {
     return OnConsoleEvent(type) != FALSE;
 }
 
-void CInterruptPipe::NotifyDone()
+void InterruptPipe::NotifyDone()
 {
     Push(kDoneEvent);
 }
 
-CInterruptPipe::Event CInterruptPipe::Wait()
+InterruptPipe::Event InterruptPipe::Wait()
 {
     std::unique_lock lock(g_mutex);
     g_changed.wait(lock, [] { return !g_events.empty(); });
@@ -105,10 +105,10 @@ CInterruptPipe::Event CInterruptPipe::Wait()
     g_events.pop_front();
     if (event == kDoneEvent)
         return Event::Done;
-    if (m_nFirstSignal == 0)
-        m_nFirstSignal = event;
+    if (m_firstSignal == 0)
+        m_firstSignal = event;
     return Event::Interrupt;
 }
 
-CStopSignalsBlocked::CStopSignalsBlocked() = default;
-CStopSignalsBlocked::~CStopSignalsBlocked() = default;
+StopSignalsBlocked::StopSignalsBlocked() = default;
+StopSignalsBlocked::~StopSignalsBlocked() = default;

@@ -16,7 +16,7 @@
 //
 // One object per process: the handler reaches it through a process-wide
 // descriptor.
-class CInterruptPipe
+class InterruptPipe
 {
 public:
     enum class Event {
@@ -24,16 +24,16 @@ public:
         Done,
     };
 
-    CInterruptPipe();
-    ~CInterruptPipe();  // restores the previous handling of every signal it took
-    CInterruptPipe(const CInterruptPipe&) = delete;
-    CInterruptPipe& operator=(const CInterruptPipe&) = delete;
+    InterruptPipe();
+    ~InterruptPipe();  // restores the previous handling of every signal it took
+    InterruptPipe(const InterruptPipe&) = delete;
+    InterruptPipe& operator=(const InterruptPipe&) = delete;
 
     // Creates the pipe and installs the handler for each stop signal not
     // ignored at start. False when either fails; the signals then end the
     // program as usual.
     [[nodiscard]] bool Install();
-    bool Installed() const { return m_bInstalled; }
+    bool Installed() const { return m_installed; }
 
     // Any thread: wakes Wait() with Event::Done.
     void NotifyDone();
@@ -44,7 +44,7 @@ public:
 
     // The first stop signal Wait() returned, 0 before any. The exit status
     // of a stopped run is 128 plus this number.
-    int FirstSignal() const { return m_nFirstSignal; }
+    int FirstSignal() const { return m_firstSignal; }
 
 #ifdef _WIN32
     // Hands a console event to the handler, as the system does on a thread
@@ -56,11 +56,11 @@ public:
 #endif
 
 private:
-    int m_nFirstSignal = 0;
-    bool m_bInstalled = false;
+    int m_firstSignal = 0;
+    bool m_installed = false;
 #ifndef _WIN32
-    int m_nReadFd = -1;
-    int m_nWriteFd = -1;
+    int m_readFd = -1;
+    int m_writeFd = -1;
 #endif
 };
 
@@ -69,13 +69,13 @@ private:
 // that: the run's threads are started under it, so that a stop always lands
 // on the waiting thread and never cuts a transfer short. Windows delivers
 // console events on a thread of their own, so there it does nothing.
-class CStopSignalsBlocked
+class StopSignalsBlocked
 {
 public:
-    CStopSignalsBlocked();
-    ~CStopSignalsBlocked();
-    CStopSignalsBlocked(const CStopSignalsBlocked&) = delete;
-    CStopSignalsBlocked& operator=(const CStopSignalsBlocked&) = delete;
+    StopSignalsBlocked();
+    ~StopSignalsBlocked();
+    StopSignalsBlocked(const StopSignalsBlocked&) = delete;
+    StopSignalsBlocked& operator=(const StopSignalsBlocked&) = delete;
 
 private:
 #ifndef _WIN32

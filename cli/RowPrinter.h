@@ -7,10 +7,10 @@
 #include <ostream>
 
 // How the command-line tool shows each log row as it is made.
-class IRowPrinter
+class RowPrinter
 {
 public:
-    virtual ~IRowPrinter() = default;
+    virtual ~RowPrinter() = default;
     virtual void Begin() = 0;
     // source: where the row's camera came from; null for the rows of the
     // run itself (001, 002, 003).
@@ -18,10 +18,10 @@ public:
 };
 
 // The readable, aligned table; a header line first.
-class CTablePrinter : public IRowPrinter
+class TablePrinter : public RowPrinter
 {
 public:
-    CTablePrinter(std::ostream& out, CTableLayout layout) : m_out(out), m_layout(std::move(layout)) {}
+    TablePrinter(std::ostream& out, TableLayout layout) : m_out(out), m_layout(std::move(layout)) {}
     void Begin() override { m_out << m_layout.HeaderLine() << '\n' << std::flush; }
     void Print(const LogRow& row, const CameraSource*) override
     {
@@ -30,14 +30,14 @@ public:
 
 private:
     std::ostream& m_out;
-    CTableLayout m_layout;
+    TableLayout m_layout;
 };
 
 // JSON Lines: one object per row, nothing else.
-class CJsonPrinter : public IRowPrinter
+class JsonPrinter : public RowPrinter
 {
 public:
-    explicit CJsonPrinter(std::ostream& out) : m_out(out) {}
+    explicit JsonPrinter(std::ostream& out) : m_out(out) {}
     void Begin() override {}
     void Print(const LogRow& row, const CameraSource* source) override;
 

@@ -87,7 +87,7 @@ std::size_t DisplayWidth(std::string_view text)
     return width;
 }
 
-CTableLayout::CTableLayout(const StringTable& strings, int operation, const std::vector<std::string>& hosts)
+TableLayout::TableLayout(const StringTable& strings, int operation, const std::vector<std::string>& hosts)
 {
     m_headers = {
         strings.Get(Ids::kHeaderCode),
@@ -117,12 +117,12 @@ CTableLayout::CTableLayout(const StringTable& strings, int operation, const std:
         m_widths[k] = std::max(m_widths[k], DisplayWidth(m_headers[k]));
 }
 
-std::string CTableLayout::HeaderLine() const
+std::string TableLayout::HeaderLine() const
 {
     return Join(m_headers);
 }
 
-std::string CTableLayout::FormatRow(const LogRow& row) const
+std::string TableLayout::FormatRow(const LogRow& row) const
 {
     std::vector<std::string> cells = {row.codeText, row.timeText, VisibleText(row.host), row.message};
     for (std::size_t k = 0; cells.size() < m_widths.size(); ++k)
@@ -130,7 +130,7 @@ std::string CTableLayout::FormatRow(const LogRow& row) const
     return Join(cells);
 }
 
-std::string CTableLayout::Join(const std::vector<std::string>& cells) const
+std::string TableLayout::Join(const std::vector<std::string>& cells) const
 {
     std::string line;
     for (std::size_t k = 0; k < cells.size(); ++k) {

@@ -18,10 +18,10 @@ std::size_t DisplayWidth(std::string_view text);
 // the information operation, the capacity and the five recording modes.
 // Widths are fixed before the first row from the camera list and the
 // language's messages, because rows are printed as they are made.
-class CTableLayout
+class TableLayout
 {
 public:
-    CTableLayout(const StringTable& strings, int operation, const std::vector<std::string>& hosts);
+    TableLayout(const StringTable& strings, int operation, const std::vector<std::string>& hosts);
 
     std::string HeaderLine() const;
     std::string FormatRow(const LogRow& row) const;

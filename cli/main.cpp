@@ -59,7 +59,7 @@ int main(int argc, char** argv)
 
     // Without the handlers, the stop signals end the program as usual; the
     // run looks at Installed() itself.
-    CInterruptPipe interrupts;
+    InterruptPipe interrupts;
     (void)interrupts.Install();
 
     CliContext context;

@@ -245,14 +245,14 @@ TEST_F(CliConsoleFixture, CtrlCIgnoredAtStartStaysIgnored)
 TEST_F(CliStopFixture, ClosingTheConsoleWritesTheLogInTime)
 {
     StartSlowFleet(120000);
-    CInterruptPipe interrupts;
+    InterruptPipe interrupts;
     ASSERT_TRUE(interrupts.Install());
     CliContext context;
     context.interrupts = &interrupts;
 
     std::thread closer([this] {
         if (WaitForTheSlowCamera())
-            CInterruptPipe::DeliverConsoleEvent(CTRL_CLOSE_EVENT);
+            InterruptPipe::DeliverConsoleEvent(CTRL_CLOSE_EVENT);
     });
     // Like the system's own thread for the event, it never returns.
     closer.detach();

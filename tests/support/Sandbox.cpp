@@ -22,7 +22,7 @@ CSandbox::CSandbox()
         std::snprintf(name, sizeof name, "fenrow-test-%016llx", static_cast<unsigned long long>(random()));
         std::error_code error;
         if (std::filesystem::create_directory(base / name, error)) {
-            m_strPath = (base / name).string();
+            m_path = (base / name).string();
             return;
         }
     }
@@ -32,12 +32,12 @@ CSandbox::CSandbox()
 CSandbox::~CSandbox()
 {
     std::error_code ignored;
-    std::filesystem::remove_all(m_strPath, ignored);
+    std::filesystem::remove_all(m_path, ignored);
 }
 
 std::string CSandbox::File(std::string_view name) const
 {
-    return m_strPath + "/" + std::string(name);
+    return m_path + "/" + std::string(name);
 }
 
 std::string CSandbox::ReadFile(const std::string& path)

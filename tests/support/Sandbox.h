@@ -15,7 +15,7 @@ public:
     CSandbox(const CSandbox&) = delete;
     CSandbox& operator=(const CSandbox&) = delete;
 
-    const std::string& Path() const { return m_strPath; }
+    const std::string& Path() const { return m_path; }
     // Path() + "/" + name; nothing is created.
     std::string File(std::string_view name) const;
 
@@ -26,7 +26,7 @@ public:
     static bool Exists(const std::string& path);
 
 private:
-    std::string m_strPath;
+    std::string m_path;
 };
 
 }  // namespace fenrow::test
