@@ -161,7 +161,7 @@ std::map<std::string, std::string> ParseAuthParams(std::string_view s)
     return params;
 }
 
-std::string CDigestNonces::Issue()
+std::string DigestNonces::Issue()
 {
     std::string nonce = RandomHex(16);
     m_lastCount[nonce] = 0;
@@ -173,12 +173,12 @@ std::string CDigestNonces::Issue()
     return nonce;
 }
 
-bool CDigestNonces::Known(const std::string& nonce) const
+bool DigestNonces::Known(const std::string& nonce) const
 {
     return m_lastCount.count(nonce) != 0;
 }
 
-bool CDigestNonces::Consume(const std::string& nonce, uint32_t nc)
+bool DigestNonces::Consume(const std::string& nonce, uint32_t nc)
 {
     auto it = m_lastCount.find(nonce);
     if (it == m_lastCount.end() || nc <= it->second)
@@ -199,7 +199,7 @@ bool CheckBasic(std::string_view authorization, const Credentials& creds)
 }
 
 bool CheckDigest(std::string_view authorization, std::string_view method, std::string_view target,
-                 std::string_view origin, const Credentials& creds, CDigestNonces& nonces)
+                 std::string_view origin, const Credentials& creds, DigestNonces& nonces)
 {
     authorization = TrimLeft(authorization);
     if (!StartsWithNoCase(authorization, "digest "))

@@ -22,7 +22,7 @@ std::map<std::string, std::string> ParseAuthParams(std::string_view params);
 // The nonces one camera handed out, with the highest nonce count seen for
 // each, so that a replayed or forged response is refused. Bounded: the oldest
 // nonces are forgotten first. Not thread-safe; the owner locks.
-class CDigestNonces
+class DigestNonces
 {
 public:
     std::string Issue();
@@ -49,7 +49,7 @@ struct Credentials
 // (origin).
 [[nodiscard]] bool CheckBasic(std::string_view authorization, const Credentials& creds);
 [[nodiscard]] bool CheckDigest(std::string_view authorization, std::string_view method, std::string_view target,
-                               std::string_view origin, const Credentials& creds, CDigestNonces& nonces);
+                               std::string_view origin, const Credentials& creds, DigestNonces& nonces);
 std::string DigestChallenge(const std::string& realm, const std::string& nonce);
 std::string BasicChallenge(const std::string& realm);
 

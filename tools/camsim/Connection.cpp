@@ -103,10 +103,10 @@ std::string FillerBlock(bool lfOnly)
     return block;
 }
 
-class CConnection
+class Connection
 {
 public:
-    CConnection(Simulator::Impl& sim, CameraRuntime& camera, SocketHandle fd)
+    Connection(Simulator::Impl& sim, CameraRuntime& camera, SocketHandle fd)
         : m_sim(sim), m_camera(camera), m_config(camera.config), m_fd(fd), m_wake(sim.m_wake.WaitHandle())
     {}
 
@@ -129,10 +129,10 @@ private:
     const CameraConfig& m_config;
     SocketHandle m_fd;
     SocketHandle m_wake;
-    bool m_bHeadOnly = false;  // a HEAD request: every reply goes out without its body
+    bool m_headOnly = false;  // a HEAD request: every reply goes out without its body
 };
 
-void CConnection::Serve()
+void Connection::Serve()
 {
     const std::string head = ReadHead(m_fd, m_wake);
     if (head.empty()) {
@@ -143,7 +143,7 @@ void CConnection::Serve()
     const bool wellFormed = detail::ParseRequestHead(head, request);
     const bool authenticated = wellFormed && Authenticate(request);
     m_sim.Record({m_config.name, request.requestLine, request.headers, request.rawHead, authenticated});
-    m_bHeadOnly = wellFormed && request.method == "HEAD";
+    m_headOnly = wellFormed && request.method == "HEAD";
 
     if (!wellFormed) {
         SendStatus(400, false);
@@ -200,7 +200,7 @@ void CConnection::Serve()
             std::lock_guard lock(m_sim.m_mutex);
             // HEAD asks what GET would answer and changes nothing.
             int scratchState = m_camera.cardState;
-            result = detail::ApplyCardControl(m_config, m_bHeadOnly ? scratchState : m_camera.cardState,
+            result = detail::ApplyCardControl(m_config, m_headOnly ? scratchState : m_camera.cardState,
                                               route == Route::Mount);
         }
         body = m_config.controlBody ? *m_config.controlBody : detail::ControlBody(result, m_config.lfOnly);
@@ -222,7 +222,7 @@ void CConnection::Serve()
     SendBody(200, body, fault);
 }
 
-bool CConnection::Authenticate(const detail::ParsedRequest& request)
+bool Connection::Authenticate(const detail::ParsedRequest& request)
 {
     if (m_config.auth == Auth::None)
         return true;
@@ -236,7 +236,7 @@ bool CConnection::Authenticate(const detail::ParsedRequest& request)
     return detail::CheckDigest(*authorization, request.method, request.target, request.origin, creds, m_camera.nonces);
 }
 
-std::vector<std::pair<std::string, std::string>> CConnection::Challenge()
+std::vector<std::pair<std::string, std::string>> Connection::Challenge()
 {
     if (m_config.auth == Auth::None)
         return {};
@@ -253,8 +253,8 @@ std::vector<std::pair<std::string, std::string>> CConnection::Challenge()
     return challenges;
 }
 
-void CConnection::SendStatus(int status, bool withChallenge,
-                             const std::vector<std::pair<std::string, std::string>>& extraHeaders)
+void Connection::SendStatus(int status, bool withChallenge,
+                            const std::vector<std::pair<std::string, std::string>>& extraHeaders)
 {
     const std::string body =
         std::to_string(status) + " " + detail::ReasonPhrase(status) + (m_config.lfOnly ? "\n" : "\r\n");
@@ -266,16 +266,16 @@ void CConnection::SendStatus(int status, bool withChallenge,
     CloseGracefully();
 }
 
-bool CConnection::SendHead(const std::string& head)
+bool Connection::SendHead(const std::string& head)
 {
     if (!Send(head))
         return false;
-    return m_config.bodyDelayMs <= 0 || m_bHeadOnly || !detail::SleepUnlessStopped(m_wake, m_config.bodyDelayMs);
+    return m_config.bodyDelayMs <= 0 || m_headOnly || !detail::SleepUnlessStopped(m_wake, m_config.bodyDelayMs);
 }
 
-bool CConnection::SendBodyBytes(const char* data, size_t size)
+bool Connection::SendBodyBytes(const char* data, size_t size)
 {
-    if (m_bHeadOnly)
+    if (m_headOnly)
         return true;
     if (!detail::SendAll(m_fd, m_wake, data, size))
         return false;
@@ -283,7 +283,7 @@ bool CConnection::SendBodyBytes(const char* data, size_t size)
     return true;
 }
 
-void CConnection::SendBody(int status, const std::string& body, Fault fault)
+void Connection::SendBody(int status, const std::string& body, Fault fault)
 {
     const bool lf = m_config.lfOnly;
     switch (fault) {
@@ -327,14 +327,14 @@ void CConnection::SendBody(int status, const std::string& body, Fault fault)
     }
 }
 
-void CConnection::StreamOversized(const std::string& prefix)
+void Connection::StreamOversized(const std::string& prefix)
 {
     const uint64_t total = m_config.oversizedBytes;
     if (!SendHead(detail::BuildReplyHead(200, {}, total, m_config.lfOnly))) {
         detail::CloseSocket(m_fd);
         return;
     }
-    if (m_bHeadOnly) {
+    if (m_headOnly) {
         CloseGracefully();
         return;
     }
@@ -358,7 +358,7 @@ void CConnection::StreamOversized(const std::string& prefix)
 
 void Simulator::Impl::ServeConnection(CameraRuntime& camera, SocketHandle fd)
 {
-    CConnection(*this, camera, fd).Serve();
+    Connection(*this, camera, fd).Serve();
 }
 
 }  // namespace camsim

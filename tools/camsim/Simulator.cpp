@@ -173,64 +173,64 @@ void Simulator::Impl::AcceptLoop()
 
 // ---- Simulator ----
 
-Simulator::Simulator(std::vector<CameraConfig> cameras) : m_pImpl(std::make_unique<Impl>(std::move(cameras))) {}
+Simulator::Simulator(std::vector<CameraConfig> cameras) : m_impl(std::make_unique<Impl>(std::move(cameras))) {}
 
 Simulator::~Simulator() = default;
 
 bool Simulator::Start(std::string* error)
 {
-    return m_pImpl->Start(error);
+    return m_impl->Start(error);
 }
 
 void Simulator::Stop()
 {
-    m_pImpl->Stop();
+    m_impl->Stop();
 }
 
 uint16_t Simulator::PortOf(const std::string& name) const
 {
-    return m_pImpl->Find(name).config.port;
+    return m_impl->Find(name).config.port;
 }
 
 const CameraConfig& Simulator::Camera(const std::string& name) const
 {
-    return m_pImpl->Find(name).config;
+    return m_impl->Find(name).config;
 }
 
 std::vector<CameraConfig> Simulator::Cameras() const
 {
     std::vector<CameraConfig> all;
-    for (const auto& camera : m_pImpl->m_cameras)
+    for (const auto& camera : m_impl->m_cameras)
         all.push_back(camera->config);
     return all;
 }
 
 int Simulator::CardStateOf(const std::string& name) const
 {
-    CameraRuntime& camera = m_pImpl->Find(name);
-    std::lock_guard lock(m_pImpl->m_mutex);
+    CameraRuntime& camera = m_impl->Find(name);
+    std::lock_guard lock(m_impl->m_mutex);
     return camera.cardState;
 }
 
 void Simulator::SetCardState(const std::string& name, int cardState)
 {
-    CameraRuntime& camera = m_pImpl->Find(name);
-    std::lock_guard lock(m_pImpl->m_mutex);
+    CameraRuntime& camera = m_impl->Find(name);
+    std::lock_guard lock(m_impl->m_mutex);
     camera.cardState = cardState;
 }
 
 std::vector<RecordedRequest> Simulator::Requests() const
 {
-    std::lock_guard lock(m_pImpl->m_mutex);
-    return {m_pImpl->m_requests.begin(), m_pImpl->m_requests.end()};
+    std::lock_guard lock(m_impl->m_mutex);
+    return {m_impl->m_requests.begin(), m_impl->m_requests.end()};
 }
 
 std::vector<RecordedRequest> Simulator::RequestsOf(const std::string& name) const
 {
-    m_pImpl->Find(name);
-    std::lock_guard lock(m_pImpl->m_mutex);
+    m_impl->Find(name);
+    std::lock_guard lock(m_impl->m_mutex);
     std::vector<RecordedRequest> selected;
-    for (const auto& request : m_pImpl->m_requests) {
+    for (const auto& request : m_impl->m_requests) {
         if (request.camera == name)
             selected.push_back(request);
     }
@@ -239,32 +239,32 @@ std::vector<RecordedRequest> Simulator::RequestsOf(const std::string& name) cons
 
 void Simulator::ClearRequests()
 {
-    std::lock_guard lock(m_pImpl->m_mutex);
-    m_pImpl->m_requests.clear();
+    std::lock_guard lock(m_impl->m_mutex);
+    m_impl->m_requests.clear();
 }
 
 void Simulator::SetRequestRecordLimit(size_t limit)
 {
-    std::lock_guard lock(m_pImpl->m_mutex);
-    m_pImpl->m_requestRecordLimit = limit;
-    while (m_pImpl->m_requests.size() > limit)
-        m_pImpl->m_requests.pop_front();
+    std::lock_guard lock(m_impl->m_mutex);
+    m_impl->m_requestRecordLimit = limit;
+    while (m_impl->m_requests.size() > limit)
+        m_impl->m_requests.pop_front();
 }
 
 size_t Simulator::RequestRecordLimit() const
 {
-    std::lock_guard lock(m_pImpl->m_mutex);
-    return m_pImpl->m_requestRecordLimit;
+    std::lock_guard lock(m_impl->m_mutex);
+    return m_impl->m_requestRecordLimit;
 }
 
 int Simulator::ActiveConnections() const
 {
-    return m_pImpl->m_activeConnections.load();
+    return m_impl->m_activeConnections.load();
 }
 
 uint64_t Simulator::BodyBytesSent(const std::string& name) const
 {
-    return m_pImpl->Find(name).bodyBytesSent.load();
+    return m_impl->Find(name).bodyBytesSent.load();
 }
 
 }  // namespace camsim

@@ -150,7 +150,7 @@ public:
     class Impl;  // the inside; named here only so that its source files can reach it
 
 private:
-    std::unique_ptr<Impl> m_pImpl;
+    std::unique_ptr<Impl> m_impl;
 };
 
 // The demo fleet: one camera for every outcome of a run (mounted, not mounted,

@@ -25,7 +25,7 @@ struct CameraRuntime
     detail::SocketHandle heldFd = detail::kNoSocket;
     // Guarded by Simulator::Impl::m_mutex.
     int cardState = CardState::kNone;
-    detail::CDigestNonces nonces;
+    detail::DigestNonces nonces;
     std::atomic<uint64_t> bodyBytesSent{0};
 };
 
@@ -50,7 +50,7 @@ public:
     std::deque<RecordedRequest> m_requests;  // the newest at the back
     size_t m_requestRecordLimit = Simulator::kDefaultRequestRecordLimit;
     std::atomic<int> m_activeConnections{0};
-    detail::CWakeSignal m_wake;  // raised once by Stop(); every wait watches it
+    detail::WakeSignal m_wake;  // raised once by Stop(); every wait watches it
 
 private:
     struct Worker

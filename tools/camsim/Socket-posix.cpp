@@ -90,12 +90,12 @@ void CloseSocket(int fd)
     ::close(fd);
 }
 
-CWakeSignal::~CWakeSignal()
+WakeSignal::~WakeSignal()
 {
     Close();
 }
 
-bool CWakeSignal::Open(std::string& error)
+bool WakeSignal::Open(std::string& error)
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
@@ -107,14 +107,14 @@ bool CWakeSignal::Open(std::string& error)
     return true;
 }
 
-void CWakeSignal::Raise()
+void WakeSignal::Raise()
 {
     char byte = 1;
     while (::write(m_write, &byte, 1) < 0 && errno == EINTR) {
     }
 }
 
-void CWakeSignal::Close()
+void WakeSignal::Close()
 {
     if (m_read >= 0)
         ::close(m_read);

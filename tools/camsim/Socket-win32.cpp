@@ -132,14 +132,14 @@ void CloseSocket(SocketHandle fd)
     ::closesocket(Native(fd));
 }
 
-CWakeSignal::~CWakeSignal()
+WakeSignal::~WakeSignal()
 {
     Close();
 }
 
 // WSAPoll watches sockets only, so the stop signal is a connected pair on
 // 127.0.0.1: one byte written to one end leaves the other readable for good.
-bool CWakeSignal::Open(std::string& error)
+bool WakeSignal::Open(std::string& error)
 {
     uint16_t port = 0;
     const SocketHandle listener = ListenOn("127.0.0.1", 0, port, error);
@@ -171,13 +171,13 @@ bool CWakeSignal::Open(std::string& error)
     return true;
 }
 
-void CWakeSignal::Raise()
+void WakeSignal::Raise()
 {
     const char byte = 1;
     ::send(Native(m_write), &byte, 1, 0);
 }
 
-void CWakeSignal::Close()
+void WakeSignal::Close()
 {
     if (m_read != kNoSocket)
         ::closesocket(Native(m_read));

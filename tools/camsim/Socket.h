@@ -49,13 +49,13 @@ void CloseSocket(SocketHandle fd);
 // The stop signal: raised once, it stays raised, and every wait that watches
 // WaitHandle() returns. A pipe on POSIX; on Windows, where only sockets can
 // be polled, a connected loopback socket pair.
-class CWakeSignal
+class WakeSignal
 {
 public:
-    CWakeSignal() = default;
-    ~CWakeSignal();
-    CWakeSignal(const CWakeSignal&) = delete;
-    CWakeSignal& operator=(const CWakeSignal&) = delete;
+    WakeSignal() = default;
+    ~WakeSignal();
+    WakeSignal(const WakeSignal&) = delete;
+    WakeSignal& operator=(const WakeSignal&) = delete;
 
     [[nodiscard]] bool Open(std::string& error);
     // Any thread, once Open() succeeded.

@@ -11,7 +11,7 @@ namespace {
 
 std::mutex g_mutex;
 std::condition_variable g_requested;
-bool g_bStopRequested = false;
+bool g_stopRequested = false;
 
 // Runs on a thread the system starts for the console event.
 BOOL WINAPI OnConsoleEvent(DWORD event)
@@ -27,7 +27,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event)
     }
     {
         std::lock_guard lock(g_mutex);
-        g_bStopRequested = true;
+        g_stopRequested = true;
     }
     g_requested.notify_all();
     return TRUE;
@@ -43,7 +43,7 @@ void PrepareForStopRequest()
 void WaitForStopRequest()
 {
     std::unique_lock lock(g_mutex);
-    g_requested.wait(lock, [] { return g_bStopRequested; });
+    g_requested.wait(lock, [] { return g_stopRequested; });
 }
 
 }  // namespace camsim
