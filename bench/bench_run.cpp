@@ -31,10 +31,10 @@ namespace {
 
 constexpr int kCameras = 64;
 
-class CBenchHost final : public RunHost, public LogView
+class BenchHost final : public RunHost, public LogView
 {
 public:
-    CBenchHost(std::vector<CameraEntry> entries, const StringTable& strings)
+    BenchHost(std::vector<CameraEntry> entries, const StringTable& strings)
         : m_entries(std::move(entries)), m_messages(strings), m_log(strings, m_messages, *this)
     {}
 
@@ -46,19 +46,19 @@ public:
 
     void ResetForRun() override
     {
-        m_nRows = 0;
-        m_nInformationRows = 0;
+        m_rows = 0;
+        m_informationRows = 0;
     }
     void AddRow(const LogRow& row) override
     {
-        ++m_nRows;
+        ++m_rows;
         if (IsInformationCode(row.code))
-            ++m_nInformationRows;
+            ++m_informationRows;
     }
     void SetCounter(const std::string&) override {}
 
-    int m_nRows = 0;
-    int m_nInformationRows = 0;
+    int m_rows = 0;
+    int m_informationRows = 0;
 
 private:
     std::vector<CameraEntry> m_entries;
@@ -141,11 +141,11 @@ double TimeRun(int delayMs, camsim::Auth auth, bool& allGood)
     for (const auto& camera : simulator.Cameras())
         entries.push_back({camera.address, camera.port, camera.account, camera.password});
 
-    CBenchHost host(entries, StringTable::ForLanguage(1033));
+    BenchHost host(entries, StringTable::ForLanguage(1033));
     const auto start = std::chrono::steady_clock::now();
     RunOperation(host);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    allGood = host.m_nRows == kCameras + 2 && host.m_nInformationRows == kCameras;
+    allGood = host.m_rows == kCameras + 2 && host.m_informationRows == kCameras;
     return ms;
 }
 

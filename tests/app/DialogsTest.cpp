@@ -18,7 +18,7 @@
 
 #include <string>
 
-using fenrow::test::CModalAnswerer;
+using fenrow::test::ModalAnswerer;
 
 namespace fp = fenrow::platform;
 
@@ -56,7 +56,7 @@ namespace {
 
 int Exec(QDialog& dialog, const std::function<void(QDialog*)>& answer)
 {
-    CModalAnswerer answerer([&](QWidget* modal) {
+    ModalAnswerer answerer([&](QWidget* modal) {
         if (modal == &dialog)
             answer(&dialog);
         else

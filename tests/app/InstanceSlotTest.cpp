@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-using fenrow::test::CModalAnswerer;
+using fenrow::test::ModalAnswerer;
 
 // Copies of the program are real processes (app_probe) sharing a slot folder
 // of the test's own; the test process itself plays the copy that starts last.
@@ -97,8 +97,8 @@ void InstanceSlotTest::eleventhCopyIsRefusedAndBringsTheFirstForward()
     for (int position = 1; position <= fenrow::app::kInstanceSlotCount; ++position)
         QCOMPARE(StartCopy(), position);
 
-    CModalAnswerer answerer;
-    const CModalAnswerer::CAnswered tooMany = answerer.AnswerMessageBox(QMessageBox::Ok);
+    ModalAnswerer answerer;
+    const ModalAnswerer::Answered tooMany = answerer.AnswerMessageBox(QMessageBox::Ok);
 
     Application app;
     QVERIFY(!app.ClaimInstanceSlot());
@@ -152,7 +152,7 @@ void InstanceSlotTest::slotThatCannotBeOpenedEndsTheClaimSilently()
     // which file permissions would not).
     QVERIFY(QDir().mkpath(SlotFile(2)));
 
-    CModalAnswerer answerer([](QWidget* modal) { modal->close(); });
+    ModalAnswerer answerer([](QWidget* modal) { modal->close(); });
     Application app;
     QVERIFY(!app.ClaimInstanceSlot());
     QCOMPARE(app.m_instance, 0);

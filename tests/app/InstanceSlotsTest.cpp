@@ -31,7 +31,7 @@ protected:
         return m_slots + "/" + std::string(kInstanceSlotNames[position - 1]) + ".lock";
     }
 
-    fenrow::test::CSandbox m_sandbox;
+    fenrow::test::Sandbox m_sandbox;
     const std::string m_slots = m_sandbox.File("slots");
 };
 

@@ -29,7 +29,7 @@
 
 #include <memory>
 
-using fenrow::test::CModalAnswerer;
+using fenrow::test::ModalAnswerer;
 
 namespace fp = fenrow::platform;
 
@@ -38,19 +38,19 @@ namespace {
 // The main window is shown without a modal loop of its own, so the answerer,
 // which meets only modal widgets, never sees it. This closes it as soon as it
 // shows and notes what it was.
-class CMainWindowCloser : public QObject
+class MainWindowCloser : public QObject
 {
 public:
-    CMainWindowCloser()
+    MainWindowCloser()
     {
-        connect(&m_timer, &QTimer::timeout, this, &CMainWindowCloser::Poll);
+        connect(&m_timer, &QTimer::timeout, this, &MainWindowCloser::Poll);
         m_timer.start(10);
     }
 
     QStringList m_seen;
-    QString m_strClassName;
-    QString m_strTitle;
-    bool m_bModal = false;
+    QString m_className;
+    QString m_title;
+    bool m_modal = false;
 
 private:
     void Poll()
@@ -59,9 +59,9 @@ private:
             if (!window->isVisible() || window->objectName() != QLatin1String(kMainWindowObjectName))
                 continue;
             m_seen << window->objectName();
-            m_strClassName = QString::fromLatin1(window->metaObject()->className());
-            m_strTitle = window->windowTitle();
-            m_bModal = window->isModal() || QApplication::activeModalWidget() == window;
+            m_className = QString::fromLatin1(window->metaObject()->className());
+            m_title = window->windowTitle();
+            m_modal = window->isModal() || QApplication::activeModalWidget() == window;
             if (auto* dialog = qobject_cast<QDialog*>(window))
                 dialog->reject();
             else
@@ -139,7 +139,7 @@ void StartupTest::cleanup()
 QStringList StartupTest::RunStartUp(const std::function<void(QDialog*)>& answerAgreement, int* mainWindows,
                                     QString* agreementCaption)
 {
-    CModalAnswerer answerer([&](QWidget* modal) {
+    ModalAnswerer answerer([&](QWidget* modal) {
         auto dialog = qobject_cast<QDialog*>(modal);
         if (!dialog) {
             modal->close();
@@ -153,7 +153,7 @@ QStringList StartupTest::RunStartUp(const std::function<void(QDialog*)>& answerA
             dialog->reject();
         }
     });
-    CMainWindowCloser closer;
+    MainWindowCloser closer;
     Application app;
     app.SetSatelliteDirectory(SatelliteFolder());
     int created = 0;
@@ -526,17 +526,17 @@ void StartupTest::startUpRunsTheMemoryCardMainWindow()
     }
     QVERIFY(WriteStoredVersion(QStringLiteral("2.0.0.17")));
 
-    CModalAnswerer answerer;
-    CMainWindowCloser closer;
+    ModalAnswerer answerer;
+    MainWindowCloser closer;
     Application app;
     app.SetSatelliteDirectory(SatelliteFolder());
     QVERIFY(!app.InitInstance());
     QCOMPARE(closer.m_seen, QStringList({QLatin1String(kMainWindowObjectName)}));
-    QCOMPARE(closer.m_strClassName, QStringLiteral("MainWindow"));
-    QCOMPARE(closer.m_strTitle, caption);
+    QCOMPARE(closer.m_className, QStringLiteral("MainWindow"));
+    QCOMPARE(closer.m_title, caption);
     // Not modal: the log window, which has no parent, must take input while
     // the main window is open.
-    QVERIFY(!closer.m_bModal);
+    QVERIFY(!closer.m_modal);
     QCOMPARE(answerer.SeenObjectNames(), QStringList());
 }
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-using fenrow::test::CRefusingLoopbackPort;
+using fenrow::test::RefusingLoopbackPort;
 
 TEST(HttpClientState, RequestBeforeConnect)
 {
@@ -37,7 +37,7 @@ TEST(HttpClientState, SendWithoutOpenRequest)
 TEST(HttpClientState, SecondConnectKeepsTheFirstCamera)
 {
     SetHttpTimeoutsForTesting({1000, 0, 1000});
-    const CRefusingLoopbackPort refusing;
+    const RefusingLoopbackPort refusing;
     const uint16_t closedPort = refusing.Port();
     HttpClient client;
     // The first Connect names a host that is refused before any traffic; a
@@ -70,7 +70,7 @@ TEST(HttpClientState, CloseInAnyStateAndTwice)
 TEST(HttpClientState, RefusedConnectionIsASendFailureAndClosesTheRequest)
 {
     SetHttpTimeoutsForTesting({1000, 2, 1000});
-    const CRefusingLoopbackPort refusing;
+    const RefusingLoopbackPort refusing;
     HttpClient client;
     ASSERT_EQ(client.Connect("127.0.0.1", refusing.Port()), 0);
     ASSERT_EQ(client.OpenRequest("/cgi-bin/cardctrl?m=1"), 0);

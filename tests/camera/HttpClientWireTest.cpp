@@ -260,12 +260,12 @@ TEST_F(HttpClientWire, IPv6Loopback)
 {
     camsim::CameraConfig config = Camera(Auth::Digest);
     config.address = "::1";
-    m_pSim = std::make_unique<camsim::Simulator>(std::vector<camsim::CameraConfig>{config});
+    m_sim = std::make_unique<camsim::Simulator>(std::vector<camsim::CameraConfig>{config});
     std::string error;
-    if (!m_pSim->Start(&error))
+    if (!m_sim->Start(&error))
         GTEST_SKIP() << "no IPv6 loopback here: " << error;
     for (const std::string host : {"::1", "[::1]"}) {
-        CameraEntry entry{host, m_pSim->PortOf("cam"), config.account, config.password};
+        CameraEntry entry{host, m_sim->PortOf("cam"), config.account, config.password};
         const GetOutcome outcome = HttpGet(entry, "/admin/-set-?el=*", ReadKind::Body);
         ASSERT_EQ(outcome.send, 0) << host;
         EXPECT_EQ(outcome.status, 200u);

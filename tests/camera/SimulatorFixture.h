@@ -29,34 +29,34 @@ protected:
 
     void TearDown() override
     {
-        if (m_pSim)
-            m_pSim->Stop();
+        if (m_sim)
+            m_sim->Stop();
         ResetHttpTimeoutsForTesting();
     }
 
     // Starts the camera; false (and a test failure) when it cannot listen.
     bool Start(const camsim::CameraConfig& config)
     {
-        if (m_pSim)
-            m_pSim->Stop();
-        m_pSim = std::make_unique<camsim::Simulator>(std::vector<camsim::CameraConfig>{config});
+        if (m_sim)
+            m_sim->Stop();
+        m_sim = std::make_unique<camsim::Simulator>(std::vector<camsim::CameraConfig>{config});
         std::string error;
-        if (!m_pSim->Start(&error)) {
+        if (!m_sim->Start(&error)) {
             ADD_FAILURE() << "simulator: " << error;
             return false;
         }
         m_entry.host = config.address;
-        m_entry.port = m_pSim->PortOf(config.name);
+        m_entry.port = m_sim->PortOf(config.name);
         m_entry.account = config.account;
         m_entry.password = config.password;
         return true;
     }
 
-    std::vector<camsim::RecordedRequest> Requests() const { return m_pSim->RequestsOf("cam"); }
+    std::vector<camsim::RecordedRequest> Requests() const { return m_sim->RequestsOf("cam"); }
 
-    camsim::Simulator& Sim() { return *m_pSim; }
+    camsim::Simulator& Sim() { return *m_sim; }
 
-    std::unique_ptr<camsim::Simulator> m_pSim;
+    std::unique_ptr<camsim::Simulator> m_sim;
     CameraEntry m_entry;
 };
 

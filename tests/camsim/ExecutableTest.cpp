@@ -49,19 +49,19 @@ pid_t Spawn(std::vector<std::string> args, const fs::path& output)
 
 // A spawned simulator, killed and reaped when it goes unless already waited
 // for, so a failed assertion or an exception never leaves it running.
-class CChild
+class ChildProcess
 {
 public:
-    explicit CChild(pid_t pid) : m_pid(pid) {}
-    ~CChild()
+    explicit ChildProcess(pid_t pid) : m_pid(pid) {}
+    ~ChildProcess()
     {
         if (m_pid > 0) {
             ::kill(m_pid, SIGKILL);
             Wait();
         }
     }
-    CChild(const CChild&) = delete;
-    CChild& operator=(const CChild&) = delete;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
 
     pid_t Pid() const { return m_pid; }
 
@@ -88,7 +88,7 @@ private:
 
 int WaitExit(pid_t pid)
 {
-    return CChild(pid).Wait();
+    return ChildProcess(pid).Wait();
 }
 
 class Executable : public ::testing::Test
@@ -108,9 +108,9 @@ TEST_F(Executable, ServesTheDemoFleetUntilSigterm)
     const fs::path ready = m_dir / "ready";
     const fs::path cameras = m_dir / "cameras.csv";
     const fs::path output = m_dir / "out.txt";
-    CChild child(Spawn({FENROW_CAMSIM_EXE, "--demo", "--base-port", "0", "--write-camera-file", cameras.string(),
-                        "--ready-file", ready.string()},
-                       output));
+    ChildProcess child(Spawn({FENROW_CAMSIM_EXE, "--demo", "--base-port", "0", "--write-camera-file", cameras.string(),
+                              "--ready-file", ready.string()},
+                             output));
     ASSERT_GT(child.Pid(), 0);
     const bool started = Eventually([&] { return fs::exists(ready); });
     if (!started) {

@@ -18,7 +18,7 @@ TEST_P(UsageErrorTest, ExitsTwoWithUsageAndRunsNothing)
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err.rfind("fenrowtool-cli: ", 0), 0u) << result.err;
     EXPECT_NE(result.err.find("Usage: fenrowtool-cli info|mount|unmount --cameras FILE"), std::string::npos);
-    EXPECT_FALSE(fenrow::test::CSandbox::Exists(LogPath()));
+    EXPECT_FALSE(fenrow::test::Sandbox::Exists(LogPath()));
 }
 
 // clang-format off
@@ -62,13 +62,13 @@ TEST_P(RefusedFileTest, PrintsTheDesktopMessageAndWritesNoLog)
     const RefusedFile& file = GetParam();
     const std::string path = m_sandbox.File("cameras.csv");
     if (file.content)
-        fenrow::test::CSandbox::WriteFile(path, file.content);
+        fenrow::test::Sandbox::WriteFile(path, file.content);
 
     const CliResult result = Run({"info", "--cameras", path, "--log", LogPath(), "--lang", "1033"});
     EXPECT_EQ(result.status, CliExit::kUsage);
     EXPECT_EQ(result.err, file.expectedErr);
     EXPECT_EQ(result.out, "");
-    EXPECT_FALSE(fenrow::test::CSandbox::Exists(LogPath()));
+    EXPECT_FALSE(fenrow::test::Sandbox::Exists(LogPath()));
 }
 
 // clang-format off
@@ -98,7 +98,7 @@ TEST_F(CliFixture, MoreThanSixtyFourCamerasAreRefused)
     for (int i = 0; i < 65; ++i)
         text += "cam" + std::to_string(i) + ",root,pw\n";
     const std::string path = m_sandbox.File("cameras.csv");
-    fenrow::test::CSandbox::WriteFile(path, text);
+    fenrow::test::Sandbox::WriteFile(path, text);
 
     const CliResult result = Run({"info", "--cameras", path, "--log", LogPath(), "--lang", "1033"});
     EXPECT_EQ(result.status, CliExit::kUsage);
@@ -107,7 +107,7 @@ TEST_F(CliFixture, MoreThanSixtyFourCamerasAreRefused)
                                0),
               0u)
         << result.err;
-    EXPECT_FALSE(fenrow::test::CSandbox::Exists(LogPath()));
+    EXPECT_FALSE(fenrow::test::Sandbox::Exists(LogPath()));
 }
 // clang-format on
 

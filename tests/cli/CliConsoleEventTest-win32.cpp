@@ -51,7 +51,7 @@ std::string QuotedCommandLine(const std::vector<std::string>& args)
 
 // The real fenrowtool-cli.exe on this console, its standard output in a
 // file.
-class CChild
+class ChildProcess
 {
 public:
     enum class Start {
@@ -60,21 +60,21 @@ public:
         OwnProcessGroup,  // Ctrl+Break can then be sent to it alone
     };
 
-    CChild(const std::vector<std::string>& args, const std::string& outPath, Start start = Start::OnThisConsole)
+    ChildProcess(const std::vector<std::string>& args, const std::string& outPath, Start start = Start::OnThisConsole)
     {
         SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
-        m_hOut = ::CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-        m_hNul = ::CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
-                               OPEN_EXISTING, 0, nullptr);
-        if (m_hOut == INVALID_HANDLE_VALUE || m_hNul == INVALID_HANDLE_VALUE)
+        m_out = ::CreateFileA(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+        m_nul = ::CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                              OPEN_EXISTING, 0, nullptr);
+        if (m_out == INVALID_HANDLE_VALUE || m_nul == INVALID_HANDLE_VALUE)
             return;
         STARTUPINFOA startup = {};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = m_hNul;
-        startup.hStdOutput = m_hOut;
-        startup.hStdError = m_hNul;
+        startup.hStdInput = m_nul;
+        startup.hStdOutput = m_out;
+        startup.hStdError = m_nul;
         std::string commandLine = QuotedCommandLine(args);
         if (start == Start::CtrlCIgnored)
             ::SetConsoleCtrlHandler(nullptr, TRUE);
@@ -83,49 +83,49 @@ public:
         if (::CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr, &startup,
                              &process)) {
             ::CloseHandle(process.hThread);
-            m_hProcess = process.hProcess;
-            m_nId = process.dwProcessId;
+            m_process = process.hProcess;
+            m_id = process.dwProcessId;
         }
         if (start == Start::CtrlCIgnored)
             ::SetConsoleCtrlHandler(nullptr, FALSE);
     }
 
-    ~CChild()
+    ~ChildProcess()
     {
-        if (m_hProcess) {
-            ::TerminateProcess(m_hProcess, 1);
-            ::WaitForSingleObject(m_hProcess, INFINITE);
-            ::CloseHandle(m_hProcess);
+        if (m_process) {
+            ::TerminateProcess(m_process, 1);
+            ::WaitForSingleObject(m_process, INFINITE);
+            ::CloseHandle(m_process);
         }
-        for (HANDLE handle : {m_hOut, m_hNul})
+        for (HANDLE handle : {m_out, m_nul})
             if (handle != INVALID_HANDLE_VALUE)
                 ::CloseHandle(handle);
     }
 
-    CChild(const CChild&) = delete;
-    CChild& operator=(const CChild&) = delete;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
 
-    bool Started() const { return m_hProcess != nullptr; }
-    DWORD Id() const { return m_nId; }
+    bool Started() const { return m_process != nullptr; }
+    DWORD Id() const { return m_id; }
 
     // The exit status, or -1 when the child takes longer than the limit.
     int Finish(std::chrono::seconds limit)
     {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(limit).count();
-        if (::WaitForSingleObject(m_hProcess, static_cast<DWORD>(ms)) != WAIT_OBJECT_0)
+        if (::WaitForSingleObject(m_process, static_cast<DWORD>(ms)) != WAIT_OBJECT_0)
             return -1;
         DWORD status = 0;
-        ::GetExitCodeProcess(m_hProcess, &status);
-        ::CloseHandle(m_hProcess);
-        m_hProcess = nullptr;
+        ::GetExitCodeProcess(m_process, &status);
+        ::CloseHandle(m_process);
+        m_process = nullptr;
         return static_cast<int>(status);
     }
 
 private:
-    HANDLE m_hOut = INVALID_HANDLE_VALUE;
-    HANDLE m_hNul = INVALID_HANDLE_VALUE;
-    HANDLE m_hProcess = nullptr;
-    DWORD m_nId = 0;
+    HANDLE m_out = INVALID_HANDLE_VALUE;
+    HANDLE m_nul = INVALID_HANDLE_VALUE;
+    HANDLE m_process = nullptr;
+    DWORD m_id = 0;
 };
 
 // Ctrl+C goes to every process on the console; Ctrl+Break can go to one
@@ -134,7 +134,7 @@ struct ConsoleEventCase
 {
     const char* name;
     DWORD event;
-    CChild::Start start;
+    ChildProcess::Start start;
 };
 
 void PrintTo(const ConsoleEventCase& c, std::ostream* os)
@@ -148,8 +148,8 @@ std::string ConsoleEventCaseName(const ::testing::TestParamInfo<ConsoleEventCase
 }
 
 const ConsoleEventCase kConsoleEvents[] = {
-    {"CtrlC", CTRL_C_EVENT, CChild::Start::OnThisConsole},
-    {"CtrlBreak", CTRL_BREAK_EVENT, CChild::Start::OwnProcessGroup},
+    {"CtrlC", CTRL_C_EVENT, ChildProcess::Start::OnThisConsole},
+    {"CtrlBreak", CTRL_BREAK_EVENT, ChildProcess::Start::OwnProcessGroup},
 };
 
 class CliConsoleFixture : public CliStopFixture
@@ -165,7 +165,7 @@ protected:
     }
 
     std::string OutPath() const { return m_sandbox.File("out.jsonl"); }
-    std::string Out() const { return fenrow::test::CSandbox::ReadFile(OutPath()); }
+    std::string Out() const { return fenrow::test::Sandbox::ReadFile(OutPath()); }
 
     // Group 0: every process on this console, this one included.
     static ::testing::AssertionResult Send(DWORD event, DWORD processGroup = 0)
@@ -186,23 +186,23 @@ protected:
             GTEST_SKIP() << fenrow::test::kWineSendsNoCtrlBreak;
     }
 
-    static ::testing::AssertionResult Send(const ConsoleEventCase& c, const CChild& child)
+    static ::testing::AssertionResult Send(const ConsoleEventCase& c, const ChildProcess& child)
     {
-        return CliConsoleFixture::Send(c.event, c.start == CChild::Start::OwnProcessGroup ? child.Id() : 0);
+        return CliConsoleFixture::Send(c.event, c.start == ChildProcess::Start::OwnProcessGroup ? child.Id() : 0);
     }
 };
 
 TEST_P(CliConsoleEventTest, FinishesTheCameraInProgressThenCancels)
 {
     StartSlowFleet(1500);
-    CChild child(CommandLine(CliPath(), JsonRunArgs()), OutPath(), GetParam().start);
+    ChildProcess child(CommandLine(CliPath(), JsonRunArgs()), OutPath(), GetParam().start);
     ASSERT_TRUE(child.Started());
     ASSERT_TRUE(WaitForTheSlowCamera());
     ASSERT_TRUE(Send(GetParam(), child));
 
     EXPECT_EQ(child.Finish(std::chrono::seconds(60)), CliExit::kInterrupted) << Out();
     EXPECT_EQ(CodesOf(Out()), (std::vector<long long>{1, 5, 3})) << Out();
-    EXPECT_TRUE(m_pSimulator->RequestsOf("after-1").empty());
+    EXPECT_TRUE(m_simulator->RequestsOf("after-1").empty());
 
     EXPECT_TRUE(LogIsTheSlowCameraThenCanceled("Mounted.(005)"));
 }
@@ -210,7 +210,7 @@ TEST_P(CliConsoleEventTest, FinishesTheCameraInProgressThenCancels)
 TEST_P(CliConsoleEventTest, ASecondEventGivesUpTheCameraInProgress)
 {
     StartSlowFleet(120000);
-    CChild child(CommandLine(CliPath(), JsonRunArgs()), OutPath(), GetParam().start);
+    ChildProcess child(CommandLine(CliPath(), JsonRunArgs()), OutPath(), GetParam().start);
     ASSERT_TRUE(child.Started());
     ASSERT_TRUE(WaitForTheSlowCamera());
     ASSERT_TRUE(Send(GetParam(), child));
@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(Events, CliConsoleEventTest, ::testing::ValuesIn(kConso
 TEST_F(CliConsoleFixture, CtrlCIgnoredAtStartStaysIgnored)
 {
     StartSlowFleet(1500);
-    CChild child(CommandLine(CliPath(), JsonRunArgs()), OutPath(), CChild::Start::CtrlCIgnored);
+    ChildProcess child(CommandLine(CliPath(), JsonRunArgs()), OutPath(), ChildProcess::Start::CtrlCIgnored);
     ASSERT_TRUE(child.Started());
     ASSERT_TRUE(WaitForTheSlowCamera());
     ASSERT_TRUE(Send(CTRL_C_EVENT));

@@ -52,11 +52,11 @@ std::vector<long long> CodesOf(const std::string& jsonLines)
 
 void CliFixture::StartFleet(std::vector<camsim::CameraConfig> fleet)
 {
-    m_pSimulator = std::make_unique<camsim::Simulator>(std::move(fleet));
+    m_simulator = std::make_unique<camsim::Simulator>(std::move(fleet));
     std::string error;
-    ASSERT_TRUE(m_pSimulator->Start(&error)) << error;
-    m_strCamerasPath = m_sandbox.File("cameras.csv");
-    ASSERT_TRUE(camsim::WriteCameraFile(m_pSimulator->Cameras(), m_strCamerasPath, &error)) << error;
+    ASSERT_TRUE(m_simulator->Start(&error)) << error;
+    m_camerasPath = m_sandbox.File("cameras.csv");
+    ASSERT_TRUE(camsim::WriteCameraFile(m_simulator->Cameras(), m_camerasPath, &error)) << error;
 }
 
 CliResult CliFixture::Run(const std::vector<std::string>& args, const CliContext& context)
@@ -105,15 +105,15 @@ std::vector<std::string> CommandLine(const std::string& program, std::vector<std
 
 std::vector<std::string> CliStopFixture::JsonRunArgs() const
 {
-    return {"info", "--json", "--jobs", "1", "--cameras", m_strCamerasPath, "--log", LogPath(), "--lang", "1033"};
+    return {"info", "--json", "--jobs", "1", "--cameras", m_camerasPath, "--log", LogPath(), "--lang", "1033"};
 }
 
 ::testing::AssertionResult CliStopFixture::WaitForTheSlowCamera()
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (m_pSimulator->RequestsOf("slow").empty() && std::chrono::steady_clock::now() < deadline)
+    while (m_simulator->RequestsOf("slow").empty() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (m_pSimulator->RequestsOf("slow").empty())
+    if (m_simulator->RequestsOf("slow").empty())
         return ::testing::AssertionFailure() << "the run never reached the slow camera";
     return ::testing::AssertionSuccess();
 }

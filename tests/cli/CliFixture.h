@@ -48,11 +48,11 @@ protected:
     // file goes; the working folder is restored afterwards.
     CliResult RunInSandbox(const std::vector<std::string>& args);
     std::string LogPath() const { return m_sandbox.File("run.log"); }
-    std::string ReadLog() const { return fenrow::test::CSandbox::ReadFile(LogPath()); }
+    std::string ReadLog() const { return fenrow::test::Sandbox::ReadFile(LogPath()); }
 
-    fenrow::test::CSandbox m_sandbox;
-    std::unique_ptr<camsim::Simulator> m_pSimulator;
-    std::string m_strCamerasPath;
+    fenrow::test::Sandbox m_sandbox;
+    std::unique_ptr<camsim::Simulator> m_simulator;
+    std::string m_camerasPath;
 };
 
 // For the stop tests: a slow first camera and two more, run one at a time,

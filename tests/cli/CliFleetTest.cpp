@@ -42,7 +42,7 @@ protected:
         fleet[8].fault = camsim::Fault::Refuse;
         fleet[11].model = "OCL-X999";
         StartFleet(fleet);
-        m_cameras = m_pSimulator->Cameras();
+        m_cameras = m_simulator->Cameras();
     }
 
     // The fleet split over two files with comment lines, CR LF line ends in
@@ -63,8 +63,8 @@ protected:
             m_lines.push_back(Line(m_cameras[i], kPassword));
             second += m_lines.back() + "\r\n";
         }
-        fenrow::test::CSandbox::WriteFile(m_firstPath, first);
-        fenrow::test::CSandbox::WriteFile(m_secondPath, second);
+        fenrow::test::Sandbox::WriteFile(m_firstPath, first);
+        fenrow::test::Sandbox::WriteFile(m_secondPath, second);
     }
 
     std::vector<std::string> TwoFileArgs(const std::string& jobs)
@@ -162,27 +162,27 @@ TEST_F(CliFleet, ARefusedSecondFileRefusesTheRunBeforeAnyCameraIsContacted)
 {
     StartMixedFleet();
     WriteTwoFiles();
-    fenrow::test::CSandbox::WriteFile(m_secondPath, "Fenrowtool\n" + m_lines[6] + "\n127.0.0.1,root,pw,1000\n");
+    fenrow::test::Sandbox::WriteFile(m_secondPath, "Fenrowtool\n" + m_lines[6] + "\n127.0.0.1,root,pw,1000\n");
 
     const CliResult result = Run(TwoFileArgs("8"));
     EXPECT_EQ(result.status, CliExit::kUsage);
     EXPECT_EQ(result.err, m_secondPath + ": Please specify the HTTP port number. (80, 1024-65535) (104) [line 3]\n");
     EXPECT_EQ(result.out, "");
-    EXPECT_TRUE(m_pSimulator->Requests().empty());
-    EXPECT_FALSE(fenrow::test::CSandbox::Exists(LogPath()));
+    EXPECT_TRUE(m_simulator->Requests().empty());
+    EXPECT_FALSE(fenrow::test::Sandbox::Exists(LogPath()));
 }
 
 TEST_F(CliFleet, EachFileMayHoldSixtyFourCameras)
 {
     StartFleet(GoodFleet());
-    const auto cameras = m_pSimulator->Cameras();
+    const auto cameras = m_simulator->Cameras();
     std::vector<std::string> args{"info", "--jobs", "16", "--log", LogPath(), "--lang", "1033"};
     for (int file = 0; file < 3; ++file) {
         std::string text = "Fenrowtool\n";
         for (int i = 0; i < kMaxCameras; ++i)
             text += Line(cameras[static_cast<std::size_t>(i % 3)], kPassword) + "\n";
         const std::string path = m_sandbox.File("part" + std::to_string(file) + ".csv");
-        fenrow::test::CSandbox::WriteFile(path, text);
+        fenrow::test::Sandbox::WriteFile(path, text);
         args.push_back("--cameras");
         args.push_back(path);
     }
@@ -209,7 +209,7 @@ TEST_F(CliFleet, FailedCamerasFileHoldsExactlyTheFailedRowsAndRetriesThem)
     // written, passwords included.
     const std::string expected = "Fenrowtool\n" + m_lines[2] + "\n" + m_lines[4] + "\n" + m_lines[5] + "\n" +
                                  m_lines[8] + "\n" + m_lines[11] + "\n";
-    EXPECT_EQ(fenrow::test::CSandbox::ReadFile(failedPath), expected);
+    EXPECT_EQ(fenrow::test::Sandbox::ReadFile(failedPath), expected);
 #ifndef _WIN32
     // Windows has no mode bits; the file takes its folder's access rules.
     struct stat info
@@ -219,21 +219,21 @@ TEST_F(CliFleet, FailedCamerasFileHoldsExactlyTheFailedRowsAndRetriesThem)
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 #endif
 
-    const auto imported = ImportCameraFile(fenrow::test::CSandbox::ReadFile(failedPath), kMaxCameras);
+    const auto imported = ImportCameraFile(fenrow::test::Sandbox::ReadFile(failedPath), kMaxCameras);
     ASSERT_EQ(imported.code, 0);
     ASSERT_EQ(imported.rows.size(), 5u);
     EXPECT_EQ(imported.rows[1].password, kWrongPassword);
 
     // The retry works on those cameras only and finds them failing again.
-    m_pSimulator->ClearRequests();
+    m_simulator->ClearRequests();
     const CliResult retry =
         Run({"info", "--cameras", failedPath, "--failed-cameras", failedPath, "--log", LogPath(), "--lang", "1033"});
     EXPECT_EQ(retry.status, CliExit::kCameraError) << retry.err;
-    for (const auto& request : m_pSimulator->Requests())
+    for (const auto& request : m_simulator->Requests())
         EXPECT_TRUE(request.camera == "cam4" || request.camera == "cam5" || request.camera == "cam11")
             << request.camera;
-    EXPECT_FALSE(m_pSimulator->RequestsOf("cam4").empty());
-    EXPECT_EQ(fenrow::test::CSandbox::ReadFile(failedPath), expected);
+    EXPECT_FALSE(m_simulator->RequestsOf("cam4").empty());
+    EXPECT_EQ(fenrow::test::Sandbox::ReadFile(failedPath), expected);
     // No temporary file is left behind in the folder.
     for (const auto& item : std::filesystem::directory_iterator(m_sandbox.Path()))
         EXPECT_EQ(item.path().filename().string().rfind(".fenrow-failed-", 0), std::string::npos) << item.path();
@@ -243,23 +243,23 @@ TEST_F(CliFleet, FailedCamerasFileOfARunWithoutFailuresHoldsOnlyTheMarker)
 {
     StartFleet(GoodFleet());
     const std::string failedPath = m_sandbox.File("retry.csv");
-    fenrow::test::CSandbox::WriteFile(failedPath, "Fenrowtool\nold,root,pw\n");
-    const CliResult result = Run(
-        {"info", "--cameras", m_strCamerasPath, "--failed-cameras", failedPath, "--log", LogPath(), "--lang", "1033"});
+    fenrow::test::Sandbox::WriteFile(failedPath, "Fenrowtool\nold,root,pw\n");
+    const CliResult result =
+        Run({"info", "--cameras", m_camerasPath, "--failed-cameras", failedPath, "--log", LogPath(), "--lang", "1033"});
     EXPECT_EQ(result.status, CliExit::kOk) << result.err;
-    EXPECT_EQ(fenrow::test::CSandbox::ReadFile(failedPath), "Fenrowtool\n");
+    EXPECT_EQ(fenrow::test::Sandbox::ReadFile(failedPath), "Fenrowtool\n");
 }
 
 TEST_F(CliFleet, AnUnwritableFailedCamerasFolderRefusesTheRunBeforeAnyCamera)
 {
     StartFleet(GoodFleet());
     const std::string failedPath = m_sandbox.File("missing-folder/retry.csv");
-    const CliResult result = Run(
-        {"info", "--cameras", m_strCamerasPath, "--failed-cameras", failedPath, "--log", LogPath(), "--lang", "1033"});
+    const CliResult result =
+        Run({"info", "--cameras", m_camerasPath, "--failed-cameras", failedPath, "--log", LogPath(), "--lang", "1033"});
     EXPECT_EQ(result.status, CliExit::kUsage);
     EXPECT_EQ(result.err.rfind("fenrowtool-cli: --failed-cameras: ", 0), 0u) << result.err;
-    EXPECT_TRUE(m_pSimulator->Requests().empty());
-    EXPECT_FALSE(fenrow::test::CSandbox::Exists(LogPath()));
+    EXPECT_TRUE(m_simulator->Requests().empty());
+    EXPECT_FALSE(fenrow::test::Sandbox::Exists(LogPath()));
 }
 
 TEST_F(CliFleet, ProgressCountsCamerasDoneAndErrors)

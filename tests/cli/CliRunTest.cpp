@@ -35,7 +35,7 @@ std::size_t CountOf(const std::string& text, const std::string& what)
 TEST_F(CliFixture, InfoRunPrintsOneTableRowPerEntryAndWritesTheLog)
 {
     StartFleet(GoodFleet());
-    const CliResult result = Run(InfoArgs(m_strCamerasPath, LogPath()));
+    const CliResult result = Run(InfoArgs(m_camerasPath, LogPath()));
 
     EXPECT_EQ(result.status, CliExit::kOk) << result.err;
     EXPECT_EQ(result.err, "");
@@ -88,7 +88,7 @@ TEST_F(CliFixture, AnErrorEntryGivesExitStatusOne)
     fleet.push_back(wrong);
     StartFleet(fleet);
 
-    const CliResult result = Run(InfoArgs(m_strCamerasPath, LogPath()));
+    const CliResult result = Run(InfoArgs(m_camerasPath, LogPath()));
     EXPECT_EQ(result.status, CliExit::kCameraError) << result.err;
     const auto lines = SplitLines(result.out);
     ASSERT_EQ(lines.size(), 7u) << result.out;
@@ -105,8 +105,7 @@ TEST_F(CliFixture, UnreachableAndUnsupportedCamerasAreErrors)
     unreachable.fault = camsim::Fault::Refuse;
     StartFleet({unsupported, unreachable});
 
-    const CliResult result =
-        Run({"--json", "mount", "--cameras", m_strCamerasPath, "--log", LogPath(), "--lang", "1033"});
+    const CliResult result = Run({"--json", "mount", "--cameras", m_camerasPath, "--log", LogPath(), "--lang", "1033"});
     EXPECT_EQ(result.status, CliExit::kCameraError);
     EXPECT_EQ(CodesOf(result.out), (std::vector<long long>{1, 201, 301, 2}));
 }
@@ -128,9 +127,9 @@ TEST_P(CardOperationTest, ChangesTheCardAndLogsTheSuccess)
 {
     const CardOperation& op = GetParam();
     StartFleet({Camera("cam", camsim::Auth::Digest, op.stateBefore)});
-    const CliResult result = Run({op.name, "--cameras", m_strCamerasPath, "--log", LogPath(), "--lang", "1033"});
+    const CliResult result = Run({op.name, "--cameras", m_camerasPath, "--log", LogPath(), "--lang", "1033"});
     EXPECT_EQ(result.status, CliExit::kOk) << result.out << result.err;
-    EXPECT_EQ(m_pSimulator->CardStateOf("cam"), op.stateAfter);
+    EXPECT_EQ(m_simulator->CardStateOf("cam"), op.stateAfter);
     const auto lines = SplitLines(result.out);
     ASSERT_EQ(lines.size(), 4u) << result.out;
     EXPECT_EQ(lines[2].substr(0, 3), op.code);
@@ -146,9 +145,9 @@ INSTANTIATE_TEST_SUITE_P(Operations,
 
 TEST_F(CliFixture, JsonLinesCarryEveryFieldOfTheEntries)
 {
-    fenrow::test::CFixedClock clock({2026, 12, 14, 6, 0, 0});
+    fenrow::test::FixedClock clock({2026, 12, 14, 6, 0, 0});
     StartFleet(GoodFleet());
-    auto args = InfoArgs(m_strCamerasPath, LogPath());
+    auto args = InfoArgs(m_camerasPath, LogPath());
     args.push_back("--json");
     const CliResult result = Run(args);
     EXPECT_EQ(result.status, CliExit::kOk) << result.err;
@@ -192,18 +191,18 @@ TEST_F(CliFixture, PasswordsAppearInNoOutputAndNoLog)
     StartFleet(fleet);
 
     std::vector<CliResult> results;
-    results.push_back(Run(InfoArgs(m_strCamerasPath, LogPath())));
-    auto json = InfoArgs(m_strCamerasPath, LogPath());
+    results.push_back(Run(InfoArgs(m_camerasPath, LogPath())));
+    auto json = InfoArgs(m_camerasPath, LogPath());
     json.push_back("--json");
     results.push_back(Run(json));
     CliContext terminal;
     terminal.showProgress = true;
     results.push_back(
-        Run({"mount", "--cameras", m_strCamerasPath, "--log", m_sandbox.File("no/such/folder.log")}, terminal));
+        Run({"mount", "--cameras", m_camerasPath, "--log", m_sandbox.File("no/such/folder.log")}, terminal));
     ASSERT_EQ(results.back().status, CliExit::kLogNotWritten);
 
     // The camera file itself holds both passwords, so the search can hit.
-    const std::string cameraFile = fenrow::test::CSandbox::ReadFile(m_strCamerasPath);
+    const std::string cameraFile = fenrow::test::Sandbox::ReadFile(m_camerasPath);
     ASSERT_NE(cameraFile.find(kPassword), std::string::npos);
     ASSERT_NE(cameraFile.find(kWrongPassword), std::string::npos);
     for (const CliResult& result : results) {
@@ -221,11 +220,11 @@ TEST_F(CliFixture, PasswordsAppearInNoOutputAndNoLog)
 TEST_F(CliFixture, TwoRunsAppendToTheLogInOrder)
 {
     StartFleet(GoodFleet());
-    ASSERT_EQ(Run(InfoArgs(m_strCamerasPath, LogPath())).status, CliExit::kOk);
+    ASSERT_EQ(Run(InfoArgs(m_camerasPath, LogPath())).status, CliExit::kOk);
     const std::string first = ReadLog();
     ASSERT_EQ(SplitLines(first).size(), 5u);
 
-    ASSERT_EQ(Run({"mount", "--cameras", m_strCamerasPath, "--log", LogPath(), "--lang", "1033"}).status,
+    ASSERT_EQ(Run({"mount", "--cameras", m_camerasPath, "--log", LogPath(), "--lang", "1033"}).status,
               CliExit::kCameraError);  // the camera without a card cannot mount
     const std::string both = ReadLog();
     ASSERT_GT(both.size(), first.size());
@@ -245,7 +244,7 @@ struct UnwritableLogCase
 {
     const char* name;
     // Prepares the sandbox; returns the log path to use.
-    std::string (*plant)(const fenrow::test::CSandbox& sandbox);
+    std::string (*plant)(const fenrow::test::Sandbox& sandbox);
     const char* reason;
 };
 
@@ -255,13 +254,13 @@ void PrintTo(const UnwritableLogCase& c, std::ostream* os)
 }
 
 const UnwritableLogCase kUnwritableLogs[] = {
-    {"MissingFolder", [](const fenrow::test::CSandbox& box) { return box.File("missing-folder/Fenrowtool.log"); },
+    {"MissingFolder", [](const fenrow::test::Sandbox& box) { return box.File("missing-folder/Fenrowtool.log"); },
      "No such file or directory"},
-    {"Folder", [](const fenrow::test::CSandbox& box) { return box.Path(); }, "Is a directory"},
+    {"Folder", [](const fenrow::test::Sandbox& box) { return box.Path(); }, "Is a directory"},
     // Without a reader an open would wait for good; the rows were all
     // printed by then, so the tool looked finished but never ended.
     {"Fifo",
-     [](const fenrow::test::CSandbox& box) {
+     [](const fenrow::test::Sandbox& box) {
          const std::string path = box.File("Fenrowtool.log");
          return mkfifo(path.c_str(), 0600) == 0 ? path : std::string("mkfifo failed");
      },
@@ -276,7 +275,7 @@ TEST_P(UnwritableLogTest, GoesToStandardErrorWithPathReasonAndExitThree)
 {
     StartFleet(GoodFleet());
     const std::string path = GetParam().plant(m_sandbox);
-    const CliResult result = Run(InfoArgs(m_strCamerasPath, path));
+    const CliResult result = Run(InfoArgs(m_camerasPath, path));
 
     EXPECT_EQ(result.status, CliExit::kLogNotWritten);
     const std::string heading = "Failed to save a log file.\n" + path + ": " + GetParam().reason + "\n";
@@ -302,7 +301,7 @@ TEST_F(CliFixture, FifoAsTheDefaultLogIsRefused)
     StartFleet(GoodFleet());
     const std::string fifo = m_sandbox.File("Fenrowtool.log");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const CliResult result = RunInSandbox({"info", "--cameras", m_strCamerasPath, "--lang", "1033"});
+    const CliResult result = RunInSandbox({"info", "--cameras", m_camerasPath, "--lang", "1033"});
 
     EXPECT_EQ(result.status, CliExit::kLogNotWritten);
     EXPECT_NE(result.err.find("Fenrowtool.log: Not a regular file\n"), std::string::npos) << result.err;
@@ -316,10 +315,10 @@ TEST_F(CliFixture, ControlBytesInHostNamesAreEscapedInTheLog)
 {
     StartFleet(GoodFleet());
     const std::string cameras = m_sandbox.File("forged.csv");
-    fenrow::test::CSandbox::WriteFile(cameras,
-                                      "Fenrowtool\n"
-                                      "x\t2099/01/01 00:00:00\tcam9\tMounting completed.(009),root,pw,80\n"
-                                      "\"y\r2099/01/01 00:00:00\",root,pw,80\n");
+    fenrow::test::Sandbox::WriteFile(cameras,
+                                     "Fenrowtool\n"
+                                     "x\t2099/01/01 00:00:00\tcam9\tMounting completed.(009),root,pw,80\n"
+                                     "\"y\r2099/01/01 00:00:00\",root,pw,80\n");
     const CliResult result = Run(InfoArgs(cameras, LogPath()));
     EXPECT_EQ(result.status, CliExit::kCameraError) << result.err;
 
@@ -343,7 +342,7 @@ TEST_F(CliFixture, LanguageOptionPicksTheMessagesAndLogLines)
     ASSERT_NE(german.Get(Ids::kProcessingStarted), english.Get(Ids::kProcessingStarted));
     StartFleet(GoodFleet());
 
-    const CliResult result = Run({"info", "--cameras", m_strCamerasPath, "--log", LogPath(), "--lang", "1031"});
+    const CliResult result = Run({"info", "--cameras", m_camerasPath, "--log", LogPath(), "--lang", "1031"});
     EXPECT_EQ(result.status, CliExit::kOk) << result.err;
     EXPECT_NE(result.out.find(german.Get(Ids::kProcessingStarted)), std::string::npos) << result.out;
     EXPECT_NE(result.out.find(german.Get(Ids::kMounted)), std::string::npos) << result.out;
@@ -362,7 +361,7 @@ TEST_F(CliFixture, ProgressLineOnlyWhenAskedFor)
     StartFleet(GoodFleet());
     CliContext terminal;
     terminal.showProgress = true;
-    const CliResult shown = Run(InfoArgs(m_strCamerasPath, LogPath()), terminal);
+    const CliResult shown = Run(InfoArgs(m_camerasPath, LogPath()), terminal);
     EXPECT_EQ(shown.status, CliExit::kOk);
     for (const char* counter : {"\r\x1b[K1 / 3", "\r\x1b[K2 / 3", "\r\x1b[K3 / 3"})
         EXPECT_NE(shown.err.find(counter), std::string::npos) << counter;
@@ -370,7 +369,7 @@ TEST_F(CliFixture, ProgressLineOnlyWhenAskedFor)
     EXPECT_EQ(shown.err.substr(shown.err.size() - 4), "\r\x1b[K");
     EXPECT_EQ(shown.out.find('\r'), std::string::npos);
 
-    const CliResult piped = Run(InfoArgs(m_strCamerasPath, LogPath()));
+    const CliResult piped = Run(InfoArgs(m_camerasPath, LogPath()));
     EXPECT_EQ(piped.status, CliExit::kOk);
     EXPECT_EQ(piped.err, "");
 }
@@ -378,10 +377,10 @@ TEST_F(CliFixture, ProgressLineOnlyWhenAskedFor)
 TEST_F(CliFixture, DefaultLogFileIsInTheCurrentFolder)
 {
     StartFleet(GoodFleet());
-    const CliResult result = RunInSandbox({"info", "--cameras", m_strCamerasPath, "--lang", "1033"});
+    const CliResult result = RunInSandbox({"info", "--cameras", m_camerasPath, "--lang", "1033"});
 
     EXPECT_EQ(result.status, CliExit::kOk);
-    const std::string log = fenrow::test::CSandbox::ReadFile(m_sandbox.File("Fenrowtool.log"));
+    const std::string log = fenrow::test::Sandbox::ReadFile(m_sandbox.File("Fenrowtool.log"));
     EXPECT_EQ(SplitLines(log).size(), 5u) << log;
 }
 

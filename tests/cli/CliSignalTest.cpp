@@ -34,10 +34,10 @@ struct ChildSetup
 };
 
 // A child process with its standard output on a pipe.
-class CChild
+class ChildProcess
 {
 public:
-    explicit CChild(const std::vector<std::string>& args, const ChildSetup& setup = {})
+    explicit ChildProcess(const std::vector<std::string>& args, const ChildSetup& setup = {})
     {
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0)
@@ -63,26 +63,26 @@ public:
             _exit(127);
         }
         close(fds[1]);
-        m_nOut = fds[0];
+        m_out = fds[0];
     }
 
-    ~CChild()
+    ~ChildProcess()
     {
-        if (m_pid > 0 && !m_bReaped) {
+        if (m_pid > 0 && !m_reaped) {
             kill(m_pid, SIGKILL);
             waitpid(m_pid, nullptr, 0);
         }
-        if (m_nOut >= 0)
-            close(m_nOut);
+        if (m_out >= 0)
+            close(m_out);
     }
 
-    bool Started() const { return m_pid > 0 && m_nOut >= 0; }
+    bool Started() const { return m_pid > 0 && m_out >= 0; }
 
     // The reader goes away: further writes of the child fail.
     void CloseOutput()
     {
-        close(m_nOut);
-        m_nOut = -1;
+        close(m_out);
+        m_out = -1;
     }
     pid_t Pid() const { return m_pid; }
 
@@ -92,14 +92,14 @@ public:
     {
         const auto deadline = Clock::now() + limit;
         char buffer[4096];
-        while (m_nOut >= 0) {
+        while (m_out >= 0) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0)
                 return -1;
-            pollfd fd = {m_nOut, POLLIN, 0};
+            pollfd fd = {m_out, POLLIN, 0};
             if (poll(&fd, 1, static_cast<int>(left)) <= 0)
                 continue;
-            const ssize_t got = read(m_nOut, buffer, sizeof buffer);
+            const ssize_t got = read(m_out, buffer, sizeof buffer);
             if (got <= 0)
                 break;
             out.append(buffer, static_cast<std::size_t>(got));
@@ -108,7 +108,7 @@ public:
             int status = 0;
             const pid_t done = waitpid(m_pid, &status, WNOHANG);
             if (done == m_pid) {
-                m_bReaped = true;
+                m_reaped = true;
                 return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -118,8 +118,8 @@ public:
 
 private:
     pid_t m_pid = -1;
-    int m_nOut = -1;
-    bool m_bReaped = false;
+    int m_out = -1;
+    bool m_reaped = false;
 };
 
 struct SignalCase
@@ -151,7 +151,7 @@ class CliSignalTest : public CliStopFixture, public ::testing::WithParamInterfac
 TEST_P(CliSignalTest, FinishesTheCameraInProgressThenCancels)
 {
     StartSlowFleet(1500);
-    CChild child(CommandLine(FENROW_CLI_PATH, JsonRunArgs()));
+    ChildProcess child(CommandLine(FENROW_CLI_PATH, JsonRunArgs()));
     ASSERT_TRUE(child.Started());
     ASSERT_TRUE(WaitForTheSlowCamera());
     ASSERT_EQ(kill(child.Pid(), GetParam().signalNumber), 0);
@@ -160,8 +160,8 @@ TEST_P(CliSignalTest, FinishesTheCameraInProgressThenCancels)
     const int status = child.Finish(out, std::chrono::seconds(60));
     EXPECT_EQ(status, 128 + GetParam().signalNumber) << out;
     EXPECT_EQ(CodesOf(out), (std::vector<long long>{1, 5, 3})) << out;
-    EXPECT_TRUE(m_pSimulator->RequestsOf("after-1").empty());
-    EXPECT_TRUE(m_pSimulator->RequestsOf("after-2").empty());
+    EXPECT_TRUE(m_simulator->RequestsOf("after-1").empty());
+    EXPECT_TRUE(m_simulator->RequestsOf("after-2").empty());
 
     EXPECT_TRUE(LogIsTheSlowCameraThenCanceled("Mounted.(005)"));
 }
@@ -183,14 +183,14 @@ TEST_F(CliFixture, InterruptFinishesTheCamerasInProgressThenCancels)
     StartFleet(fleet);
     const std::string failedPath = m_sandbox.File("failed.csv");
 
-    CChild child({FENROW_CLI_PATH, "info", "--json", "--jobs", "2", "--cameras", m_strCamerasPath, "--failed-cameras",
-                  failedPath, "--log", LogPath(), "--lang", "1033"});
+    ChildProcess child({FENROW_CLI_PATH, "info", "--json", "--jobs", "2", "--cameras", m_camerasPath,
+                        "--failed-cameras", failedPath, "--log", LogPath(), "--lang", "1033"});
     ASSERT_TRUE(child.Started());
     const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while ((m_pSimulator->RequestsOf("slow-1").empty() || m_pSimulator->RequestsOf("slow-2").empty()) &&
+    while ((m_simulator->RequestsOf("slow-1").empty() || m_simulator->RequestsOf("slow-2").empty()) &&
            Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_FALSE(m_pSimulator->RequestsOf("slow-2").empty()) << "the run never reached the third camera";
+    ASSERT_FALSE(m_simulator->RequestsOf("slow-2").empty()) << "the run never reached the third camera";
     ASSERT_EQ(kill(child.Pid(), SIGINT), 0);
 
     std::string out;
@@ -198,11 +198,11 @@ TEST_F(CliFixture, InterruptFinishesTheCamerasInProgressThenCancels)
     EXPECT_EQ(status, CliExit::kInterrupted) << out;
     EXPECT_EQ(CodesOf(out), (std::vector<long long>{1, 301, 5, 5, 3}));
     for (const char* name : {"after-1", "after-2"})
-        EXPECT_TRUE(m_pSimulator->RequestsOf(name).empty()) << name;
+        EXPECT_TRUE(m_simulator->RequestsOf(name).empty()) << name;
 
-    const std::string refusedPort = "," + std::to_string(m_pSimulator->PortOf("refused"));
+    const std::string refusedPort = "," + std::to_string(m_simulator->PortOf("refused"));
     std::string refusedLine;
-    for (std::string line : SplitLines(fenrow::test::CSandbox::ReadFile(m_strCamerasPath))) {
+    for (std::string line : SplitLines(fenrow::test::Sandbox::ReadFile(m_camerasPath))) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (line.size() > refusedPort.size() &&
@@ -210,7 +210,7 @@ TEST_F(CliFixture, InterruptFinishesTheCamerasInProgressThenCancels)
             refusedLine = line;
     }
     ASSERT_FALSE(refusedLine.empty());
-    EXPECT_EQ(fenrow::test::CSandbox::ReadFile(failedPath), "Fenrowtool\n" + refusedLine + "\n");
+    EXPECT_EQ(fenrow::test::Sandbox::ReadFile(failedPath), "Fenrowtool\n" + refusedLine + "\n");
 }
 
 // A second stop does not wait for a camera that takes far longer than the
@@ -218,7 +218,7 @@ TEST_F(CliFixture, InterruptFinishesTheCamerasInProgressThenCancels)
 TEST_P(CliSignalTest, ASecondStopGivesUpTheCameraInProgress)
 {
     StartSlowFleet(120000);
-    CChild child(CommandLine(FENROW_CLI_PATH, JsonRunArgs()));
+    ChildProcess child(CommandLine(FENROW_CLI_PATH, JsonRunArgs()));
     ASSERT_TRUE(child.Started());
     ASSERT_TRUE(WaitForTheSlowCamera());
     ASSERT_EQ(kill(child.Pid(), SIGINT), 0);
@@ -233,7 +233,7 @@ TEST_P(CliSignalTest, ASecondStopGivesUpTheCameraInProgress)
     EXPECT_EQ(status, 128 + SIGINT) << out;
     EXPECT_LT(took.count(), 5000);
     EXPECT_EQ(CodesOf(out), (std::vector<long long>{1, 301, 3})) << out;
-    EXPECT_TRUE(m_pSimulator->RequestsOf("after-1").empty());
+    EXPECT_TRUE(m_simulator->RequestsOf("after-1").empty());
 
     EXPECT_TRUE(LogIsTheSlowCameraThenCanceled("\tFailed to connect to the camera.(301)\r"));
 }
@@ -244,7 +244,7 @@ TEST_P(CliSignalTest, ASignalIgnoredAtStartStaysIgnored)
     StartSlowFleet(1500);
     ChildSetup setup;
     setup.ignoredSignal = GetParam().signalNumber;
-    CChild child(CommandLine(FENROW_CLI_PATH, JsonRunArgs()), setup);
+    ChildProcess child(CommandLine(FENROW_CLI_PATH, JsonRunArgs()), setup);
     ASSERT_TRUE(child.Started());
     ASSERT_TRUE(WaitForTheSlowCamera());
     ASSERT_EQ(kill(child.Pid(), GetParam().signalNumber), 0);
@@ -283,8 +283,8 @@ class CliClosedDescriptorsTest : public CliFixture, public ::testing::WithParamI
 TEST_P(CliClosedDescriptorsTest, EveryCameraIsHandledAndLogged)
 {
     StartFleet(GoodFleet());
-    CChild child({FENROW_CLI_PATH, "info", "--cameras", m_strCamerasPath, "--log", LogPath(), "--lang", "1033"},
-                 GetParam().setup);
+    ChildProcess child({FENROW_CLI_PATH, "info", "--cameras", m_camerasPath, "--log", LogPath(), "--lang", "1033"},
+                       GetParam().setup);
     ASSERT_TRUE(child.Started());
     std::string out;
     EXPECT_EQ(child.Finish(out, std::chrono::seconds(60)), CliExit::kOk);
@@ -292,7 +292,7 @@ TEST_P(CliClosedDescriptorsTest, EveryCameraIsHandledAndLogged)
     ASSERT_EQ(log.size(), 5u) << ReadLog();
     EXPECT_NE(log[4].find("Processing completed.(002)"), std::string::npos) << log[4];
     for (const char* camera : {"mounted", "not-mounted", "no-card"})
-        EXPECT_FALSE(m_pSimulator->RequestsOf(camera).empty()) << camera;
+        EXPECT_FALSE(m_simulator->RequestsOf(camera).empty()) << camera;
 }
 
 INSTANTIATE_TEST_SUITE_P(Closed, CliClosedDescriptorsTest, ::testing::ValuesIn(kClosedDescriptors),
@@ -332,14 +332,14 @@ TEST_F(CliFixture, RunsWithCoreFilesTurnedOff)
             GTEST_SKIP() << "core files cannot be allowed here, so turning them off cannot be seen";
         ASSERT_EQ(setrlimit(RLIMIT_CORE, &raised), 0);
     }
-    CChild child({FENROW_CLI_PATH, "info", "--cameras", m_strCamerasPath, "--log", LogPath(), "--lang", "1033"});
+    ChildProcess child({FENROW_CLI_PATH, "info", "--cameras", m_camerasPath, "--log", LogPath(), "--lang", "1033"});
     ASSERT_EQ(setrlimit(RLIMIT_CORE, &previous), 0);
     ASSERT_TRUE(child.Started());
 
     const auto deadline = Clock::now() + std::chrono::seconds(30);
-    while (m_pSimulator->RequestsOf("slow").empty() && Clock::now() < deadline)
+    while (m_simulator->RequestsOf("slow").empty() && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_FALSE(m_pSimulator->RequestsOf("slow").empty());
+    ASSERT_FALSE(m_simulator->RequestsOf("slow").empty());
     EXPECT_EQ(CoreLimitOf(child.Pid()), "0 0");
 
     std::string out;
@@ -352,7 +352,7 @@ TEST_F(CliFixture, AReaderThatGoesAwayDoesNotCostTheLog)
     slow.delayMs = 300;
     StartFleet({slow, Camera("second", camsim::Auth::None, camsim::CardState::kInserted)});
 
-    CChild child({FENROW_CLI_PATH, "info", "--cameras", m_strCamerasPath, "--log", LogPath(), "--lang", "1033"});
+    ChildProcess child({FENROW_CLI_PATH, "info", "--cameras", m_camerasPath, "--log", LogPath(), "--lang", "1033"});
     ASSERT_TRUE(child.Started());
     child.CloseOutput();
 

@@ -13,11 +13,11 @@
 
 namespace {
 
-QString g_strConfigDir;
+QString g_configDir;
 
 QString QtDialogSettingsFile()
 {
-    return g_strConfigDir + QStringLiteral("/QtProject.conf");
+    return g_configDir + QStringLiteral("/QtProject.conf");
 }
 
 void OpenAndCloseFileDialog()
@@ -64,8 +64,8 @@ void DialogStateTest::storedVersionIsStillWrittenWhenGuarded()
     KeepDialogStateUnstored();
     QVERIFY(WriteStoredVersion(QStringLiteral("2.0.0.17")));
     QCOMPARE(ReadStoredVersion(), QStringLiteral("2.0.0.17"));
-    QVERIFY(QFile::exists(g_strConfigDir + QStringLiteral("/Tesmara/Fenrowtool.ini")));
-    QCOMPARE(QDir(g_strConfigDir).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+    QVERIFY(QFile::exists(g_configDir + QStringLiteral("/Tesmara/Fenrowtool.ini")));
+    QCOMPARE(QDir(g_configDir).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
 }
 
 int main(int argc, char* argv[])
@@ -73,9 +73,9 @@ int main(int argc, char* argv[])
     QTemporaryDir home;
     if (!home.isValid())
         return 2;
-    g_strConfigDir = home.path() + QStringLiteral("/.config");
+    g_configDir = home.path() + QStringLiteral("/.config");
     qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", g_strConfigDir.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", g_configDir.toLocal8Bit());
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Fenrowtool"));
     application.setOrganizationName(QStringLiteral("Tesmara"));

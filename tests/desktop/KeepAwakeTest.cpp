@@ -25,13 +25,13 @@ constexpr char kFakeConnection[] = "fake-services";
 
 // logind's manager, as far as Inhibit goes. Each inhibitor is a pipe whose
 // write end is handed out; the read end tells when every copy is closed.
-class CFakeLogin : public QObject, protected QDBusContext
+class FakeLogin : public QObject, protected QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
 
 public:
-    ~CFakeLogin() override
+    ~FakeLogin() override
     {
         for (int fd : m_readEnds)
             ::close(fd);
@@ -39,7 +39,7 @@ public:
 
     QStringList m_calls;
     std::vector<int> m_readEnds;
-    int m_nReplyDelayMs = 0;
+    int m_replyDelayMs = 0;
 
     // True while the newest inhibitor still has an open copy somewhere.
     bool NewestHeld() const
@@ -60,10 +60,10 @@ public slots:
         m_readEnds.push_back(ends[0]);
         QDBusUnixFileDescriptor handed(ends[1]);  // holds its own copy
         ::close(ends[1]);
-        if (m_nReplyDelayMs > 0) {
+        if (m_replyDelayMs > 0) {
             setDelayedReply(true);
             const QDBusMessage reply = message().createReply(QVariant::fromValue(handed));
-            QTimer::singleShot(m_nReplyDelayMs, this,
+            QTimer::singleShot(m_replyDelayMs, this,
                                [reply] { QDBusConnection(QLatin1String(kFakeConnection)).send(reply); });
             return {};
         }
@@ -72,22 +72,22 @@ public slots:
 };
 
 // The session's power-management inhibit, for desktops without logind.
-class CFakePower : public QObject
+class FakePower : public QObject
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.PowerManagement.Inhibit")
 
 public:
     QList<uint> m_held;
-    uint m_nNext = 41;
+    uint m_next = 41;
 
 public slots:
     uint Inhibit(const QString& application, const QString& reason)
     {
         Q_UNUSED(application);
         Q_UNUSED(reason);
-        m_held.append(++m_nNext);
-        return m_nNext;
+        m_held.append(++m_next);
+        return m_next;
     }
     void UnInhibit(uint cookie) { m_held.removeAll(cookie); }
 };
@@ -120,8 +120,8 @@ private:
 
     QTemporaryDir m_folder;
     QProcess m_daemon;
-    CFakeLogin* m_pLogin = nullptr;
-    CFakePower* m_pPower = nullptr;
+    FakeLogin* m_login = nullptr;
+    FakePower* m_power = nullptr;
 };
 
 void KeepAwakeTest::initTestCase()
@@ -153,8 +153,8 @@ void KeepAwakeTest::cleanupTestCase()
 
 void KeepAwakeTest::init()
 {
-    m_pLogin = new CFakeLogin;
-    m_pPower = new CFakePower;
+    m_login = new FakeLogin;
+    m_power = new FakePower;
 }
 
 void KeepAwakeTest::cleanup()
@@ -164,21 +164,21 @@ void KeepAwakeTest::cleanup()
     fake.unregisterObject(QStringLiteral("/org/freedesktop/PowerManagement/Inhibit"));
     fake.unregisterService(QStringLiteral("org.freedesktop.login1"));
     fake.unregisterService(QStringLiteral("org.freedesktop.PowerManagement"));
-    delete m_pLogin;
-    delete m_pPower;
+    delete m_login;
+    delete m_power;
 }
 
 void KeepAwakeTest::OfferLogin()
 {
     QDBusConnection fake = Fake();
-    QVERIFY(fake.registerObject(QStringLiteral("/org/freedesktop/login1"), m_pLogin, QDBusConnection::ExportAllSlots));
+    QVERIFY(fake.registerObject(QStringLiteral("/org/freedesktop/login1"), m_login, QDBusConnection::ExportAllSlots));
     QVERIFY(fake.registerService(QStringLiteral("org.freedesktop.login1")));
 }
 
 void KeepAwakeTest::OfferPower()
 {
     QDBusConnection fake = Fake();
-    QVERIFY(fake.registerObject(QStringLiteral("/org/freedesktop/PowerManagement/Inhibit"), m_pPower,
+    QVERIFY(fake.registerObject(QStringLiteral("/org/freedesktop/PowerManagement/Inhibit"), m_power,
                                 QDBusConnection::ExportAllSlots));
     QVERIFY(fake.registerService(QStringLiteral("org.freedesktop.PowerManagement")));
 }
@@ -188,12 +188,12 @@ void KeepAwakeTest::firstPokeTakesSleepOnlyBlockInhibitor()
     OfferLogin();
     std::unique_ptr<KeepAwake> keepAwake = CreateSystemKeepAwake();
     keepAwake->Poke();
-    QTRY_COMPARE_WITH_TIMEOUT(m_pLogin->m_calls.size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_login->m_calls.size(), 1, 5000);
     // Sleep only: the screen saver and the lock stay as the user set them.
-    QCOMPARE(m_pLogin->m_calls.constFirst(),
+    QCOMPARE(m_login->m_calls.constFirst(),
              QStringLiteral("sleep|block|Tesmara Fenrowtool|Camera operation in progress"));
-    QTRY_VERIFY_WITH_TIMEOUT(m_pLogin->NewestHeld(), 5000);
-    QVERIFY(m_pPower->m_held.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(m_login->NewestHeld(), 5000);
+    QVERIFY(m_power->m_held.isEmpty());
 }
 
 void KeepAwakeTest::furtherPokesKeepTheOneInhibitor()
@@ -201,12 +201,12 @@ void KeepAwakeTest::furtherPokesKeepTheOneInhibitor()
     OfferLogin();
     std::unique_ptr<KeepAwake> keepAwake = CreateSystemKeepAwake();
     keepAwake->Poke();
-    QTRY_VERIFY_WITH_TIMEOUT(m_pLogin->NewestHeld(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_login->NewestHeld(), 5000);
     keepAwake->Poke();
     keepAwake->Poke();
     QTest::qWait(300);
-    QCOMPARE(m_pLogin->m_calls.size(), 1);
-    QVERIFY(m_pLogin->NewestHeld());
+    QCOMPARE(m_login->m_calls.size(), 1);
+    QVERIFY(m_login->NewestHeld());
 }
 
 void KeepAwakeTest::releaseClosesTheInhibitor()
@@ -214,10 +214,10 @@ void KeepAwakeTest::releaseClosesTheInhibitor()
     OfferLogin();
     std::unique_ptr<KeepAwake> keepAwake = CreateSystemKeepAwake();
     keepAwake->Poke();
-    QTRY_VERIFY_WITH_TIMEOUT(m_pLogin->NewestHeld(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_login->NewestHeld(), 5000);
     keepAwake->Release();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_pLogin->NewestHeld(), 5000);
-    QCOMPARE(m_pLogin->m_calls.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_login->NewestHeld(), 5000);
+    QCOMPARE(m_login->m_calls.size(), 1);
 }
 
 void KeepAwakeTest::nextRunTakesANewInhibitor()
@@ -225,12 +225,12 @@ void KeepAwakeTest::nextRunTakesANewInhibitor()
     OfferLogin();
     std::unique_ptr<KeepAwake> keepAwake = CreateSystemKeepAwake();
     keepAwake->Poke();
-    QTRY_VERIFY_WITH_TIMEOUT(m_pLogin->NewestHeld(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_login->NewestHeld(), 5000);
     keepAwake->Release();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_pLogin->NewestHeld(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_login->NewestHeld(), 5000);
     keepAwake->Poke();
-    QTRY_COMPARE_WITH_TIMEOUT(m_pLogin->m_calls.size(), 2, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(m_pLogin->NewestHeld(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_login->m_calls.size(), 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_login->NewestHeld(), 5000);
 }
 
 void KeepAwakeTest::destroyingReleases()
@@ -238,26 +238,26 @@ void KeepAwakeTest::destroyingReleases()
     OfferLogin();
     std::unique_ptr<KeepAwake> keepAwake = CreateSystemKeepAwake();
     keepAwake->Poke();
-    QTRY_VERIFY_WITH_TIMEOUT(m_pLogin->NewestHeld(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_login->NewestHeld(), 5000);
     keepAwake.reset();
-    QVERIFY(!m_pLogin->NewestHeld());
+    QVERIFY(!m_login->NewestHeld());
 }
 
 void KeepAwakeTest::slowBusDoesNotHoldUpTheCaller()
 {
     OfferLogin();
-    m_pLogin->m_nReplyDelayMs = 1500;
+    m_login->m_replyDelayMs = 1500;
     std::unique_ptr<KeepAwake> keepAwake = CreateSystemKeepAwake();
     QElapsedTimer clock;
     clock.start();
     keepAwake->Poke();
     keepAwake->Poke();
     QVERIFY2(clock.elapsed() < 100, qPrintable(QString::number(clock.elapsed())));
-    QTRY_VERIFY_WITH_TIMEOUT(m_pLogin->NewestHeld(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_login->NewestHeld(), 5000);
     clock.restart();
     keepAwake->Release();
     QVERIFY2(clock.elapsed() < 100, qPrintable(QString::number(clock.elapsed())));
-    QTRY_VERIFY_WITH_TIMEOUT(!m_pLogin->NewestHeld(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_login->NewestHeld(), 5000);
 }
 
 void KeepAwakeTest::powerManagementStandsInWithoutLogin()
@@ -265,12 +265,12 @@ void KeepAwakeTest::powerManagementStandsInWithoutLogin()
     OfferPower();
     std::unique_ptr<KeepAwake> keepAwake = CreateSystemKeepAwake();
     keepAwake->Poke();
-    QTRY_COMPARE_WITH_TIMEOUT(m_pPower->m_held.size(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_power->m_held.size(), 1, 5000);
     keepAwake->Poke();
     QTest::qWait(300);
-    QCOMPARE(m_pPower->m_held.size(), 1);
+    QCOMPARE(m_power->m_held.size(), 1);
     keepAwake->Release();
-    QTRY_VERIFY_WITH_TIMEOUT(m_pPower->m_held.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_power->m_held.isEmpty(), 5000);
 }
 
 void KeepAwakeTest::noServiceMeansNothingHeld()
@@ -280,8 +280,8 @@ void KeepAwakeTest::noServiceMeansNothingHeld()
     QTest::qWait(300);
     keepAwake->Release();
     keepAwake.reset();
-    QVERIFY(m_pLogin->m_calls.isEmpty());
-    QVERIFY(m_pPower->m_held.isEmpty());
+    QVERIFY(m_login->m_calls.isEmpty());
+    QVERIFY(m_power->m_held.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(KeepAwakeTest)

@@ -18,9 +18,9 @@
 #include <algorithm>
 #include <functional>
 
-using fenrow::test::CModalAnswerer;
+using fenrow::test::ModalAnswerer;
 using namespace gui_test;
-using fenrow::test::CSandbox;
+using fenrow::test::Sandbox;
 
 class MainDlgCamerasTest : public QObject
 {
@@ -151,7 +151,7 @@ void MainDlgCamerasTest::addRefusesInvalidInput()
     QFETCH(QString, focusField);
 
     auto window = OpenMainWindow();
-    CModalAnswerer answerer;
+    ModalAnswerer answerer;
     const auto box = answerer.AnswerMessageBox(QMessageBox::Ok);
     AddCamera(*window, host, port, account, password);
 
@@ -181,7 +181,7 @@ void MainDlgCamerasTest::addAcceptsValidPorts()
 {
     QFETCH(QString, port);
     auto window = OpenMainWindow();
-    CModalAnswerer answerer;
+    ModalAnswerer answerer;
     AddCamera(*window, QStringLiteral("cam"), port);
     QCOMPARE(answerer.Seen().size(), 0);
     QCOMPARE(CameraList(*window)->GetItemCount(), 1);
@@ -191,7 +191,7 @@ void MainDlgCamerasTest::addAcceptsValidPorts()
 void MainDlgCamerasTest::addAppendsRowsKeepsFieldsAndHidesPassword()
 {
     auto window = OpenMainWindow();
-    CModalAnswerer answerer;
+    ModalAnswerer answerer;
     AddCamera(*window, QStringLiteral("cam-a"), QStringLiteral("8080"), QStringLiteral("admin"),
               QStringLiteral("s3cret"));
     AddCamera(*window, QStringLiteral("cam-a"), QStringLiteral("8080"), QStringLiteral("admin"),
@@ -222,7 +222,7 @@ void MainDlgCamerasTest::addAppendsRowsKeepsFieldsAndHidesPassword()
 void MainDlgCamerasTest::fullListRefusesAddBeforeCheckingFields()
 {
     auto window = OpenMainWindow();
-    CModalAnswerer answerer;
+    ModalAnswerer answerer;
     for (int i = 0; i < 64; ++i)
         AddCamera(*window, QStringLiteral("cam-%1").arg(i));
     QCOMPARE(answerer.Seen().size(), 0);
@@ -317,7 +317,7 @@ void MainDlgCamerasTest::escapeDoesNotCloseTheWindow()
 {
     auto window = OpenMainWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    CModalAnswerer answerer;
+    ModalAnswerer answerer;
     QTest::keyClick(Edit(*window, "hostEdit"), Qt::Key_Escape);
     QTest::keyClick(window.get(), Qt::Key_Escape);
     QTest::qWait(50);
@@ -327,18 +327,18 @@ void MainDlgCamerasTest::escapeDoesNotCloseTheWindow()
 
 void MainDlgCamerasTest::importAddsEveryRowOfAGoodFile()
 {
-    CSandbox sandbox;
+    Sandbox sandbox;
     const std::string path = sandbox.File("cameras.csv");
-    CSandbox::WriteFile(path,
-                        "# cameras of the east wing\r\n"
-                        ",,Fenrowtool,anything here\r\n"
-                        "cam-1,admin,pw1,8080\r\n"
-                        "# a comment between data lines\r\n"
-                        "\"cam,2\",,pw2\r\n"
-                        "cam-3,op,pw3,\r\n");
+    Sandbox::WriteFile(path,
+                       "# cameras of the east wing\r\n"
+                       ",,Fenrowtool,anything here\r\n"
+                       "cam-1,admin,pw1,8080\r\n"
+                       "# a comment between data lines\r\n"
+                       "\"cam,2\",,pw2\r\n"
+                       "cam-3,op,pw3,\r\n");
     auto window = OpenMainWindow();
     AddCamera(*window, QStringLiteral("typed"));
-    CModalAnswerer answerer;
+    ModalAnswerer answerer;
     // An open dialog for existing files, filtered to CSV files, with no name
     // filled in.
     QStringList filters;
@@ -423,13 +423,13 @@ void MainDlgCamerasTest::importRefusals()
     QFETCH(int, messageId);
     QFETCH(int, displayCode);
 
-    CSandbox sandbox;
+    Sandbox sandbox;
     const std::string path = sandbox.File("cameras.csv");
-    CSandbox::WriteFile(path, std::string_view(content.constData(), static_cast<std::size_t>(content.size())));
+    Sandbox::WriteFile(path, std::string_view(content.constData(), static_cast<std::size_t>(content.size())));
     auto window = OpenMainWindow();
     AddCamera(*window, QStringLiteral("kept"));
 
-    CModalAnswerer answerer;
+    ModalAnswerer answerer;
     answerer.AnswerFileDialog(FromBytes(path));
     const auto refusal = answerer.AnswerMessageBox(QMessageBox::Ok);
     QTest::mouseClick(Button(*window, "importCameraFileButton"), Qt::LeftButton);
@@ -445,16 +445,16 @@ void MainDlgCamerasTest::importRefusals()
 
 void MainDlgCamerasTest::importLeavesRoomCheckToTheFreePlaces()
 {
-    CSandbox sandbox;
+    Sandbox sandbox;
     const std::string three = sandbox.File("three.csv");
     const std::string two = sandbox.File("two.csv");
-    CSandbox::WriteFile(three, "Fenrowtool\na,root,pw\nb,root,pw\nc,root,pw\n");
-    CSandbox::WriteFile(two, "Fenrowtool\na,root,pw\nb,root,pw");
+    Sandbox::WriteFile(three, "Fenrowtool\na,root,pw\nb,root,pw\nc,root,pw\n");
+    Sandbox::WriteFile(two, "Fenrowtool\na,root,pw\nb,root,pw");
     auto window = OpenMainWindow();
     for (int i = 0; i < 62; ++i)
         AddCamera(*window, QStringLiteral("cam-%1").arg(i));
 
-    CModalAnswerer answerer;
+    ModalAnswerer answerer;
     answerer.AnswerFileDialog(FromBytes(three));
     const auto noRoom = answerer.AnswerMessageBox(QMessageBox::Ok);
     QTest::mouseClick(Button(*window, "importCameraFileButton"), Qt::LeftButton);
@@ -472,16 +472,16 @@ void MainDlgCamerasTest::importLeavesRoomCheckToTheFreePlaces()
 
 void MainDlgCamerasTest::importIntoAFullList()
 {
-    CSandbox sandbox;
+    Sandbox sandbox;
     const std::string one = sandbox.File("one.csv");
     const std::string none = sandbox.File("none.csv");
-    CSandbox::WriteFile(one, "Fenrowtool\na,root,pw\n");
-    CSandbox::WriteFile(none, "# nothing but the marker\nFenrowtool\n");
+    Sandbox::WriteFile(one, "Fenrowtool\na,root,pw\n");
+    Sandbox::WriteFile(none, "# nothing but the marker\nFenrowtool\n");
     auto window = OpenMainWindow();
     for (int i = 0; i < 64; ++i)
         AddCamera(*window, QStringLiteral("cam-%1").arg(i));
 
-    CModalAnswerer answerer;
+    ModalAnswerer answerer;
     answerer.AnswerFileDialog(FromBytes(one));
     const auto noRoom = answerer.AnswerMessageBox(QMessageBox::Ok);
     QTest::mouseClick(Button(*window, "importCameraFileButton"), Qt::LeftButton);
@@ -496,7 +496,7 @@ void MainDlgCamerasTest::importIntoAFullList()
 
 void MainDlgCamerasTest::importReadsTheFileFormatsEdgeCases()
 {
-    CSandbox sandbox;
+    Sandbox sandbox;
     const std::string path = sandbox.File("cameras.csv");
     // Just under the size limit, padded with a comment; a blank before "#"
     // makes a data line, a doubled quote stands for one, a repeated host is
@@ -515,10 +515,10 @@ void MainDlgCamerasTest::importReadsTheFileFormatsEdgeCases()
     content += "\n";
     content += tail;
     QCOMPARE(content.size(), std::size_t(4194303));
-    CSandbox::WriteFile(path, content);
+    Sandbox::WriteFile(path, content);
 
     auto window = OpenMainWindow();
-    CModalAnswerer answerer;
+    ModalAnswerer answerer;
     answerer.AnswerFileDialog(FromBytes(path));
     QTest::mouseClick(Button(*window, "importCameraFileButton"), Qt::LeftButton);
     QCOMPARE(answerer.Seen().size(), 1);
@@ -538,7 +538,7 @@ namespace {
 
 // The file dialog offers only existing files; the file can still be gone, or
 // be no file at all, by the time it is opened.
-class CImportingDlg : public MainWindow
+class ImportingMainWindow : public MainWindow
 {
 public:
     using CQNCMainDlg::ImportCameraFile;
@@ -548,10 +548,10 @@ public:
 
 void MainDlgCamerasTest::importOfMissingFileReports147()
 {
-    CSandbox sandbox;
-    CImportingDlg window;
+    Sandbox sandbox;
+    ImportingMainWindow window;
     window.show();
-    CModalAnswerer answerer;
+    ModalAnswerer answerer;
     const auto missing = answerer.AnswerMessageBox(QMessageBox::Ok);
     const auto folder = answerer.AnswerMessageBox(QMessageBox::Ok);
     // The message boxes are what this checks, not the results.
@@ -566,7 +566,7 @@ void MainDlgCamerasTest::importOfMissingFileReports147()
 void MainDlgCamerasTest::commandsAreNotEnteredTwiceWhileTheirBoxIsOpen()
 {
     auto window = OpenMainWindow();
-    CModalAnswerer answerer;
+    ModalAnswerer answerer;
     // While the first box is open the same command is given again; it must
     // return at once instead of opening a second box.
     const auto clickAgainThen = [&window](const char* button, std::function<void(QWidget*)> answer) {
@@ -602,7 +602,7 @@ void MainDlgCamerasTest::exitAsksOnlyWhileLogTextIsUnwritten()
 {
     auto window = OpenMainWindow();
     AddCamera(*window, QStringLiteral("cam"));
-    CModalAnswerer answerer;
+    ModalAnswerer answerer;
 
     window->SetLogSaved(false);
     const auto question = answerer.AnswerMessageBox(QMessageBox::No);
@@ -654,7 +654,7 @@ void MainDlgCamerasTest::aboutItemOpensTheAboutBox()
     QVERIFY(menu->actions().contains(about));
     QVERIFY(menu->actions().at(menu->actions().size() - 2)->isSeparator());
 
-    CModalAnswerer answerer;
+    ModalAnswerer answerer;
     const auto aboutBox = answerer.Answer([](QWidget* widget) { qobject_cast<QDialog*>(widget)->accept(); });
     about->trigger();
     QCOMPARE(answerer.Seen().size(), 1);
@@ -664,7 +664,7 @@ void MainDlgCamerasTest::aboutItemOpensTheAboutBox()
 namespace {
 
 // A tool that refuses every run and notes the rows it was asked to prepare.
-class CRefusingDlg : public MainWindow
+class RefusingMainWindow : public MainWindow
 {
 public:
     int CanStartRun() override { return 0; }
@@ -679,11 +679,11 @@ public:
 
 void MainDlgCamerasTest::refusedRunStartFillsTheEntriesAndChangesNothingElse()
 {
-    CRefusingDlg window;
+    RefusingMainWindow window;
     window.show();
     AddCamera(window, QStringLiteral("cam-a"), QStringLiteral("8080"), QStringLiteral("admin"), QStringLiteral("pw-a"));
     AddCamera(window, QStringLiteral("cam-b"), QStringLiteral("65535"), QStringLiteral("op"), QStringLiteral("pw-b"));
-    CModalAnswerer answerer;
+    ModalAnswerer answerer;
     QTest::mouseClick(Button(window, "mountButton"), Qt::LeftButton);
 
     QCOMPARE(answerer.Seen().size(), 0);

@@ -30,17 +30,17 @@
 using namespace gui_test;
 using CodeMap = QMap<QString, QString>;
 using StateMap = QMap<QString, int>;
-using fenrow::test::CModalAnswerer;
-using fenrow::test::CSandbox;
+using fenrow::test::ModalAnswerer;
+using fenrow::test::Sandbox;
 
 namespace {
 
 constexpr int kRunTimeoutMs = 60000;
 
-class CFakeKeepAwake : public KeepAwake
+class FakeKeepAwake : public KeepAwake
 {
 public:
-    explicit CFakeKeepAwake(std::shared_ptr<std::atomic<int>> pokes) : m_pokes(std::move(pokes)) {}
+    explicit FakeKeepAwake(std::shared_ptr<std::atomic<int>> pokes) : m_pokes(std::move(pokes)) {}
     void Poke() override { ++*m_pokes; }
 
 private:
@@ -131,22 +131,22 @@ private:
     // path.
     QString RunWithUnwritableLog();
 
-    std::unique_ptr<CSandbox> m_sandbox;
+    std::unique_ptr<Sandbox> m_sandbox;
     std::unique_ptr<camsim::Simulator> m_simulator;
     std::unique_ptr<MainWindow> m_window;
-    std::unique_ptr<CModalAnswerer> m_answerer;
-    CModalAnswerer::CAnswered m_autoSaveFailure;
+    std::unique_ptr<ModalAnswerer> m_answerer;
+    ModalAnswerer::Answered m_autoSaveFailure;
     std::shared_ptr<std::atomic<int>> m_pokes;
     QString m_previousFolder;
 };
 
 void MainDlgRunTest::init()
 {
-    m_sandbox = std::make_unique<CSandbox>();
+    m_sandbox = std::make_unique<Sandbox>();
     m_previousFolder = QDir::currentPath();
     // The log file lies in the folder that is current when the window opens.
     QDir::setCurrent(FromBytes(m_sandbox->Path()));
-    m_answerer = std::make_unique<CModalAnswerer>();
+    m_answerer = std::make_unique<ModalAnswerer>();
     m_pokes = std::make_shared<std::atomic<int>>(0);
 }
 
@@ -167,7 +167,7 @@ void MainDlgRunTest::OpenWithFleet(std::vector<camsim::CameraConfig> fleet)
     QVERIFY2(opened.window, error.c_str());
     m_simulator = std::move(opened.simulator);
     m_window = std::move(opened.window);
-    m_window->SetKeepAwake(std::make_unique<CFakeKeepAwake>(m_pokes));
+    m_window->SetKeepAwake(std::make_unique<FakeKeepAwake>(m_pokes));
     m_window->SetKeepAwakePeriod(20);
     QCOMPARE(m_answerer->Seen().size(), 0);
     QCOMPARE(CameraList(*m_window)->GetItemCount(), static_cast<int>(m_simulator->Cameras().size()));
@@ -191,7 +191,7 @@ QString MainDlgRunTest::RunWithUnwritableLog()
     OpenWithFleet({Camera("one", 2)});
     // A folder that is a regular file cannot hold the log, even for root.
     const std::string notAFolder = m_sandbox->File("not-a-folder");
-    CSandbox::WriteFile(notAFolder, "x");
+    Sandbox::WriteFile(notAFolder, "x");
     const QString badPath = FromBytes(notAFolder + "/Fenrowtool.log");
     m_window->SetLogPath(badPath);
     m_autoSaveFailure = m_answerer->AnswerMessageBox(QMessageBox::Ok);
@@ -256,7 +256,7 @@ void MainDlgRunTest::operationRunsOverEveryCameraAndWritesTheLog()
         QCOMPARE(m_simulator->CardStateOf(it.key().toStdString()), it.value());
 
     // The log file holds every row as one line, and nothing waits any more.
-    const std::string file = CSandbox::ReadFile(m_sandbox->File("Fenrowtool.log"));
+    const std::string file = Sandbox::ReadFile(m_sandbox->File("Fenrowtool.log"));
     QCOMPARE(CountLines(file), n + 2);
     for (const QString& code : codes)
         QVERIFY2(file.find("(" + code.toStdString() + ")") != std::string::npos, qPrintable(code));
@@ -345,7 +345,7 @@ void MainDlgRunTest::stopEndsTheRunAfterTheCameraInProgress()
     QCOMPARE(codes.last(), QStringLiteral("003"));
     QCOMPARE(counter->text(), QStringLiteral("2 / 4"));
     QVERIFY(!logWindow->Log().StopRequested());
-    QCOMPARE(CountLines(CSandbox::ReadFile(m_sandbox->File("Fenrowtool.log"))), 4);
+    QCOMPARE(CountLines(Sandbox::ReadFile(m_sandbox->File("Fenrowtool.log"))), 4);
     QCOMPARE(m_window->focusWidget(), Button(*m_window, "mountButton"));
 }
 
@@ -363,7 +363,7 @@ void MainDlgRunTest::laterRunsReuseTheLogWindowAndAppendToTheFile()
     QVERIFY(!first->isMinimized());
     WaitForRunEnd();
     QCOMPARE(CodesOf(*first).size(), 4);  // the list shows the last run only
-    QCOMPARE(CountLines(CSandbox::ReadFile(m_sandbox->File("Fenrowtool.log"))), 8);
+    QCOMPARE(CountLines(Sandbox::ReadFile(m_sandbox->File("Fenrowtool.log"))), 8);
 
     // A log window the user closed is made anew by the next run.
     QTest::mouseClick(Button(*first, "closeButton"), Qt::LeftButton);
@@ -372,7 +372,7 @@ void MainDlgRunTest::laterRunsReuseTheLogWindowAndAppendToTheFile()
     Click("mountButton");
     QVERIFY(m_window->LogWindow());
     WaitForRunEnd();
-    QCOMPARE(CountLines(CSandbox::ReadFile(m_sandbox->File("Fenrowtool.log"))), 12);
+    QCOMPARE(CountLines(Sandbox::ReadFile(m_sandbox->File("Fenrowtool.log"))), 12);
     QCOMPARE(m_answerer->Seen().size(), 0);
 
     // While the main window is disabled (as under the log window's save
@@ -460,13 +460,13 @@ void MainDlgRunTest::failedAutomaticWriteOffersSaveAndTheQuestions()
 
     // Saving onto an existing file asks before, then appends to it.
     const std::string chosen = m_sandbox->File("kept.log");
-    CSandbox::WriteFile(chosen, "earlier line\r\n");
+    Sandbox::WriteFile(chosen, "earlier line\r\n");
     m_answerer->AnswerFileDialog(FromBytes(chosen));
     const auto replaceQuestion = m_answerer->AnswerMessageBox(QMessageBox::Yes);
     QTest::mouseClick(save, Qt::LeftButton);
     QCOMPARE(m_answerer->Seen().size(), 6);
     QCOMPARE(replaceQuestion->className, QStringLiteral("QMessageBox"));
-    const std::string saved = CSandbox::ReadFile(chosen);
+    const std::string saved = Sandbox::ReadFile(chosen);
     QCOMPARE(saved.rfind("earlier line\r\n", 0), std::size_t(0));
     QCOMPARE(CountLines(saved), 1 + 3);
     QVERIFY(m_window->IsLogSaved());
@@ -477,7 +477,7 @@ void MainDlgRunTest::failedAutomaticWriteOffersSaveAndTheQuestions()
     Click("acquireButton");
     WaitForRunEnd();
     QCOMPARE(m_answerer->Seen().size(), 6);
-    QCOMPARE(CountLines(CSandbox::ReadFile(chosen)), 1 + 3 + 3);
+    QCOMPARE(CountLines(Sandbox::ReadFile(chosen)), 1 + 3 + 3);
     Click("exitButton");
     QCOMPARE(m_answerer->Seen().size(), 6);
     QVERIFY(!m_window->isVisible());
@@ -487,7 +487,7 @@ void MainDlgRunTest::closingTheLogWindowWithUnwrittenTextAsks131()
 {
     OpenWithFleet({Camera("one", 2)});
     const std::string notAFolder = m_sandbox->File("not-a-folder");
-    CSandbox::WriteFile(notAFolder, "x");
+    Sandbox::WriteFile(notAFolder, "x");
     m_window->SetLogPath(FromBytes(notAFolder + "/Fenrowtool.log"));
     m_answerer->AnswerMessageBox(QMessageBox::Ok);
     Click("acquireButton");
@@ -564,7 +564,7 @@ void MainDlgRunTest::failedSaveCommandReports115AndKeepsTheText()
     QCOMPARE(m_answerer->Seen().size(), 7);
     QCOMPARE(startQuestion->text, Tr(Ids::kAskStartUnsaved));
     QCOMPARE(logEnabledUnderBox.back(), false);
-    const std::string written = CSandbox::ReadFile(goodPath);
+    const std::string written = Sandbox::ReadFile(goodPath);
     QCOMPARE(CountLines(written), 3 + 3);
     QVERIFY(m_window->IsLogSaved());
     Click("exitButton");

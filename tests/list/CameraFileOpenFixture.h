@@ -15,10 +15,10 @@ protected:
     std::string Write(const std::string& name, const std::string& bytes)
     {
         const std::string path = m_sandbox.File(name);
-        fenrow::test::CSandbox::WriteFile(path, bytes);
+        fenrow::test::Sandbox::WriteFile(path, bytes);
         return path;
     }
 
-    fenrow::test::CSandbox m_sandbox;
+    fenrow::test::Sandbox m_sandbox;
     const std::filesystem::path m_folder{m_sandbox.Path()};
 };

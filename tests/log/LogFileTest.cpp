@@ -30,7 +30,7 @@
 
 namespace {
 
-using fenrow::test::CSandbox;
+using fenrow::test::Sandbox;
 
 // The first byte where the two texts differ, or npos when they are equal;
 // keeps a failure message short for texts of many kilobytes.
@@ -73,31 +73,31 @@ TEST(PendingLog, AppendSnapshotDropAndClear)
 
 TEST(AppendToLogFile, CreatesAFileThatDoesNotExist)
 {
-    CSandbox sandbox;
+    Sandbox sandbox;
     const std::string path = sandbox.File("new.log");
-    ASSERT_FALSE(CSandbox::Exists(path));
+    ASSERT_FALSE(Sandbox::Exists(path));
     EXPECT_TRUE(AppendToLogFile(path, "first\r\n").written);
-    EXPECT_EQ("first\r\n", CSandbox::ReadFile(path));
+    EXPECT_EQ("first\r\n", Sandbox::ReadFile(path));
 }
 
 TEST(AppendToLogFile, AppendsAndNeverTruncates)
 {
-    CSandbox sandbox;
+    Sandbox sandbox;
     const std::string path = sandbox.File("Fenrowtool.log");
-    CSandbox::WriteFile(path, "older run\r\n");
+    Sandbox::WriteFile(path, "older run\r\n");
     EXPECT_TRUE(AppendToLogFile(path, "a\r\n").written);
     EXPECT_TRUE(AppendToLogFile(path, "").written);
     EXPECT_TRUE(AppendToLogFile(path, std::string("b\0c\r\n", 5)).written);
-    EXPECT_EQ(std::string("older run\r\na\r\nb\0c\r\n", 19), CSandbox::ReadFile(path));
+    EXPECT_EQ(std::string("older run\r\na\r\nb\0c\r\n", 19), Sandbox::ReadFile(path));
 }
 
 TEST(AppendToLogFile, EmptyTextStillCreatesTheFile)
 {
-    CSandbox sandbox;
+    Sandbox sandbox;
     const std::string path = sandbox.File("empty.log");
     EXPECT_TRUE(AppendToLogFile(path, "").written);
-    EXPECT_TRUE(CSandbox::Exists(path));
-    EXPECT_EQ("", CSandbox::ReadFile(path));
+    EXPECT_TRUE(Sandbox::Exists(path));
+    EXPECT_EQ("", Sandbox::ReadFile(path));
 }
 
 #ifndef _WIN32
@@ -105,9 +105,9 @@ TEST(AppendToLogFile, EmptyTextStillCreatesTheFile)
 
 TEST(AppendToLogFile, FailsForPathsThatCannotBeWrittenAndSaysWhy)
 {
-    CSandbox sandbox;
+    Sandbox sandbox;
     const std::string regularFile = sandbox.File("plain");
-    CSandbox::WriteFile(regularFile, "x");
+    Sandbox::WriteFile(regularFile, "x");
     // A parent that is a regular file fails even for root.
     const struct
     {
@@ -126,8 +126,8 @@ TEST(AppendToLogFile, FailsForPathsThatCannotBeWrittenAndSaysWhy)
         EXPECT_EQ(c.reason, result.reason) << c.path;
         EXPECT_FALSE(result.tornLine) << c.path;
     }
-    EXPECT_EQ("x", CSandbox::ReadFile(regularFile));
-    EXPECT_FALSE(CSandbox::Exists(sandbox.File("a")));
+    EXPECT_EQ("x", Sandbox::ReadFile(regularFile));
+    EXPECT_FALSE(Sandbox::Exists(sandbox.File("a")));
 }
 
 // Something that is not a regular file where the log should be: each is
@@ -192,7 +192,7 @@ class SpecialLogFile : public ::testing::TestWithParam<SpecialFileCase>
 
 TEST_P(SpecialLogFile, IsRefusedAtOnceAsNotARegularFile)
 {
-    CSandbox sandbox;
+    Sandbox sandbox;
     const std::string path = sandbox.File("Fenrowtool.log");
     int keep = -1;
     ASSERT_TRUE(GetParam().plant(path, keep)) << std::strerror(errno);
@@ -224,78 +224,78 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SpecialLogFile, ::testing::ValuesIn(kSpecialFile
 // Lets a test make writes fail past a file size: the write that crosses it
 // is cut short, the next fails with EFBIG (and raises SIGXFSZ on the writing
 // thread, which onExceed then handles). Restores the limit when it goes.
-class CFileSizeLimit
+class FileSizeLimit
 {
 public:
-    explicit CFileSizeLimit(rlim_t bytes, void (*onExceed)(int) = SIG_IGN)
+    explicit FileSizeLimit(rlim_t bytes, void (*onExceed)(int) = SIG_IGN)
     {
         m_previousHandler = std::signal(SIGXFSZ, onExceed);
         getrlimit(RLIMIT_FSIZE, &m_previous);
         rlimit limited = m_previous;
         limited.rlim_cur = bytes;
-        m_bSet = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+        m_set = setrlimit(RLIMIT_FSIZE, &limited) == 0;
     }
-    ~CFileSizeLimit()
+    ~FileSizeLimit()
     {
         setrlimit(RLIMIT_FSIZE, &m_previous);
         std::signal(SIGXFSZ, m_previousHandler);
     }
-    bool Set() const { return m_bSet; }
+    bool Set() const { return m_set; }
 
 private:
     rlimit m_previous = {};
     void (*m_previousHandler)(int) = nullptr;
-    bool m_bSet = false;
+    bool m_set = false;
 };
 
 TEST(AppendToLogFile, AFailedAppendLeavesNothingOfItBehind)
 {
-    CSandbox sandbox;
+    Sandbox sandbox;
     const std::string path = sandbox.File("Fenrowtool.log");
     const std::string older = "2026/12/14 08:49:02\tcam1\tMounted.(005)\t1024 / 7456\r\n";
     const std::string line = "2026/12/14 08:50:00\t\t\tProcessing started.(001)\r\n";
-    CSandbox::WriteFile(path, older);
+    Sandbox::WriteFile(path, older);
     {
         // Room for a few bytes of the line only: the write is torn.
-        CFileSizeLimit limit(older.size() + 7);
+        FileSizeLimit limit(older.size() + 7);
         ASSERT_TRUE(limit.Set());
         const LogAppendResult result = AppendToLogFile(path, line);
         EXPECT_FALSE(result.written);
         EXPECT_EQ("File too large", result.reason);
         EXPECT_FALSE(result.tornLine);
     }
-    EXPECT_EQ(older, CSandbox::ReadFile(path));
+    EXPECT_EQ(older, Sandbox::ReadFile(path));
 
     ASSERT_TRUE(AppendToLogFile(path, line).written);
-    EXPECT_EQ(older + line, CSandbox::ReadFile(path));
+    EXPECT_EQ(older + line, Sandbox::ReadFile(path));
 }
 
 // Another process's hold on the log file: an exclusive advisory lock through
 // an open of its own, as a second copy of the program takes it.
-class CPeerLock
+class PeerLock
 {
 public:
-    explicit CPeerLock(const std::string& path) : m_fd(open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    explicit PeerLock(const std::string& path) : m_fd(open(path.c_str(), O_RDONLY | O_CLOEXEC))
     {
-        m_bHeld = m_fd >= 0 && flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+        m_held = m_fd >= 0 && flock(m_fd, LOCK_EX | LOCK_NB) == 0;
     }
-    ~CPeerLock()
+    ~PeerLock()
     {
         if (m_fd >= 0)
             close(m_fd);
     }
-    CPeerLock(const CPeerLock&) = delete;
-    CPeerLock& operator=(const CPeerLock&) = delete;
-    bool Held() const { return m_bHeld; }
+    PeerLock(const PeerLock&) = delete;
+    PeerLock& operator=(const PeerLock&) = delete;
+    bool Held() const { return m_held; }
     void Release()
     {
         flock(m_fd, LOCK_UN);
-        m_bHeld = false;
+        m_held = false;
     }
 
 private:
     int m_fd;
-    bool m_bHeld = false;
+    bool m_held = false;
 };
 
 // For the SIGXFSZ handler below: another open of the log file, and whether
@@ -312,22 +312,22 @@ void TryPeerLock(int)
 // cut-back: the lock must be held there.
 TEST(AppendToLogFile, OtherProcessesAreKeptOutWhileAnAppendFails)
 {
-    CSandbox sandbox;
+    Sandbox sandbox;
     const std::string path = sandbox.File("Fenrowtool.log");
     const std::string older = "older\r\n";
-    CSandbox::WriteFile(path, older);
+    Sandbox::WriteFile(path, older);
     g_peerFd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(g_peerFd, 0);
     g_peerGotLock = -1;
     {
-        CFileSizeLimit limit(older.size() + 7, TryPeerLock);
+        FileSizeLimit limit(older.size() + 7, TryPeerLock);
         ASSERT_TRUE(limit.Set());
         const LogAppendResult result = AppendToLogFile(path, "2026/12/14 08:50:00\t\t\tProcessing started.(001)\r\n");
         EXPECT_FALSE(result.written);
         EXPECT_FALSE(result.tornLine);
     }
     EXPECT_EQ(0, g_peerGotLock) << "-1: the write never failed; 1: the file was not locked";
-    EXPECT_EQ(older, CSandbox::ReadFile(path));
+    EXPECT_EQ(older, Sandbox::ReadFile(path));
     close(g_peerFd);
     g_peerFd = -1;
 }
@@ -347,13 +347,13 @@ TEST(AppendToLogFile, AFailedAppendWithoutTheLockIsTornNotCutBack)
     } cases[] = {{7, true}, {0, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.room);
-        CSandbox sandbox;
+        Sandbox sandbox;
         const std::string path = sandbox.File("Fenrowtool.log");
-        CSandbox::WriteFile(path, older);
-        CPeerLock peer(path);
+        Sandbox::WriteFile(path, older);
+        PeerLock peer(path);
         ASSERT_TRUE(peer.Held());
         {
-            CFileSizeLimit limit(older.size() + c.room);
+            FileSizeLimit limit(older.size() + c.room);
             ASSERT_TRUE(limit.Set());
             const LogAppendResult result = AppendToLogFile(path, line, std::chrono::milliseconds(50));
             EXPECT_FALSE(result.written);
@@ -361,9 +361,9 @@ TEST(AppendToLogFile, AFailedAppendWithoutTheLockIsTornNotCutBack)
             EXPECT_EQ(c.torn, result.tornLine);
         }
         const std::string kept = older + line.substr(0, c.room);
-        EXPECT_EQ(kept, CSandbox::ReadFile(path));
+        EXPECT_EQ(kept, Sandbox::ReadFile(path));
         ASSERT_TRUE(AppendToLogFile(path, "next\r\n", std::chrono::milliseconds(50)).written);
-        EXPECT_EQ(kept + (c.torn ? "\r\n" : "") + "next\r\n", CSandbox::ReadFile(path));
+        EXPECT_EQ(kept + (c.torn ? "\r\n" : "") + "next\r\n", Sandbox::ReadFile(path));
     }
 }
 
@@ -371,12 +371,12 @@ TEST(AppendToLogFile, AFailedAppendWithoutTheLockIsTornNotCutBack)
 // text goes in all the same.
 TEST(AppendToLogFile, AFileHeldElsewhereDelaysTheAppendOnlyForTheWait)
 {
-    CSandbox sandbox;
+    Sandbox sandbox;
     const std::string path = sandbox.File("Fenrowtool.log");
     const std::string older = "older\r\n";
     const std::string line = "2026/12/14 08:50:00\t\t\tProcessing started.(001)\r\n";
-    CSandbox::WriteFile(path, older);
-    CPeerLock peer(path);
+    Sandbox::WriteFile(path, older);
+    PeerLock peer(path);
     ASSERT_TRUE(peer.Held());
     constexpr std::chrono::milliseconds kWait(200);
     const auto start = std::chrono::steady_clock::now();
@@ -391,18 +391,18 @@ TEST(AppendToLogFile, AFileHeldElsewhereDelaysTheAppendOnlyForTheWait)
     EXPECT_TRUE(result.written);
     EXPECT_FALSE(result.tornLine);
     EXPECT_GE(elapsed, kWait) << "the append did not wait for the other process";
-    EXPECT_EQ(older + line, CSandbox::ReadFile(path));
+    EXPECT_EQ(older + line, Sandbox::ReadFile(path));
 }
 
 // A peer that lets go within the wait: the append takes the lock and a
 // failed append is cut back as usual.
 TEST(AppendToLogFile, ALockReleasedWithinTheWaitIsTaken)
 {
-    CSandbox sandbox;
+    Sandbox sandbox;
     const std::string path = sandbox.File("Fenrowtool.log");
     const std::string older = "older\r\n";
-    CSandbox::WriteFile(path, older);
-    CPeerLock peer(path);
+    Sandbox::WriteFile(path, older);
+    PeerLock peer(path);
     ASSERT_TRUE(peer.Held());
     constexpr std::chrono::milliseconds kHold(100);
     const auto start = std::chrono::steady_clock::now();
@@ -412,7 +412,7 @@ TEST(AppendToLogFile, ALockReleasedWithinTheWaitIsTaken)
     });
     LogAppendResult result;
     {
-        CFileSizeLimit limit(older.size() + 7);
+        FileSizeLimit limit(older.size() + 7);
         if (limit.Set())
             result = AppendToLogFile(path, "2026/12/14 08:50:00\t\t\tProcessing started.(001)\r\n",
                                      std::chrono::seconds(10));
@@ -423,7 +423,7 @@ TEST(AppendToLogFile, ALockReleasedWithinTheWaitIsTaken)
     EXPECT_FALSE(result.written);
     EXPECT_EQ("File too large", result.reason);
     EXPECT_FALSE(result.tornLine);
-    EXPECT_EQ(older, CSandbox::ReadFile(path));
+    EXPECT_EQ(older, Sandbox::ReadFile(path));
 }
 
 // When the torn part cannot be cut off (here a file that may not shrink),
@@ -438,7 +438,7 @@ TEST(AppendToLogFile, ATornLineThatCannotBeCutIsFollowedByANewLine)
     const std::string path = "/proc/self/fd/" + std::to_string(fd);
     const std::string line = "2026/12/14 08:50:00\t\t\tProcessing started.(001)\r\n";
     {
-        CFileSizeLimit limit(older.size() + 7);
+        FileSizeLimit limit(older.size() + 7);
         ASSERT_TRUE(limit.Set());
         const LogAppendResult result = AppendToLogFile(path, line);
         EXPECT_FALSE(result.written);
@@ -446,7 +446,7 @@ TEST(AppendToLogFile, ATornLineThatCannotBeCutIsFollowedByANewLine)
     }
     ASSERT_TRUE(AppendToLogFile(path, line).written);
     ASSERT_TRUE(AppendToLogFile(path, "next\r\n").written);
-    EXPECT_EQ(older + line.substr(0, 7) + "\r\n" + line + "next\r\n", CSandbox::ReadFile(path));
+    EXPECT_EQ(older + line.substr(0, 7) + "\r\n" + line + "next\r\n", Sandbox::ReadFile(path));
     close(fd);
 }
 
@@ -454,7 +454,7 @@ TEST(AppendToLogFile, ATornLineThatCannotBeCutIsFollowedByANewLine)
 
 TEST(WritePendingLog, SuccessEmptiesThePendingText)
 {
-    CSandbox sandbox;
+    Sandbox sandbox;
     const std::string path = sandbox.File("Fenrowtool.log");
     PendingLog pending;
     pending.Append("run 1 line 1\r\n");
@@ -464,14 +464,14 @@ TEST(WritePendingLog, SuccessEmptiesThePendingText)
 
     pending.Append("run 2 line 1\r\n");
     ASSERT_TRUE(WritePendingLog(pending, path));
-    EXPECT_EQ("run 1 line 1\r\nrun 1 line 2\r\nrun 2 line 1\r\n", CSandbox::ReadFile(path));
+    EXPECT_EQ("run 1 line 1\r\nrun 1 line 2\r\nrun 2 line 1\r\n", Sandbox::ReadFile(path));
 }
 
 TEST(WritePendingLog, FailureKeepsTheTextWholeForTheNextWrite)
 {
-    CSandbox sandbox;
+    Sandbox sandbox;
     const std::string regularFile = sandbox.File("plain");
-    CSandbox::WriteFile(regularFile, "x");
+    Sandbox::WriteFile(regularFile, "x");
     const std::string badPath = regularFile + "/Fenrowtool.log";
     const std::string goodPath = sandbox.File("chosen.log");
 
@@ -493,7 +493,7 @@ TEST(WritePendingLog, FailureKeepsTheTextWholeForTheNextWrite)
     EXPECT_TRUE(WritePendingLog(pending, goodPath));
     EXPECT_TRUE(pending.Empty());
     EXPECT_TRUE(WritePendingLog(pending, goodPath));
-    EXPECT_EQ("first\r\nsecond\r\n", CSandbox::ReadFile(goodPath));
+    EXPECT_EQ("first\r\nsecond\r\n", Sandbox::ReadFile(goodPath));
 }
 
 // The worker appends while the Save command writes: every line must reach
@@ -502,7 +502,7 @@ TEST(WritePendingLog, FailureKeepsTheTextWholeForTheNextWrite)
 TEST(WritePendingLog, ConcurrentAppendAndWriteLoseAndRepeatNothing)
 {
     constexpr int kLines = 200;
-    CSandbox sandbox;
+    Sandbox sandbox;
     const std::string path = sandbox.File("Fenrowtool.log");
     PendingLog pending;
     std::string expected;
@@ -530,7 +530,7 @@ TEST(WritePendingLog, ConcurrentAppendAndWriteLoseAndRepeatNothing)
 
     EXPECT_EQ(kLines - 1, appendsDuringWrites);
     EXPECT_TRUE(pending.Empty());
-    const std::string written = CSandbox::ReadFile(path);
+    const std::string written = Sandbox::ReadFile(path);
     EXPECT_EQ(expected.size(), written.size());
     EXPECT_EQ(std::string::npos, FirstDifference(expected, written));
 }
@@ -540,7 +540,7 @@ TEST(WritePendingLog, ConcurrentAppendAndWriteLoseAndRepeatNothing)
 TEST(WritePendingLog, TwoWritersNeverWriteALineTwice)
 {
     constexpr int kLines = 2000;
-    CSandbox sandbox;
+    Sandbox sandbox;
     const std::string path = sandbox.File("Fenrowtool.log");
     PendingLog pending;
     std::string expected;
@@ -557,7 +557,7 @@ TEST(WritePendingLog, TwoWritersNeverWriteALineTwice)
     first.join();
     second.join();
     EXPECT_TRUE(pending.Empty());
-    const std::string written = CSandbox::ReadFile(path);
+    const std::string written = Sandbox::ReadFile(path);
     EXPECT_EQ(expected.size(), written.size());
     EXPECT_EQ(std::string::npos, FirstDifference(expected, written));
 }

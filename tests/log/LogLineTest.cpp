@@ -21,9 +21,9 @@
 
 namespace {
 
-using fenrow::test::CFixedClock;
-using fenrow::test::CRecordingLogView;
 using fenrow::test::English;
+using fenrow::test::FixedClock;
+using fenrow::test::RecordingLogView;
 
 constexpr fenrow::platform::LocalTime kTime{2024, 3, 7, 9, 5, 2};
 constexpr char kTimeText[] = "2024/03/07 09:05:02";
@@ -31,9 +31,9 @@ constexpr char kTimeText[] = "2024/03/07 09:05:02";
 class LogEntryTest : public ::testing::Test
 {
 protected:
-    CFixedClock m_clock{kTime};
+    FixedClock m_clock{kTime};
     CardResultMessages m_messages{English()};
-    CRecordingLogView m_view;
+    RecordingLogView m_view;
     OperationLog m_log{English(), m_messages, m_view};
 };
 

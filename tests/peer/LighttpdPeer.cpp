@@ -82,7 +82,7 @@ std::string AuthRequirement(PeerAuth auth)
 
 }  // namespace
 
-std::string CLighttpdPeer::FindProgram()
+std::string LighttpdServer::FindProgram()
 {
     std::vector<std::string> folders;
     if (const char* path = std::getenv("PATH")) {
@@ -101,14 +101,14 @@ std::string CLighttpdPeer::FindProgram()
     return {};
 }
 
-CLighttpdPeer::CLighttpdPeer(std::vector<PeerCamera> cameras) : m_cameras(std::move(cameras)) {}
+LighttpdServer::LighttpdServer(std::vector<PeerCamera> cameras) : m_cameras(std::move(cameras)) {}
 
-CLighttpdPeer::~CLighttpdPeer()
+LighttpdServer::~LighttpdServer()
 {
     Stop();
 }
 
-uint16_t CLighttpdPeer::PortOf(const std::string& name) const
+uint16_t LighttpdServer::PortOf(const std::string& name) const
 {
     for (std::size_t i = 0; i < m_cameras.size() && i < m_ports.size(); ++i) {
         if (m_cameras[i].name == name)
@@ -117,13 +117,13 @@ uint16_t CLighttpdPeer::PortOf(const std::string& name) const
     return 0;
 }
 
-std::vector<std::string> CLighttpdPeer::AccessLogOf(const std::string& name, std::size_t expected) const
+std::vector<std::string> LighttpdServer::AccessLogOf(const std::string& name, std::size_t expected) const
 {
     const std::string prefix = std::to_string(PortOf(name)) + " ";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     for (;;) {
         std::vector<std::string> lines;
-        std::stringstream log(CSandbox::ReadFile(m_sandbox.File("access.log")));
+        std::stringstream log(Sandbox::ReadFile(m_sandbox.File("access.log")));
         for (std::string line; std::getline(log, line);) {
             if (line.rfind(prefix, 0) == 0)
                 lines.push_back(line);
@@ -134,7 +134,7 @@ std::vector<std::string> CLighttpdPeer::AccessLogOf(const std::string& name, std
     }
 }
 
-bool CLighttpdPeer::WriteFiles(std::string& error)
+bool LighttpdServer::WriteFiles(std::string& error)
 {
     namespace fs = std::filesystem;
     std::error_code failed;
@@ -146,22 +146,22 @@ bool CLighttpdPeer::WriteFiles(std::string& error)
             error = "cannot create " + root + ": " + failed.message();
             return false;
         }
-        CSandbox::WriteFile(root + "/admin/-set-", camera.settingsBody);
-        CSandbox::WriteFile(root + "/moved/-set-", camera.settingsBody);
-        CSandbox::WriteFile(root + "/r/control", camera.controlBody);
-        CSandbox::WriteFile(root + "/r/info", camera.infoBody);
+        Sandbox::WriteFile(root + "/admin/-set-", camera.settingsBody);
+        Sandbox::WriteFile(root + "/moved/-set-", camera.settingsBody);
+        Sandbox::WriteFile(root + "/r/control", camera.controlBody);
+        Sandbox::WriteFile(root + "/r/info", camera.infoBody);
         // The head first, the body a moment later: lighttpd has to send the
         // head before it knows the length, and so sends the body chunked.
-        CSandbox::WriteFile(root + "/cgi/settings.sh",
-                            "printf 'Content-Type: text/plain\\r\\n\\r\\n'\nsleep 0.2\n"
-                            "cat \"$(dirname \"$0\")/../admin/-set-\"\n");
+        Sandbox::WriteFile(root + "/cgi/settings.sh",
+                           "printf 'Content-Type: text/plain\\r\\n\\r\\n'\nsleep 0.2\n"
+                           "cat \"$(dirname \"$0\")/../admin/-set-\"\n");
     }
-    CSandbox::WriteFile(m_sandbox.File("users"), "root:pass\n");
-    CSandbox::WriteFile(m_sandbox.File("lighttpd.conf"), Config());
+    Sandbox::WriteFile(m_sandbox.File("users"), "root:pass\n");
+    Sandbox::WriteFile(m_sandbox.File("lighttpd.conf"), Config());
     return true;
 }
 
-std::string CLighttpdPeer::Config() const
+std::string LighttpdServer::Config() const
 {
     std::ostringstream conf;
     conf << "server.document-root = \"" << m_sandbox.File("www") << "\"\n"
@@ -199,7 +199,7 @@ std::string CLighttpdPeer::Config() const
     return conf.str();
 }
 
-bool CLighttpdPeer::Start(std::string& error)
+bool LighttpdServer::Start(std::string& error)
 {
     const std::string program = FindProgram();
     if (program.empty()) {
@@ -223,10 +223,10 @@ bool CLighttpdPeer::Start(std::string& error)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    const int spawned = posix_spawn(&m_nPid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
-        m_nPid = -1;
+        m_pid = -1;
         error = "cannot start " + program;
         return false;
     }
@@ -234,9 +234,9 @@ bool CLighttpdPeer::Start(std::string& error)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     for (;;) {
         int status = 0;
-        if (::waitpid(m_nPid, &status, WNOHANG) == m_nPid) {
-            m_nPid = -1;
-            error = "lighttpd ended at once: " + CSandbox::ReadFile(m_sandbox.File("error.log"));
+        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
+            m_pid = -1;
+            error = "lighttpd ended at once: " + Sandbox::ReadFile(m_sandbox.File("error.log"));
             return false;
         }
         bool all = true;
@@ -246,21 +246,21 @@ bool CLighttpdPeer::Start(std::string& error)
             return true;
         if (std::chrono::steady_clock::now() > deadline) {
             Stop();
-            error = "lighttpd does not listen: " + CSandbox::ReadFile(m_sandbox.File("error.log"));
+            error = "lighttpd does not listen: " + Sandbox::ReadFile(m_sandbox.File("error.log"));
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }
 
-void CLighttpdPeer::Stop()
+void LighttpdServer::Stop()
 {
-    if (m_nPid <= 0)
+    if (m_pid <= 0)
         return;
-    ::kill(m_nPid, SIGTERM);
+    ::kill(m_pid, SIGTERM);
     int status = 0;
-    ::waitpid(m_nPid, &status, 0);
-    m_nPid = -1;
+    ::waitpid(m_pid, &status, 0);
+    m_pid = -1;
 }
 
 }  // namespace fenrow::test

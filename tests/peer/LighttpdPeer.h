@@ -43,16 +43,16 @@ struct PeerCamera
 // is "root" with the password "pass"; the realm is "OCL-D110".
 //
 // Used from one test thread; the server runs as a child process.
-class CLighttpdPeer
+class LighttpdServer
 {
 public:
     // The lighttpd program, or empty when it is not installed.
     static std::string FindProgram();
 
-    explicit CLighttpdPeer(std::vector<PeerCamera> cameras);
-    ~CLighttpdPeer();
-    CLighttpdPeer(const CLighttpdPeer&) = delete;
-    CLighttpdPeer& operator=(const CLighttpdPeer&) = delete;
+    explicit LighttpdServer(std::vector<PeerCamera> cameras);
+    ~LighttpdServer();
+    LighttpdServer(const LighttpdServer&) = delete;
+    LighttpdServer& operator=(const LighttpdServer&) = delete;
 
     // Writes the configuration and the files, starts lighttpd and waits until
     // every port accepts; false with the reason (lighttpd's error log
@@ -73,8 +73,8 @@ private:
 
     std::vector<PeerCamera> m_cameras;
     std::vector<uint16_t> m_ports;
-    CSandbox m_sandbox;
-    pid_t m_nPid = -1;
+    Sandbox m_sandbox;
+    pid_t m_pid = -1;
 };
 
 }  // namespace fenrow::test

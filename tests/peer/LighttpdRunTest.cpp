@@ -23,10 +23,10 @@
 
 namespace {
 
-using fenrow::test::CLighttpdPeer;
-using fenrow::test::CRecordingRunHost;
+using fenrow::test::LighttpdServer;
 using fenrow::test::PeerAuth;
 using fenrow::test::PeerCamera;
+using fenrow::test::RecordingRunHost;
 
 struct PeerCase
 {
@@ -82,7 +82,7 @@ class LighttpdPeer : public ::testing::TestWithParam<PeerCase>
 protected:
     static void SetUpTestSuite()
     {
-        if (CLighttpdPeer::FindProgram().empty())
+        if (LighttpdServer::FindProgram().empty())
             return;
         camsim::CameraConfig camera;  // a supported model with a mounted card
         camera.model = "OCL-D110";
@@ -100,40 +100,40 @@ protected:
             peer.infoBody = camsim::detail::InfoBody(camera, 2);
             cameras.push_back(peer);
         }
-        s_pPeer = std::make_unique<CLighttpdPeer>(cameras);
-        if (!s_pPeer->Start(s_strStartError))
-            s_pPeer.reset();
+        s_peer = std::make_unique<LighttpdServer>(cameras);
+        if (!s_peer->Start(s_startError))
+            s_peer.reset();
     }
 
-    static void TearDownTestSuite() { s_pPeer.reset(); }
+    static void TearDownTestSuite() { s_peer.reset(); }
 
     void SetUp() override
     {
-        if (CLighttpdPeer::FindProgram().empty())
+        if (LighttpdServer::FindProgram().empty())
             GTEST_SKIP() << "lighttpd is not installed: scripts/install-deps.sh base installs it";
-        ASSERT_NE(s_pPeer, nullptr) << "lighttpd: " << s_strStartError;
+        ASSERT_NE(s_peer, nullptr) << "lighttpd: " << s_startError;
     }
 
     CameraEntry Entry(const PeerCase& c) const
     {
-        return CameraEntry{"127.0.0.1", s_pPeer->PortOf(c.name), "root", c.password};
+        return CameraEntry{"127.0.0.1", s_peer->PortOf(c.name), "root", c.password};
     }
 
     static std::vector<int> RunCodes(const CameraEntry& entry, int operation)
     {
-        CRecordingRunHost host(English());
+        RecordingRunHost host(English());
         host.entries = {entry};
         host.operation = operation;
         RunOperation(host);
         return host.View().Codes();
     }
 
-    static std::unique_ptr<CLighttpdPeer> s_pPeer;
-    static std::string s_strStartError;
+    static std::unique_ptr<LighttpdServer> s_peer;
+    static std::string s_startError;
 };
 
-std::unique_ptr<CLighttpdPeer> LighttpdPeer::s_pPeer;
-std::string LighttpdPeer::s_strStartError;
+std::unique_ptr<LighttpdServer> LighttpdPeer::s_peer;
+std::string LighttpdPeer::s_startError;
 
 struct AccessLine
 {
@@ -188,7 +188,7 @@ TEST_P(LighttpdPeer, RunsAndSpeaksOnlyBasicOrDigest)
     EXPECT_EQ(RunCodes(entry, 2), (std::vector<int>{1, c.infoCode, 2}));
     EXPECT_EQ(RunCodes(entry, 1), (std::vector<int>{1, c.mountCode, 2}));
 
-    const std::vector<std::string> log = s_pPeer->AccessLogOf(c.name, c.requests);
+    const std::vector<std::string> log = s_peer->AccessLogOf(c.name, c.requests);
     EXPECT_EQ(log.size(), c.requests);
     int answered = 0;
     for (const std::string& raw : log) {

@@ -26,10 +26,10 @@ using camsim::Auth;
 using camsim::CameraConfig;
 using camsim::Fault;
 using camsim::FaultScope;
-using fenrow::test::CRecordingRunHost;
-using fenrow::test::CSimulatedFleet;
 using fenrow::test::English;
 using fenrow::test::HealthyCamera;
+using fenrow::test::RecordingRunHost;
+using fenrow::test::SimulatedFleet;
 
 constexpr char kFaultyAddress[] = "127.0.0.21";
 constexpr char kHealthyAddress[] = "127.0.0.22";
@@ -183,10 +183,10 @@ TEST_P(FaultMatrix, LoggedCodeAndTheRunGoesOn)
     // orderly reply.
     if (faulty.fault == Fault::ResetDuringBody && fenrow::test::RunsUnderWine())
         GTEST_SKIP() << fenrow::test::kWineHidesResets;
-    CSimulatedFleet fleet({faulty, HealthyCamera("healthy", kHealthyAddress)});
+    SimulatedFleet fleet({faulty, HealthyCamera("healthy", kHealthyAddress)});
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
 
-    CRecordingRunHost host(English());
+    RecordingRunHost host(English());
     host.entries = fleet.Entries();
     host.operation = operation;
     RunOperation(host);

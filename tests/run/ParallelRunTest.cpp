@@ -19,9 +19,9 @@
 
 namespace {
 
-using fenrow::test::CRecordingRunHost;
-using fenrow::test::CSimulatedFleet;
 using fenrow::test::HealthyCamera;
+using fenrow::test::RecordingRunHost;
+using fenrow::test::SimulatedFleet;
 
 const StringTable& English()
 {
@@ -121,9 +121,9 @@ class EntriesInListOrder : public ::testing::TestWithParam<OrderCase>
 TEST_P(EntriesInListOrder, WhateverOrderTheCamerasAnswerIn)
 {
     const OrderCase& test = GetParam();
-    CSimulatedFleet fleet(RandomlySlowFleet(test.cameras, test.seed));
+    SimulatedFleet fleet(RandomlySlowFleet(test.cameras, test.seed));
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
-    CRecordingRunHost host(English());
+    RecordingRunHost host(English());
     host.entries = fleet.Entries();
     host.operation = 2;
 
@@ -166,11 +166,11 @@ INSTANTIATE_TEST_SUITE_P(Fleets,
 // Every outcome, logged exactly as a one-at-a-time run logs it.
 TEST(ParallelRun, LogsTheSameEntriesAsARunOfOneCameraAtATime)
 {
-    CSimulatedFleet fleet(MixedFleet());
+    SimulatedFleet fleet(MixedFleet());
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
     for (const int operation : {0, 1, 2}) {
-        CRecordingRunHost inTurn(English());
-        CRecordingRunHost parallel(English());
+        RecordingRunHost inTurn(English());
+        RecordingRunHost parallel(English());
         inTurn.entries = parallel.entries = fleet.Entries();
         inTurn.operation = parallel.operation = operation;
 
@@ -197,9 +197,9 @@ TEST(ParallelRun, WorksOnTheCamerasAtOnce)
         camera.delayMs = 250;  // two delayed answers per camera: 0.5 s each, 4 s in turn
         cameras.push_back(camera);
     }
-    CSimulatedFleet fleet(cameras);
+    SimulatedFleet fleet(cameras);
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
-    CRecordingRunHost host(English());
+    RecordingRunHost host(English());
     host.entries = fleet.Entries();
 
     const auto start = std::chrono::steady_clock::now();
@@ -213,9 +213,9 @@ TEST(ParallelRun, WorksOnTheCamerasAtOnce)
 
 TEST(ParallelRun, StopBeforeTheFirstCameraContactsNone)
 {
-    CSimulatedFleet fleet(RandomlySlowFleet(6, 5));
+    SimulatedFleet fleet(RandomlySlowFleet(6, 5));
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
-    CRecordingRunHost host(English());
+    RecordingRunHost host(English());
     host.entries = fleet.Entries();
     host.GetLog().RequestStop();
 
@@ -245,9 +245,9 @@ TEST_P(StopWithCamerasInFlight, FinishesThemInOrderThenCancels)
         camera.delayMs = i == 0 ? 0 : 150;
         cameras.push_back(camera);
     }
-    CSimulatedFleet fleet(cameras);
+    SimulatedFleet fleet(cameras);
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
-    CRecordingRunHost host(English());
+    RecordingRunHost host(English());
     host.entries = fleet.Entries();
     host.View().onCounter = [&](const std::string& text) {
         if (text == "1 / " + std::to_string(kCount))
@@ -286,10 +286,10 @@ TEST(ParallelRun, WorksOnMoreCamerasThanTheListHoldsWhenTheHostHasThem)
 {
     camsim::CameraConfig refusing = HealthyCamera("refusing", "127.0.0.1");
     refusing.fault = camsim::Fault::Refuse;
-    CSimulatedFleet fleet({refusing});
+    SimulatedFleet fleet({refusing});
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
     constexpr int kCount = 3 * kMaxCameras + 5;
-    CRecordingRunHost host(English());
+    RecordingRunHost host(English());
     host.entries.assign(kCount, fleet.Entries().at(0));
 
     RunOperation(host, Jobs(16, kCount));

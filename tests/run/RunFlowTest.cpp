@@ -17,10 +17,10 @@
 
 namespace {
 
-using fenrow::test::CRecordingRunHost;
-using fenrow::test::CSimulatedFleet;
 using fenrow::test::English;
 using fenrow::test::HealthyCamera;
+using fenrow::test::RecordingRunHost;
+using fenrow::test::SimulatedFleet;
 
 // Each camera on its own loopback address, so that the host column tells
 // the cameras apart.
@@ -56,12 +56,12 @@ std::vector<std::string> Counters(int upTo, int count)
 class RunFlow : public ::testing::Test
 {
 protected:
-    CRecordingRunHost m_host{English()};
+    RecordingRunHost m_host{English()};
 };
 
 TEST_F(RunFlow, CompleteRunWritesOneEntryPerCameraInListOrder)
 {
-    CSimulatedFleet fleet(HealthyFleet(4));
+    SimulatedFleet fleet(HealthyFleet(4));
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
     m_host.entries = fleet.Entries();
     m_host.operation = Operation::kAcquireInformation;
@@ -84,7 +84,7 @@ TEST_F(RunFlow, CompleteRunWritesOneEntryPerCameraInListOrder)
 
 TEST_F(RunFlow, FinishRunIsCalledOnceAfterTheLastEntry)
 {
-    CSimulatedFleet fleet(HealthyFleet(2));
+    SimulatedFleet fleet(HealthyFleet(2));
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
     m_host.entries = fleet.Entries();
     m_host.operation = Operation::kMount;
@@ -109,7 +109,7 @@ TEST_F(RunFlow, FinishRunIsCalledOnceAfterTheLastEntry)
 
 TEST_F(RunFlow, TheSameCameraTwiceIsWorkedOnTwice)
 {
-    CSimulatedFleet fleet(HealthyFleet(1));
+    SimulatedFleet fleet(HealthyFleet(1));
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
     const CameraEntry entry = fleet.Entries().at(0);
     m_host.entries = {entry, entry};
@@ -127,7 +127,7 @@ TEST_F(RunFlow, TheSameCameraTwiceIsWorkedOnTwice)
 
 TEST_F(RunFlow, StopBeforeTheFirstCameraLogsOnlyStartAndCancel)
 {
-    CSimulatedFleet fleet(HealthyFleet(3));
+    SimulatedFleet fleet(HealthyFleet(3));
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
     m_host.entries = fleet.Entries();
     m_host.GetLog().RequestStop();
@@ -150,7 +150,7 @@ TEST_P(StopDuringCamera, FinishesTheCameraThenCancels)
 {
     constexpr int kCount = 4;
     const int k = GetParam();
-    CSimulatedFleet fleet(HealthyFleet(kCount));
+    SimulatedFleet fleet(HealthyFleet(kCount));
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
     m_host.entries = fleet.Entries();
     m_host.operation = Operation::kAcquireInformation;
@@ -176,8 +176,8 @@ INSTANTIATE_TEST_SUITE_P(Positions, StopDuringCamera, ::testing::Values(1, 2, 4)
 
 TEST(RunWorker, RunsOnAWorkerAndRunsAgainAfterwards)
 {
-    CRecordingRunHost host(English());
-    CSimulatedFleet fleet(HealthyFleet(2));
+    RecordingRunHost host(English());
+    SimulatedFleet fleet(HealthyFleet(2));
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
     host.entries = fleet.Entries();
     host.operation = Operation::kAcquireInformation;
@@ -196,8 +196,8 @@ TEST(RunWorker, RunsOnAWorkerAndRunsAgainAfterwards)
 
 TEST(RunWorker, DestructionWaitsForTheRun)
 {
-    CRecordingRunHost host(English());
-    CSimulatedFleet fleet(HealthyFleet(3));
+    RecordingRunHost host(English());
+    SimulatedFleet fleet(HealthyFleet(3));
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
     host.entries = fleet.Entries();
     {
@@ -212,10 +212,10 @@ TEST(RunWorker, DestructionWaitsForTheRun)
 // the window thread; starting the next run must not wait for it.
 TEST(RunWorker, StartingARunNeverWaitsForAnEarlierWorker)
 {
-    CSimulatedFleet fleet(HealthyFleet(1));
+    SimulatedFleet fleet(HealthyFleet(1));
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
-    CRecordingRunHost first(English());
-    CRecordingRunHost second(English());
+    RecordingRunHost first(English());
+    RecordingRunHost second(English());
     first.entries = fleet.Entries();
     second.entries = fleet.Entries();
     std::promise<void> inFinish;
@@ -242,15 +242,15 @@ TEST(RunWorker, StartingARunNeverWaitsForAnEarlierWorker)
 // not make the run read past them.
 TEST(RunLimits, AtMostSixtyFourCamerasAreWorkedOn)
 {
-    class OversizedCountHost : public CRecordingRunHost
+    class OversizedCountHost : public RecordingRunHost
     {
     public:
-        using CRecordingRunHost::CRecordingRunHost;
+        using RecordingRunHost::RecordingRunHost;
         int GetCameraCount() const override { return kMaxCameras + 1; }
     };
     camsim::CameraConfig refusing = HealthyCamera("refusing", "127.0.0.1");
     refusing.fault = camsim::Fault::Refuse;
-    CSimulatedFleet fleet({refusing});
+    SimulatedFleet fleet({refusing});
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
 
     OversizedCountHost host(English());

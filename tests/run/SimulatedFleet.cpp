@@ -14,12 +14,12 @@ camsim::CameraConfig HealthyCamera(const std::string& name, const std::string& a
     return camera;
 }
 
-CSimulatedFleet::CSimulatedFleet(std::vector<camsim::CameraConfig> cameras) : m_simulator(std::move(cameras))
+SimulatedFleet::SimulatedFleet(std::vector<camsim::CameraConfig> cameras) : m_simulator(std::move(cameras))
 {
-    m_bStarted = m_simulator.Start(&m_strError);
+    m_started = m_simulator.Start(&m_error);
 }
 
-std::vector<CameraEntry> CSimulatedFleet::Entries() const
+std::vector<CameraEntry> SimulatedFleet::Entries() const
 {
     std::vector<CameraEntry> entries;
     for (const camsim::CameraConfig& camera : m_simulator.Cameras()) {

@@ -15,20 +15,20 @@ camsim::CameraConfig HealthyCamera(const std::string& name, const std::string& a
 // Starts the simulator for a fleet (ports chosen at start) and gives the
 // camera entries a run reads, in fleet order, with the password each camera
 // file would carry.
-class CSimulatedFleet
+class SimulatedFleet
 {
 public:
-    explicit CSimulatedFleet(std::vector<camsim::CameraConfig> cameras);
+    explicit SimulatedFleet(std::vector<camsim::CameraConfig> cameras);
 
-    bool Started() const { return m_bStarted; }
-    const std::string& Error() const { return m_strError; }
+    bool Started() const { return m_started; }
+    const std::string& Error() const { return m_error; }
     camsim::Simulator& Simulator() { return m_simulator; }
     std::vector<CameraEntry> Entries() const;
 
 private:
     camsim::Simulator m_simulator;
-    bool m_bStarted = false;
-    std::string m_strError;
+    bool m_started = false;
+    std::string m_error;
 };
 
 }  // namespace fenrow::test

@@ -17,18 +17,18 @@ fenrow::platform::LocalTime ReadFixedTime()
 
 }  // namespace
 
-CFixedClock::CFixedClock(const fenrow::platform::LocalTime& time)
+FixedClock::FixedClock(const fenrow::platform::LocalTime& time)
 {
     Set(time);
     fenrow::platform::SetClockForTesting(&ReadFixedTime);
 }
 
-CFixedClock::~CFixedClock()
+FixedClock::~FixedClock()
 {
     fenrow::platform::SetClockForTesting(nullptr);
 }
 
-void CFixedClock::Set(const fenrow::platform::LocalTime& time)
+void FixedClock::Set(const fenrow::platform::LocalTime& time)
 {
     std::lock_guard lock(g_clockMutex);
     g_fixedTime = time;

@@ -6,13 +6,13 @@ namespace fenrow::test {
 
 // Replaces the core's local-time clock while the object lives, so that log
 // rows and lines carry a known time. One at a time per process.
-class CFixedClock
+class FixedClock
 {
 public:
-    explicit CFixedClock(const fenrow::platform::LocalTime& time);
-    ~CFixedClock();
-    CFixedClock(const CFixedClock&) = delete;
-    CFixedClock& operator=(const CFixedClock&) = delete;
+    explicit FixedClock(const fenrow::platform::LocalTime& time);
+    ~FixedClock();
+    FixedClock(const FixedClock&) = delete;
+    FixedClock& operator=(const FixedClock&) = delete;
 
     // Moves the clock; safe while another thread reads it.
     void Set(const fenrow::platform::LocalTime& time);

@@ -8,7 +8,7 @@ namespace {
 
 // Importing straight from the file skips the file dialog, which the window
 // tests drive on their own.
-class CImportingDlg : public MainWindow
+class ImportingMainWindow : public MainWindow
 {
 public:
     using CQNCMainDlg::ImportCameraFile;
@@ -32,7 +32,7 @@ FleetWindow OpenFleetWindow(std::vector<camsim::CameraConfig> fleet, const std::
         return {};
     }
 
-    auto window = std::make_unique<CImportingDlg>();
+    auto window = std::make_unique<ImportingMainWindow>();
     window->show();
     window->activateWindow();
     if (!logFolder.empty())

@@ -51,7 +51,7 @@ bool StartSockets()
 }  // namespace
 #endif
 
-CRefusingLoopbackPort::CRefusingLoopbackPort() : m_socket(static_cast<uintptr_t>(kNoSocket))
+RefusingLoopbackPort::RefusingLoopbackPort() : m_socket(static_cast<uintptr_t>(kNoSocket))
 {
     if (!StartSockets())
         return;
@@ -77,7 +77,7 @@ CRefusingLoopbackPort::CRefusingLoopbackPort() : m_socket(static_cast<uintptr_t>
     m_port = ntohs(address.sin_port);
 }
 
-CRefusingLoopbackPort::~CRefusingLoopbackPort()
+RefusingLoopbackPort::~RefusingLoopbackPort()
 {
     if (m_port != 0)
         CloseSocket(static_cast<Socket>(m_socket));

@@ -7,13 +7,13 @@ namespace fenrow::test {
 // A port on 127.0.0.1 that refuses connections: bound, never listening, for
 // as long as this object lives. Tests run side by side, so a port that was
 // merely closed again could meanwhile be taken by another test's camera.
-class CRefusingLoopbackPort
+class RefusingLoopbackPort
 {
 public:
-    CRefusingLoopbackPort();
-    ~CRefusingLoopbackPort();
-    CRefusingLoopbackPort(const CRefusingLoopbackPort&) = delete;
-    CRefusingLoopbackPort& operator=(const CRefusingLoopbackPort&) = delete;
+    RefusingLoopbackPort();
+    ~RefusingLoopbackPort();
+    RefusingLoopbackPort(const RefusingLoopbackPort&) = delete;
+    RefusingLoopbackPort& operator=(const RefusingLoopbackPort&) = delete;
 
     // 0 when no socket could be bound.
     uint16_t Port() const { return m_port; }

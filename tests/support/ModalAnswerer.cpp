@@ -24,9 +24,9 @@ void Dismiss(QWidget* widget)
         widget->close();
 }
 
-CModalAnswerer::SeenBox Describe(QWidget* widget)
+ModalAnswerer::SeenBox Describe(QWidget* widget)
 {
-    CModalAnswerer::SeenBox seen;
+    ModalAnswerer::SeenBox seen;
     seen.className = QString::fromLatin1(widget->metaObject()->className());
     seen.objectName = widget->objectName();
     seen.title = widget->windowTitle();
@@ -45,18 +45,18 @@ CModalAnswerer::SeenBox Describe(QWidget* widget)
 
 }  // namespace
 
-CModalAnswerer::CModalAnswerer() : CModalAnswerer(Handler()) {}
+ModalAnswerer::ModalAnswerer() : ModalAnswerer(Handler()) {}
 
-CModalAnswerer::CModalAnswerer(Handler fallback) : m_fallback(std::move(fallback))
+ModalAnswerer::ModalAnswerer(Handler fallback) : m_fallback(std::move(fallback))
 {
     m_timer.setInterval(kPollMs);
-    connect(&m_timer, &QTimer::timeout, this, &CModalAnswerer::Poll);
+    connect(&m_timer, &QTimer::timeout, this, &ModalAnswerer::Poll);
     m_timer.start();
 }
 
-CModalAnswerer::~CModalAnswerer() = default;
+ModalAnswerer::~ModalAnswerer() = default;
 
-CModalAnswerer::CAnswered CModalAnswerer::AnswerMessageBox(QMessageBox::StandardButton button)
+ModalAnswerer::Answered ModalAnswerer::AnswerMessageBox(QMessageBox::StandardButton button)
 {
     return Answer([button](QWidget* widget) {
         auto* box = qobject_cast<QMessageBox*>(widget);
@@ -68,7 +68,7 @@ CModalAnswerer::CAnswered CModalAnswerer::AnswerMessageBox(QMessageBox::Standard
     });
 }
 
-CModalAnswerer::CAnswered CModalAnswerer::AnswerFileDialog(const QString& path)
+ModalAnswerer::Answered ModalAnswerer::AnswerFileDialog(const QString& path)
 {
     return Answer([path](QWidget* widget) {
         auto* dialog = qobject_cast<QFileDialog*>(widget);
@@ -82,20 +82,20 @@ CModalAnswerer::CAnswered CModalAnswerer::AnswerFileDialog(const QString& path)
     });
 }
 
-CModalAnswerer::CAnswered CModalAnswerer::CancelFileDialog()
+ModalAnswerer::Answered ModalAnswerer::CancelFileDialog()
 {
     return Answer(&Dismiss);
 }
 
-CModalAnswerer::CAnswered CModalAnswerer::Answer(Handler handler)
+ModalAnswerer::Answered ModalAnswerer::Answer(Handler handler)
 {
-    Step step{std::move(handler), CAnswered()};
-    CAnswered answered = step.answered;
+    Step step{std::move(handler), Answered()};
+    Answered answered = step.answered;
     m_steps.push_back(std::move(step));
     return answered;
 }
 
-QStringList CModalAnswerer::SeenObjectNames() const
+QStringList ModalAnswerer::SeenObjectNames() const
 {
     QStringList names;
     for (const SeenBox& box : m_seen)
@@ -103,7 +103,7 @@ QStringList CModalAnswerer::SeenObjectNames() const
     return names;
 }
 
-int CModalAnswerer::UnexpectedCount() const
+int ModalAnswerer::UnexpectedCount() const
 {
     int count = 0;
     for (const SeenBox& box : m_seen)
@@ -111,26 +111,26 @@ int CModalAnswerer::UnexpectedCount() const
     return count;
 }
 
-void CModalAnswerer::Clear()
+void ModalAnswerer::Clear()
 {
     m_steps.clear();
     m_seen.clear();
 }
 
-void CModalAnswerer::Poll()
+void ModalAnswerer::Poll()
 {
     QWidget* widget = QApplication::activeModalWidget();
     if (!widget || !widget->isVisible())
         return;
     if (m_handled.contains(widget)) {
         // A handler that left its widget open must not hang the test.
-        if (widget == m_pLast && ++m_nTicksOpen == kTicksBeforeReject)
+        if (widget == m_last && ++m_ticksOpen == kTicksBeforeReject)
             Dismiss(widget);
         return;
     }
     m_handled.append(widget);
-    m_pLast = widget;
-    m_nTicksOpen = 0;
+    m_last = widget;
+    m_ticksOpen = 0;
 
     SeenBox seen = Describe(widget);
     Handler handler;

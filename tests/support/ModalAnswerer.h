@@ -21,7 +21,7 @@ namespace fenrow::test {
 // goes to the fallback handler, or without one is recorded as unexpected and
 // rejected, so a failing test never hangs. A widget still open long after it
 // was answered is rejected too. Window thread only.
-class CModalAnswerer : public QObject
+class ModalAnswerer : public QObject
 {
 public:
     using Handler = std::function<void(QWidget*)>;
@@ -42,7 +42,7 @@ public:
     };
 
     // The box a scripted answer went to; empty until that answer has run.
-    class CAnswered
+    class Answered
     {
     public:
         bool Done() const { return m_box->has_value(); }
@@ -55,23 +55,23 @@ public:
         const SeenBox* operator->() const { return &Box(); }
 
     private:
-        friend class CModalAnswerer;
+        friend class ModalAnswerer;
         std::shared_ptr<std::optional<SeenBox>> m_box = std::make_shared<std::optional<SeenBox>>();
     };
 
-    CModalAnswerer();
+    ModalAnswerer();
     // Every widget that no answer was scripted for goes to fallback.
-    explicit CModalAnswerer(Handler fallback);
-    ~CModalAnswerer() override;
+    explicit ModalAnswerer(Handler fallback);
+    ~ModalAnswerer() override;
 
     // Clicks this button of the next message box.
-    CAnswered AnswerMessageBox(QMessageBox::StandardButton button);
+    Answered AnswerMessageBox(QMessageBox::StandardButton button);
     // Types the path into the next file dialog's name field and accepts it
     // (the way a user picks a file in Qt's own dialog).
-    CAnswered AnswerFileDialog(const QString& path);
-    CAnswered CancelFileDialog();
+    Answered AnswerFileDialog(const QString& path);
+    Answered CancelFileDialog();
     // Any other handling of the next modal widget.
-    CAnswered Answer(Handler handler);
+    Answered Answer(Handler handler);
 
     const QList<SeenBox>& Seen() const { return m_seen; }
     QStringList SeenObjectNames() const;
@@ -84,7 +84,7 @@ private:
     struct Step
     {
         Handler handler;
-        CAnswered answered;
+        Answered answered;
     };
 
     void Poll();
@@ -94,8 +94,8 @@ private:
     std::deque<Step> m_steps;
     QList<QPointer<QWidget>> m_handled;
     QList<SeenBox> m_seen;
-    QPointer<QWidget> m_pLast;
-    int m_nTicksOpen = 0;
+    QPointer<QWidget> m_last;
+    int m_ticksOpen = 0;
 };
 
 }  // namespace fenrow::test

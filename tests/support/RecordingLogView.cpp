@@ -2,13 +2,13 @@
 
 namespace fenrow::test {
 
-void CRecordingLogView::ResetForRun()
+void RecordingLogView::ResetForRun()
 {
     std::lock_guard lock(m_mutex);
     m_events.push_back(Event{Kind::Reset, {}, {}});
 }
 
-void CRecordingLogView::AddRow(const LogRow& row)
+void RecordingLogView::AddRow(const LogRow& row)
 {
     {
         std::lock_guard lock(m_mutex);
@@ -18,7 +18,7 @@ void CRecordingLogView::AddRow(const LogRow& row)
         onRow(row);
 }
 
-void CRecordingLogView::SetCounter(const std::string& text)
+void RecordingLogView::SetCounter(const std::string& text)
 {
     {
         std::lock_guard lock(m_mutex);
@@ -28,13 +28,13 @@ void CRecordingLogView::SetCounter(const std::string& text)
         onCounter(text);
 }
 
-std::vector<CRecordingLogView::Event> CRecordingLogView::Events() const
+std::vector<RecordingLogView::Event> RecordingLogView::Events() const
 {
     std::lock_guard lock(m_mutex);
     return m_events;
 }
 
-std::vector<LogRow> CRecordingLogView::Rows() const
+std::vector<LogRow> RecordingLogView::Rows() const
 {
     std::lock_guard lock(m_mutex);
     std::vector<LogRow> rows;
@@ -47,7 +47,7 @@ std::vector<LogRow> CRecordingLogView::Rows() const
     return rows;
 }
 
-std::vector<int> CRecordingLogView::Codes() const
+std::vector<int> RecordingLogView::Codes() const
 {
     std::vector<int> codes;
     for (const LogRow& row : Rows())
@@ -55,7 +55,7 @@ std::vector<int> CRecordingLogView::Codes() const
     return codes;
 }
 
-std::vector<std::string> CRecordingLogView::Counters() const
+std::vector<std::string> RecordingLogView::Counters() const
 {
     std::lock_guard lock(m_mutex);
     std::vector<std::string> counters;
@@ -66,7 +66,7 @@ std::vector<std::string> CRecordingLogView::Counters() const
     return counters;
 }
 
-int CRecordingLogView::ResetCount() const
+int RecordingLogView::ResetCount() const
 {
     std::lock_guard lock(m_mutex);
     int count = 0;

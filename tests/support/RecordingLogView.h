@@ -11,7 +11,7 @@ namespace fenrow::test {
 
 // An LogView that keeps every call in order. Calls may come from a run's
 // worker while a test thread reads; all members are safe for that.
-class CRecordingLogView : public LogView
+class RecordingLogView : public LogView
 {
 public:
     enum class Kind {

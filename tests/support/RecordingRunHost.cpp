@@ -4,11 +4,10 @@
 
 namespace fenrow::test {
 
-CRecordingRunHost::CRecordingRunHost(const StringTable& strings)
-    : m_messages(strings), m_log(strings, m_messages, m_view)
+RecordingRunHost::RecordingRunHost(const StringTable& strings) : m_messages(strings), m_log(strings, m_messages, m_view)
 {}
 
-void CRecordingRunHost::FinishRun()
+void RecordingRunHost::FinishRun()
 {
     if (onFinish)
         onFinish();
@@ -17,28 +16,28 @@ void CRecordingRunHost::FinishRun()
     const std::size_t events = m_view.Events().size();
     {
         std::lock_guard lock(m_mutex);
-        ++m_nFinishCount;
-        m_nEventsAtFinish = events;
+        ++m_finishCount;
+        m_eventsAtFinish = events;
     }
     m_finished.notify_all();
 }
 
-int CRecordingRunHost::FinishCount() const
+int RecordingRunHost::FinishCount() const
 {
     std::lock_guard lock(m_mutex);
-    return m_nFinishCount;
+    return m_finishCount;
 }
 
-std::size_t CRecordingRunHost::EventsAtFinish() const
+std::size_t RecordingRunHost::EventsAtFinish() const
 {
     std::lock_guard lock(m_mutex);
-    return m_nEventsAtFinish;
+    return m_eventsAtFinish;
 }
 
-bool CRecordingRunHost::WaitForFinish(int count, int seconds)
+bool RecordingRunHost::WaitForFinish(int count, int seconds)
 {
     std::unique_lock lock(m_mutex);
-    return m_finished.wait_for(lock, std::chrono::seconds(seconds), [&] { return m_nFinishCount >= count; });
+    return m_finished.wait_for(lock, std::chrono::seconds(seconds), [&] { return m_finishCount >= count; });
 }
 
 }  // namespace fenrow::test

@@ -20,10 +20,10 @@ namespace fenrow::test {
 // and the memory-card tool's messages. Counts the FinishRun calls and notes
 // how many view calls had been made by then, so tests can check it came
 // last.
-class CRecordingRunHost : public RunHost
+class RecordingRunHost : public RunHost
 {
 public:
-    explicit CRecordingRunHost(const StringTable& strings);
+    explicit RecordingRunHost(const StringTable& strings);
 
     std::vector<CameraEntry> entries;
     int operation = Operation::kAcquireInformation;
@@ -34,7 +34,7 @@ public:
     OperationLog& GetLog() override { return m_log; }
     void FinishRun() override;
 
-    CRecordingLogView& View() { return m_view; }
+    RecordingLogView& View() { return m_view; }
     int FinishCount() const;
     // Number of view events recorded when FinishRun was last called.
     std::size_t EventsAtFinish() const;
@@ -47,12 +47,12 @@ public:
 
 private:
     CardResultMessages m_messages;
-    CRecordingLogView m_view;
+    RecordingLogView m_view;
     OperationLog m_log;
     mutable std::mutex m_mutex;
     std::condition_variable m_finished;
-    int m_nFinishCount = 0;
-    std::size_t m_nEventsAtFinish = 0;
+    int m_finishCount = 0;
+    std::size_t m_eventsAtFinish = 0;
 };
 
 }  // namespace fenrow::test

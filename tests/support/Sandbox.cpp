@@ -10,7 +10,7 @@
 
 namespace fenrow::test {
 
-CSandbox::CSandbox()
+Sandbox::Sandbox()
 {
     // create_directory reports whether it made the folder, so a name that is
     // taken already is simply drawn again.
@@ -29,24 +29,24 @@ CSandbox::CSandbox()
     throw std::runtime_error("cannot create a temporary folder in " + base.string());
 }
 
-CSandbox::~CSandbox()
+Sandbox::~Sandbox()
 {
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
 }
 
-std::string CSandbox::File(std::string_view name) const
+std::string Sandbox::File(std::string_view name) const
 {
     return m_path + "/" + std::string(name);
 }
 
-std::string CSandbox::ReadFile(const std::string& path)
+std::string Sandbox::ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void CSandbox::WriteFile(const std::string& path, std::string_view bytes)
+void Sandbox::WriteFile(const std::string& path, std::string_view bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -54,7 +54,7 @@ void CSandbox::WriteFile(const std::string& path, std::string_view bytes)
         throw std::runtime_error("cannot write " + path);
 }
 
-bool CSandbox::Exists(const std::string& path)
+bool Sandbox::Exists(const std::string& path)
 {
     std::error_code ignored;
     return std::filesystem::exists(path, ignored);

@@ -7,13 +7,13 @@ namespace fenrow::test {
 
 // A fresh folder under the system's temporary folder for one test, removed
 // with everything in it when the object goes.
-class CSandbox
+class Sandbox
 {
 public:
-    CSandbox();
-    ~CSandbox();
-    CSandbox(const CSandbox&) = delete;
-    CSandbox& operator=(const CSandbox&) = delete;
+    Sandbox();
+    ~Sandbox();
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
 
     const std::string& Path() const { return m_path; }
     // Path() + "/" + name; nothing is created.

@@ -6,7 +6,7 @@
 #include <vector>
 
 // Texts for the error codes the tests use.
-class CFakeResultMessages : public IResultMessageSource
+class FakeResultMessages : public IResultMessageSource
 {
 public:
     void GetResultMessage(int code, std::string& text) const override
@@ -19,7 +19,7 @@ public:
 };
 
 // Records what the log window asks of its main window.
-class CFakeLogWindowOwner : public LogWindowOwner
+class FakeLogWindowOwner : public LogWindowOwner
 {
 public:
     bool IsLogSaved() const override { return m_logSaved; }
@@ -28,17 +28,17 @@ public:
         m_logSaved = saved;
         m_setLogSavedCalls.push_back(saved);
     }
-    void SaveLogAs() override { ++m_nSaveLogAsCalls; }
-    void OnLogWindowDestroyed() override { ++m_nDestroyedCalls; }
+    void SaveLogAs() override { ++m_saveLogAsCalls; }
+    void OnLogWindowDestroyed() override { ++m_destroyedCalls; }
     void SetMainWindowEnabled(bool enabled) override { m_mainWindowEnabled.push_back(enabled); }
     const IResultMessageSource& ResultMessages() const override { return m_messages; }
 
     bool m_logSaved = true;
     std::vector<bool> m_setLogSavedCalls;
-    int m_nSaveLogAsCalls = 0;
-    int m_nDestroyedCalls = 0;
+    int m_saveLogAsCalls = 0;
+    int m_destroyedCalls = 0;
     std::vector<bool> m_mainWindowEnabled;
 
 private:
-    CFakeResultMessages m_messages;
+    FakeResultMessages m_messages;
 };

@@ -27,8 +27,8 @@
 #include <thread>
 #include <vector>
 
-using fenrow::test::CModalAnswerer;
 using fenrow::test::English;
+using fenrow::test::ModalAnswerer;
 
 namespace {
 
@@ -108,7 +108,7 @@ private:
         return m_window ? m_window->findChild<T*>(QString::fromLatin1(name)) : nullptr;
     }
 
-    std::unique_ptr<CFakeLogWindowOwner> m_pOwner;
+    std::unique_ptr<FakeLogWindowOwner> m_owner;
     QPointer<LogWindow> m_window;
 };
 
@@ -124,19 +124,19 @@ void LogWindowTest::cleanupTestCase()
 
 void LogWindowTest::init()
 {
-    m_pOwner = std::make_unique<CFakeLogWindowOwner>();
+    m_owner = std::make_unique<FakeLogWindowOwner>();
 }
 
 void LogWindowTest::cleanup()
 {
     delete m_window.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m_pOwner.reset();
+    m_owner.reset();
 }
 
 LogWindow* LogWindowTest::MakeWindow(const QString& suffix)
 {
-    m_window = new LogWindow(*m_pOwner, suffix, &English());
+    m_window = new LogWindow(*m_owner, suffix, &English());
     m_window->show();
     if (!QTest::qWaitForWindowExposed(m_window))
         qWarning("log window was not exposed");
@@ -237,7 +237,7 @@ void LogWindowTest::columnsHaveHeadersAndWidths()
     QFETCH(int, language);
     QFETCH(QList<int>, widths);
     const StringTable& strings = StringTable::ForLanguage(language);
-    m_window = new LogWindow(*m_pOwner, QString(), &strings);
+    m_window = new LogWindow(*m_owner, QString(), &strings);
     LogListView& list = m_window->List();
     const int headerIds[] = {104, 105, 106, 107, 153, 158, 155, 157, 156, 154};
     QCOMPARE(list.columnCount(), 10);
@@ -453,7 +453,7 @@ void LogWindowTest::runStateControlsButtonsAndClosing()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(m_window);
     QVERIFY(m_window->isVisible());
-    QCOMPARE(m_pOwner->m_nDestroyedCalls, 0);
+    QCOMPARE(m_owner->m_destroyedCalls, 0);
 
     // The end of the run is handled on the worker.
     RunOnWorker([&] { m_window->FinishRunState(); });
@@ -465,7 +465,7 @@ void LogWindowTest::runStateControlsButtonsAndClosing()
 
     QTest::keyClick(m_window, Qt::Key_Escape);
     QVERIFY(!m_window->isVisible());
-    QCOMPARE(m_pOwner->m_nDestroyedCalls, 1);
+    QCOMPARE(m_owner->m_destroyedCalls, 1);
 }
 
 void LogWindowTest::saveButtonShownOnlyOnRequest()
@@ -477,13 +477,13 @@ void LogWindowTest::saveButtonShownOnlyOnRequest()
     QVERIFY(save->isEnabled());
 
     QTest::mouseClick(save, Qt::LeftButton);
-    QCOMPARE(m_pOwner->m_nSaveLogAsCalls, 1);
+    QCOMPARE(m_owner->m_saveLogAsCalls, 1);
 
     m_window->ShowSaveButton(false);
     QVERIFY(!save->isVisible());
     QVERIFY(!save->isEnabled());
     QTest::mouseClick(save, Qt::LeftButton);
-    QCOMPARE(m_pOwner->m_nSaveLogAsCalls, 1);
+    QCOMPARE(m_owner->m_saveLogAsCalls, 1);
 }
 
 void LogWindowTest::enterDoesNothing()
@@ -497,29 +497,29 @@ void LogWindowTest::enterDoesNothing()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(m_window);
     QVERIFY(m_window->isVisible());
-    QCOMPARE(m_pOwner->m_nDestroyedCalls, 0);
+    QCOMPARE(m_owner->m_destroyedCalls, 0);
     QVERIFY(!m_window->Log().StopRequested());
 }
 
 void LogWindowTest::closeWithSavedLogClosesAtOnce()
 {
     MakeWindow();
-    m_pOwner->m_logSaved = true;
-    CModalAnswerer answerer;
+    m_owner->m_logSaved = true;
+    ModalAnswerer answerer;
     QTest::mouseClick(Child<QPushButton>("closeButton"), Qt::LeftButton);
     QCOMPARE(answerer.Seen().size(), 0);
-    QCOMPARE(m_pOwner->m_nDestroyedCalls, 1);
-    QVERIFY(m_pOwner->m_mainWindowEnabled.empty());
+    QCOMPARE(m_owner->m_destroyedCalls, 1);
+    QVERIFY(m_owner->m_mainWindowEnabled.empty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!m_window);
-    QCOMPARE(m_pOwner->m_nDestroyedCalls, 1);
+    QCOMPARE(m_owner->m_destroyedCalls, 1);
 }
 
 void LogWindowTest::closeWithUnsavedLogAnswerNoStays()
 {
     MakeWindow();
-    m_pOwner->m_logSaved = false;
-    CModalAnswerer answerer;
+    m_owner->m_logSaved = false;
+    ModalAnswerer answerer;
     const auto question = answerer.AnswerMessageBox(QMessageBox::No);
     QTest::mouseClick(Child<QPushButton>("closeButton"), Qt::LeftButton);
 
@@ -536,42 +536,42 @@ void LogWindowTest::closeWithUnsavedLogAnswerNoStays()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(m_window);
     QVERIFY(m_window->isVisible());
-    QCOMPARE(m_pOwner->m_nDestroyedCalls, 0);
-    QVERIFY(m_pOwner->m_setLogSavedCalls.empty());
-    QCOMPARE(m_pOwner->m_mainWindowEnabled, (std::vector<bool>{false, true}));
+    QCOMPARE(m_owner->m_destroyedCalls, 0);
+    QVERIFY(m_owner->m_setLogSavedCalls.empty());
+    QCOMPARE(m_owner->m_mainWindowEnabled, (std::vector<bool>{false, true}));
 }
 
 void LogWindowTest::closeWithUnsavedLogAnswerYesCloses()
 {
     MakeWindow();
-    m_pOwner->m_logSaved = false;
-    CModalAnswerer answerer;
+    m_owner->m_logSaved = false;
+    ModalAnswerer answerer;
     const auto question = answerer.AnswerMessageBox(QMessageBox::Yes);
     QTest::keyClick(m_window, Qt::Key_Escape);
 
     QCOMPARE(answerer.Seen().size(), 1);
     QCOMPARE(question->text,
              QStringLiteral("The log file is not saved yet.\nAre you sure you want to close the log window?"));
-    QCOMPARE(m_pOwner->m_setLogSavedCalls, (std::vector<bool>{true}));
-    QCOMPARE(m_pOwner->m_mainWindowEnabled, (std::vector<bool>{false, true}));
-    QCOMPARE(m_pOwner->m_nDestroyedCalls, 1);
+    QCOMPARE(m_owner->m_setLogSavedCalls, (std::vector<bool>{true}));
+    QCOMPARE(m_owner->m_mainWindowEnabled, (std::vector<bool>{false, true}));
+    QCOMPARE(m_owner->m_destroyedCalls, 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!m_window);
-    QCOMPARE(m_pOwner->m_nDestroyedCalls, 1);
+    QCOMPARE(m_owner->m_destroyedCalls, 1);
 }
 
 void LogWindowTest::closeIgnoredWhileQuestionOpen()
 {
     MakeWindow();
-    m_pOwner->m_logSaved = false;
-    CModalAnswerer answerer;
+    m_owner->m_logSaved = false;
+    ModalAnswerer answerer;
     int nestedBoxes = -1;
     answerer.Answer([&](QWidget* box) {
         // A second close while the question is up must not ask again; should
         // it ask, this answers the second box so the test ends either way.
         // The question itself is never polled: reject() returns at once
         // unless it opens a box of its own.
-        CModalAnswerer nested;
+        ModalAnswerer nested;
         nested.AnswerMessageBox(QMessageBox::No);
         m_window->reject();
         nestedBoxes = static_cast<int>(nested.Seen().size());
@@ -587,9 +587,9 @@ void LogWindowTest::closeIgnoredWhileQuestionOpen()
 void LogWindowTest::deletingWindowTellsOwner()
 {
     MakeWindow();
-    QCOMPARE(m_pOwner->m_nDestroyedCalls, 0);
+    QCOMPARE(m_owner->m_destroyedCalls, 0);
     delete m_window.data();
-    QCOMPARE(m_pOwner->m_nDestroyedCalls, 1);
+    QCOMPARE(m_owner->m_destroyedCalls, 1);
 }
 
 void LogWindowTest::resizeKeepsControlsAnchored_data()
