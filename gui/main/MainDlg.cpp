@@ -98,8 +98,8 @@ CQNCMainDlg::~CQNCMainDlg()
     }
     // The log window is destroyed first (DestroyWindow); it tells this window
     // through OnLogWindowDestroyed, which forgets the pointer.
-    if (LogWindow* logDlg = m_logDlg) {
-        m_logDlg = nullptr;
+    if (LogWindow* logDlg = m_logWindow) {
+        m_logWindow = nullptr;
         delete logDlg;
     }
 }
@@ -110,8 +110,8 @@ void CQNCMainDlg::WaitForRunToEnd()
     // before anything it reads goes away.
     if (!m_runThreadActive.load())
         return;
-    if (m_logDlg)
-        m_logDlg->Log().RequestStop();
+    if (m_logWindow)
+        m_logWindow->Log().RequestStop();
     while (m_runThreadActive.load()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(2);
@@ -269,7 +269,7 @@ void CQNCMainDlg::OnInitDialog()
         if (m_logPath.empty())
             m_logPath = DefaultLogPath(m_startDir);
     }
-    m_logDlg = nullptr;
+    m_logWindow = nullptr;
     m_logSaved.store(true);
     m_busy.store(false);
     InitCameraList();
@@ -367,7 +367,7 @@ void CQNCMainDlg::reject()
         return;
     g_closing = true;
     if (!m_logSaved.load()) {
-        DisabledWindowGuard logDisabled(m_logDlg);
+        DisabledWindowGuard logDisabled(m_logWindow);
         if (!AskQuestion(Ids::kAskExitUnsaved, this)) {
             g_closing = false;
             return;
@@ -394,8 +394,8 @@ void CQNCMainDlg::changeEvent(QEvent* event)
 {
     // OnActivate: while this window is disabled (the log window's save
     // dialog is open, for instance) activating it activates the log window.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !isEnabled() && m_logDlg)
-        m_logDlg->activateWindow();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !isEnabled() && m_logWindow)
+        m_logWindow->activateWindow();
     QDialog::changeEvent(event);
 }
 

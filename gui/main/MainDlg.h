@@ -99,7 +99,7 @@ public:
     static bool IsValidPort(int port);
 
     bool IsBusy() const { return m_busy.load(); }
-    LogWindow* LogWindow() const { return m_logDlg; }
+    LogWindow* CurrentLogWindow() const { return m_logWindow; }
     QString LogPath() const;
     // The start-up folder's log file is the default; tests and start-up may
     // point it elsewhere before the first run.
@@ -178,7 +178,7 @@ protected:
     CameraListView* m_listCamera = nullptr;
     std::atomic<bool> m_logSaved{false};
     std::array<CameraEntry, kMaxCameras> m_entries;
-    LogWindow* m_logDlg = nullptr;
+    LogWindow* m_logWindow = nullptr;
     std::atomic<bool> m_busy{false};
     int m_cameraCount = 0;
     std::string m_startDir;

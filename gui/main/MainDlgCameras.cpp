@@ -147,7 +147,7 @@ void CQNCMainDlg::OnAddFromFile()
     dialog.setNameFilter(ToQtFileFilter(Tr(Ids::kFilterCsvFiles)));
     bool chosen = false;
     {
-        const DisabledWindowGuard logDisabled(m_logDlg);
+        const DisabledWindowGuard logDisabled(m_logWindow);
         chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     }
     if (!chosen)

@@ -33,7 +33,7 @@ bool CQNCMainDlg::AskQuestion(int messageId, QWidget* owner)
 
 void CQNCMainDlg::ShowErrorMessage(int messageId, int displayCode)
 {
-    const DisabledWindowGuard logDisabled(m_logDlg);
+    const DisabledWindowGuard logDisabled(m_logWindow);
     ShowWarningBox(this, Tr(Ids::kAppTitle), FromBytes(FormatErrorMessage(UiStrings(), messageId, displayCode)),
                    QStringLiteral("errorMessageBox"));
 }
@@ -45,7 +45,7 @@ void CQNCMainDlg::SaveLogFile()
         std::lock_guard lock(m_logPathMutex);
         path = m_logPath;
     }
-    if (m_logDlg && WritePendingLog(m_logDlg->Log().Pending(), path)) {
+    if (m_logWindow && WritePendingLog(m_logWindow->Log().Pending(), path)) {
         m_logSaved.store(true);
         return;
     }
@@ -56,13 +56,13 @@ void CQNCMainDlg::SaveLogFile()
 void CQNCMainDlg::ReportAutoSaveFailure()
 {
     setEnabled(false);
-    ShowWarning(m_logDlg ? static_cast<QWidget*>(m_logDlg) : this, Ids::kAutoSaveLogFailed);
-    if (m_logDlg)
-        m_logDlg->ShowSaveButton(true);
+    ShowWarning(m_logWindow ? static_cast<QWidget*>(m_logWindow) : this, Ids::kAutoSaveLogFailed);
+    if (m_logWindow)
+        m_logWindow->ShowSaveButton(true);
     setEnabled(true);
     m_logSaved.store(false);
-    if (m_logDlg)
-        m_logDlg->RestoreAndRaise();
+    if (m_logWindow)
+        m_logWindow->RestoreAndRaise();
 }
 
 void CQNCMainDlg::SaveLogAs()
@@ -75,7 +75,7 @@ void CQNCMainDlg::SaveLogAs()
         if (!g_logPathChosen)
             m_logPath = kLogFileName;
     }
-    QWidget* owner = m_logDlg ? static_cast<QWidget*>(m_logDlg) : this;
+    QWidget* owner = m_logWindow ? static_cast<QWidget*>(m_logWindow) : this;
     QFileDialog dialog(owner, Tr(Ids::kAppTitle));
     dialog.setObjectName(QStringLiteral("saveLogFileDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -93,13 +93,13 @@ void CQNCMainDlg::SaveLogAs()
         return;
     }
     const std::string target = ToBytes(dialog.selectedFiles().constFirst());
-    if (m_logDlg && WritePendingLog(m_logDlg->Log().Pending(), target)) {
+    if (m_logWindow && WritePendingLog(m_logWindow->Log().Pending(), target)) {
         m_logSaved.store(true);
         {
             std::lock_guard lock(m_logPathMutex);
             m_logPath = target;
         }
-        m_logDlg->ShowSaveButton(false);
+        m_logWindow->ShowSaveButton(false);
         g_logPathChosen = true;
     } else {
         setEnabled(false);

@@ -60,7 +60,7 @@ void CQNCMainDlg::BeginRun()
     if (!m_logSaved.load()) {
         bool yes = false;
         {
-            const DisabledWindowGuard logDisabled(m_logDlg);
+            const DisabledWindowGuard logDisabled(m_logWindow);
             yes = AskQuestion(Ids::kAskStartUnsaved, this);
         }
         if (!yes) {
@@ -81,7 +81,7 @@ void CQNCMainDlg::BeginRun()
 
     int canStart = 0;
     {
-        const DisabledWindowGuard logDisabled(m_logDlg);
+        const DisabledWindowGuard logDisabled(m_logWindow);
         canStart = CanStartRun();
     }
     // The buttons stay disabled while the list is empty, so a run of no
@@ -96,17 +96,17 @@ void CQNCMainDlg::BeginRun()
         button->setEnabled(false);
     EnableSystemMenu(false);
 
-    if (!m_logDlg)
+    if (!m_logWindow)
         CreateLogWindow();
     else
-        m_logDlg->RestoreAndRaise();
-    if (!m_logDlg) {
+        m_logWindow->RestoreAndRaise();
+    if (!m_logWindow) {
         // Without a log window the run would have nowhere to log.
         m_busy.store(false);
         FinishRunOnWindowThread();
         return;
     }
-    m_logDlg->PrepareForRun();
+    m_logWindow->PrepareForRun();
 
     m_logSaved.store(false);
     m_timerId = startTimer(m_keepAwakePeriodMs);
@@ -120,7 +120,7 @@ void CQNCMainDlg::RunNotStarted()
 {
     // No worker runs, so nothing was logged: the log is as saved as before.
     m_busy.store(false);
-    m_logSaved.store(m_logDlg == nullptr || m_logDlg->Log().Pending().Empty());
+    m_logSaved.store(m_logWindow == nullptr || m_logWindow->Log().Pending().Empty());
     FinishRunOnWindowThread();
     m_runThreadActive.store(false);
 }
@@ -129,13 +129,13 @@ OperationLog& CQNCMainDlg::GetLog()
 {
     // The log window exists from BeginRun to the end of the run and cannot
     // be closed meanwhile.
-    return m_logDlg->Log();
+    return m_logWindow->Log();
 }
 
 void CQNCMainDlg::FinishRun()
 {
-    if (m_logDlg)
-        m_logDlg->Log().ClearStop();
+    if (m_logWindow)
+        m_logWindow->Log().ClearStop();
     m_busy.store(false);
     SaveLogFile();
     RunOnWindowThread(this, [this] { FinishRunOnWindowThread(); });
@@ -154,8 +154,8 @@ void CQNCMainDlg::FinishRunOnWindowThread()
         button->setEnabled(true);
     ApplyDeleteRule();
     EnableSystemMenu(true);
-    if (m_logDlg)
-        m_logDlg->FinishRunState();
+    if (m_logWindow)
+        m_logWindow->FinishRunState();
     if (m_timerId) {
         killTimer(m_timerId);
         m_timerId = 0;
@@ -166,11 +166,11 @@ void CQNCMainDlg::FinishRunOnWindowThread()
 
 bool CQNCMainDlg::CreateLogWindow()
 {
-    m_logDlg = new LogWindow(*this, GetInstanceSuffix());
-    PlaceLogWindow(*m_logDlg);
-    m_logDlg->show();
-    m_logDlg->raise();
-    m_logDlg->activateWindow();
+    m_logWindow = new LogWindow(*this, GetInstanceSuffix());
+    PlaceLogWindow(*m_logWindow);
+    m_logWindow->show();
+    m_logWindow->raise();
+    m_logWindow->activateWindow();
     return true;
 }
 
@@ -187,7 +187,7 @@ void CQNCMainDlg::PlaceLogWindow(QWidget& logWindow) const
 
 void CQNCMainDlg::OnLogWindowDestroyed()
 {
-    m_logDlg = nullptr;
+    m_logWindow = nullptr;
 }
 
 void CQNCMainDlg::OnBrowse()
@@ -195,7 +195,7 @@ void CQNCMainDlg::OnBrowse()
     BusyGuard guard(g_browsing);
     if (!guard.Entered())
         return;
-    const DisabledWindowGuard logDisabled(m_logDlg);
+    const DisabledWindowGuard logDisabled(m_logWindow);
     QString path;
     BrowseFileName(path);
     if (!path.isEmpty())

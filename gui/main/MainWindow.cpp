@@ -16,7 +16,7 @@ MainWindow::MainWindow(QWidget* parent) : CQNCMainDlg(kTemplateMain, parent), m_
     const QIcon icon = ProgramIcon();
     if (!icon.isNull())
         setWindowIcon(icon);
-    AboutDialog::SetLogWindowLookup([this]() -> QWidget* { return LogWindow(); });
+    AboutDialog::SetLogWindowLookup([this]() -> QWidget* { return CurrentLogWindow(); });
 }
 
 MainWindow::~MainWindow()

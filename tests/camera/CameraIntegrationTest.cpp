@@ -18,9 +18,9 @@ std::unique_ptr<ICameraServerMU> MakeCamera(const CameraEntry& entry, int operat
     return camera;
 }
 
-using SettingsQuery = SimulatorTest;
+using SettingsQueryOnSimulator = SimulatorTest;
 
-TEST_F(SettingsQuery, ReadsTheWholeReplyAndTheFactoryFindsTheModel)
+TEST_F(SettingsQueryOnSimulator, ReadsTheWholeReplyAndTheFactoryFindsTheModel)
 {
     camsim::CameraConfig config = Camera(Auth::Digest);
     config.model = "OCL-K220";
@@ -52,7 +52,7 @@ struct StatusCase
     int expected;
 };
 
-TEST_F(SettingsQuery, StatusLineDecidesGetReply)
+TEST_F(SettingsQueryOnSimulator, StatusLineDecidesGetReply)
 {
     // clang-format off
     const StatusCase cases[] = {
@@ -88,7 +88,7 @@ TEST_F(SettingsQuery, StatusLineDecidesGetReply)
     }
 }
 
-TEST_F(SettingsQuery, BufferOfExactlyTheReplyLengthIsEnough)
+TEST_F(SettingsQueryOnSimulator, BufferOfExactlyTheReplyLengthIsEnough)
 {
     camsim::CameraConfig config = Camera(Auth::Basic);
     config.settingsBody = "Status=0\r\nValra00=OCL-D110\r\nLast=Z";
@@ -109,7 +109,7 @@ TEST_F(SettingsQuery, BufferOfExactlyTheReplyLengthIsEnough)
     EXPECT_EQ(buffer[size], '#');  // not terminated: nothing written after the reply
 }
 
-TEST_F(SettingsQuery, QueryWithoutConnect)
+TEST_F(SettingsQueryOnSimulator, QueryWithoutConnect)
 {
     SettingsQuery admin;
     EXPECT_EQ(admin.Query("*"), AdminCode::kNoClient);
@@ -119,7 +119,7 @@ TEST_F(SettingsQuery, QueryWithoutConnect)
     EXPECT_EQ(length, 0u);
 }
 
-TEST_F(SettingsQuery, FailedQueryLeavesNoEarlierReplyBehind)
+TEST_F(SettingsQueryOnSimulator, FailedQueryLeavesNoEarlierReplyBehind)
 {
     ASSERT_TRUE(Start(Camera(Auth::None)));
     SettingsQuery admin;

@@ -702,7 +702,7 @@ void MainDlgCamerasTest::refusedRunStartFillsTheEntriesAndChangesNothingElse()
     QVERIFY(!window.IsBusy());
     QVERIFY(window.IsLogSaved());
     QVERIFY(!window.IsKeepAwakeTimerRunning());
-    QCOMPARE(window.LogWindow(), nullptr);
+    QCOMPARE(window.CurrentLogWindow(), nullptr);
     for (const char* name :
          {"acquireButton", "mountButton", "unmountButton", "exitButton", "addCameraButton", "importCameraFileButton"})
         QVERIFY2(Button(window, name)->isEnabled(), name);

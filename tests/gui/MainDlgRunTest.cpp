@@ -240,7 +240,7 @@ void MainDlgRunTest::operationRunsOverEveryCameraAndWritesTheLog()
     WaitForRunEnd();
 
     QCOMPARE(m_answerer->Seen().size(), 0);
-    LogWindow* logWindow = m_window->LogWindow();
+    LogWindow* logWindow = m_window->CurrentLogWindow();
     QVERIFY(logWindow);
     QVERIFY(logWindow->isVisible());
     const QStringList logged = CodesOf(*logWindow);
@@ -283,7 +283,7 @@ void MainDlgRunTest::everyCommandIsHeldDuringARunAndGivenBackAfterIt()
     QVERIFY(Edit(*m_window, "hostEdit")->isEnabled());
     QVERIFY(list->isEnabled());
 
-    LogWindow* logWindow = m_window->LogWindow();
+    LogWindow* logWindow = m_window->CurrentLogWindow();
     QVERIFY(logWindow);
     QVERIFY(logWindow->isVisible());
     QVERIFY(Button(*logWindow, "stopButton")->isEnabled());
@@ -331,7 +331,7 @@ void MainDlgRunTest::stopEndsTheRunAfterTheCameraInProgress()
 {
     OpenWithFleet(SlowFleet(4, 600));
     Click("mountButton");
-    LogWindow* logWindow = m_window->LogWindow();
+    LogWindow* logWindow = m_window->CurrentLogWindow();
     QVERIFY(logWindow);
     QLabel* counter = logWindow->findChild<QLabel*>(QStringLiteral("counterLabel"));
     QTRY_COMPARE_WITH_TIMEOUT(counter->text(), QStringLiteral("2 / 4"), 10000);
@@ -354,12 +354,12 @@ void MainDlgRunTest::laterRunsReuseTheLogWindowAndAppendToTheFile()
     OpenWithFleet({Camera("one", 2), Camera("two", 1)});
     Click("acquireButton");
     WaitForRunEnd();
-    QPointer<LogWindow> first = m_window->LogWindow();
+    QPointer<LogWindow> first = m_window->CurrentLogWindow();
     QVERIFY(first);
 
     first->showMinimized();
     Click("unmountButton");
-    QCOMPARE(m_window->LogWindow(), first.data());
+    QCOMPARE(m_window->CurrentLogWindow(), first.data());
     QVERIFY(!first->isMinimized());
     WaitForRunEnd();
     QCOMPARE(CodesOf(*first).size(), 4);  // the list shows the last run only
@@ -367,17 +367,17 @@ void MainDlgRunTest::laterRunsReuseTheLogWindowAndAppendToTheFile()
 
     // A log window the user closed is made anew by the next run.
     QTest::mouseClick(Button(*first, "closeButton"), Qt::LeftButton);
-    QCOMPARE(m_window->LogWindow(), nullptr);
+    QCOMPARE(m_window->CurrentLogWindow(), nullptr);
     QTRY_VERIFY(first.isNull());
     Click("mountButton");
-    QVERIFY(m_window->LogWindow());
+    QVERIFY(m_window->CurrentLogWindow());
     WaitForRunEnd();
     QCOMPARE(CountLines(Sandbox::ReadFile(m_sandbox->File("Fenrowtool.log"))), 12);
     QCOMPARE(m_answerer->Seen().size(), 0);
 
     // While the main window is disabled (as under the log window's save
     // dialog), activating it activates the log window instead.
-    LogWindow* logWindow = m_window->LogWindow();
+    LogWindow* logWindow = m_window->CurrentLogWindow();
     m_window->activateWindow();
     QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(m_window.get()));
     m_window->setEnabled(false);
@@ -404,7 +404,7 @@ void MainDlgRunTest::fifoAsTheLogFileReports132WithoutWaiting()
     QCOMPARE(m_answerer->Seen().size(), 1);
     QCOMPARE(m_answerer->Seen().at(0).text, Tr(Ids::kAutoSaveLogFailed));
     QVERIFY(!m_window->IsLogSaved());
-    QVERIFY(!m_window->LogWindow()->Log().Pending().Empty());
+    QVERIFY(!m_window->CurrentLogWindow()->Log().Pending().Empty());
 }
 
 void MainDlgRunTest::failedAutomaticWriteOffersSaveAndTheQuestions()
@@ -417,7 +417,7 @@ void MainDlgRunTest::failedAutomaticWriteOffersSaveAndTheQuestions()
     QCOMPARE(m_autoSaveFailure->ownerObjectName, QStringLiteral("logWindow"));
     QVERIFY(m_window->isEnabled());
     QVERIFY(!m_window->IsLogSaved());
-    LogWindow* logWindow = m_window->LogWindow();
+    LogWindow* logWindow = m_window->CurrentLogWindow();
     QPushButton* save = Button(*logWindow, "saveButton");
     QVERIFY(save->isVisible());
     QVERIFY(save->isEnabled());
@@ -492,13 +492,13 @@ void MainDlgRunTest::closingTheLogWindowWithUnwrittenTextAsks131()
     m_answerer->AnswerMessageBox(QMessageBox::Ok);
     Click("acquireButton");
     WaitForRunEnd();
-    QPointer<LogWindow> logWindow = m_window->LogWindow();
+    QPointer<LogWindow> logWindow = m_window->CurrentLogWindow();
 
     const auto closeQuestion = m_answerer->AnswerMessageBox(QMessageBox::Yes);
     QTest::mouseClick(Button(*logWindow, "closeButton"), Qt::LeftButton);
     QCOMPARE(m_answerer->Seen().size(), 2);
     QCOMPARE(closeQuestion->text, Tr(Ids::kAskCloseLogUnsaved));
-    QCOMPARE(m_window->LogWindow(), nullptr);
+    QCOMPARE(m_window->CurrentLogWindow(), nullptr);
     QVERIFY(m_window->IsLogSaved());
     QVERIFY(m_window->isEnabled());
 
@@ -510,7 +510,7 @@ void MainDlgRunTest::closingTheLogWindowWithUnwrittenTextAsks131()
 void MainDlgRunTest::failedSaveCommandReports115AndKeepsTheText()
 {
     const QString badPath = RunWithUnwritableLog();
-    LogWindow* logWindow = m_window->LogWindow();
+    LogWindow* logWindow = m_window->CurrentLogWindow();
     QPushButton* save = Button(*logWindow, "saveButton");
     QVERIFY(save->isVisible());
 

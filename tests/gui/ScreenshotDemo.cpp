@@ -57,7 +57,7 @@ int main(int argc, char** argv)
         }
     }
     window.findChild<CameraListView*>(QStringLiteral("cameraList"))->SelectRow(1, true);
-    LogWindow* logWindow = window.LogWindow();
+    LogWindow* logWindow = window.CurrentLogWindow();
     if (!logWindow) {
         std::fprintf(stderr, "no log window\n");
         return 1;
