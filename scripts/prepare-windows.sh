@@ -5,11 +5,28 @@
 # and prepares a Wine prefix. The libraries are cached per Debian curl
 # version (security updates change it), so a second run costs seconds.
 #
+# What it changes on this machine, besides the cache: Debian packages
+# (scripts/install-deps.sh windows) and, when apt has no source entries yet,
+# one "deb-src" entry per existing source list, written beside it as
+# /etc/apt/sources.list.d/fenrowtool-src-*.sources. It says so when it does.
+#
 # Usage: scripts/prepare-windows.sh      prints the CMAKE_PREFIX_PATH to use
 # Cache: $FENROW_WINDOWS_CACHE, default ~/.cache/fenrowtool-windows
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
+
+# Every scratch folder goes, however the script ends.
+scratch=()
+cleanup() {
+  [ ${#scratch[@]} -eq 0 ] || rm -rf "${scratch[@]}"
+}
+trap cleanup EXIT
+# Sets work to a new scratch folder.
+new_work_folder() {
+  work=$(mktemp -d)
+  scratch+=("$work")
+}
 
 scripts/install-deps.sh base windows >&2
 
@@ -27,12 +44,13 @@ if [ ! -f "$cache/curl/lib/libcurl.a" ]; then
     for list in /etc/apt/sources.list.d/*.sources; do
       [ -f "$list" ] || continue
       grep -q '^Types:.*deb-src' "$list" && continue
-      sed 's/^Types:.*/Types: deb-src/' "$list" | $sudo tee "/etc/apt/sources.list.d/fenrowtool-src-$(basename "$list")" > /dev/null
+      added="/etc/apt/sources.list.d/fenrowtool-src-$(basename "$list")"
+      echo "== Adding Debian source entries for curl's source package: $added" >&2
+      sed 's/^Types:.*/Types: deb-src/' "$list" | $sudo tee "$added" > /dev/null
     done
     $sudo apt-get update -qq >&2
   fi
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
+  new_work_folder
   echo "== Building a static libcurl $curlVersion for Windows" >&2
   (cd "$work" && apt-get source -qq "curl=$curlVersion" > source.log 2>&1) || { cat "$work/source.log" >&2; exit 1; }
   source=$(find "$work" -maxdepth 1 -type d -name 'curl-*' | head -n 1)
@@ -52,13 +70,12 @@ fi
 
 if [ ! -f "$cache/gtest/lib/libgtest.a" ]; then
   echo "== Building GoogleTest for Windows" >&2
-  work=$(mktemp -d)
-  cmake -S /usr/src/googletest -B "$work" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$cache/gtest" > "$work.log" 2>&1 \
-    && cmake --build "$work" -j "$jobs" >> "$work.log" 2>&1 \
-    && cmake --install "$work" >> "$work.log" 2>&1 \
-    || { tail -n 40 "$work.log" >&2; exit 1; }
-  rm -rf "$work" "$work.log"
+  new_work_folder
+  cmake -S /usr/src/googletest -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$cache/gtest" > "$work/gtest.log" 2>&1 \
+    && cmake --build "$work/build" -j "$jobs" >> "$work/gtest.log" 2>&1 \
+    && cmake --install "$work/build" >> "$work/gtest.log" 2>&1 \
+    || { tail -n 40 "$work/gtest.log" >&2; exit 1; }
 fi
 
 # Wine's first start makes its prefix; its background server would keep the

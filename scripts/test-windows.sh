@@ -25,7 +25,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" "-DCMAKE_PREFIX_PATH=$prefix" \
   -DFENROW_BUILD_GUI=OFF -DFENROW_BUILD_BENCH=OFF > "$build.configure.log" 2>&1 \
   || { cat "$build.configure.log"; exit 1; }
-cmake --build "$build"
+cmake --build "$build" -j "$(nproc)"
 
 status=0
 if [ "$runTests" -eq 1 ]; then
@@ -35,10 +35,10 @@ fi
 # What a Windows user downloads: the tool and its README.
 package="$build/fenrowtool-cli-${FENROW_VERSION:-$(sed -n 's/^project(Fenrowtool VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)}-windows-x86_64.zip"
 stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
 cp "$build/cli/fenrowtool-cli.exe" "$stage/"
 cp README.md "$stage/README.md"
 rm -f "$package"
 (cd "$stage" && cmake -E tar cf "$OLDPWD/$package" --format=zip fenrowtool-cli.exe README.md)
-rm -rf "$stage"
 echo "-- $(basename "$package"): $(cmake -E tar tf "$package" | tr '\n' ' ')"
 exit $status
