@@ -122,6 +122,7 @@ CameraFileImport ImportCameraFile(std::string_view bytes, int freePlaces, const 
     }
 
     const std::vector<std::string_view> lines = SplitTextLines(bytes);
+    const auto lineNumber = [](std::size_t index) { return static_cast<int>(index) + 1; };
     std::size_t index = 0;
     while (index < lines.size() && IsCommentLine(lines[index]))
         ++index;
@@ -131,12 +132,13 @@ CameraFileImport ImportCameraFile(std::string_view bytes, int freePlaces, const 
     }
     if (!IsMarkerLine(lines[index])) {
         result.code = ImportCode::kNoMarker;
-        result.line = static_cast<int>(index) + 1;
+        result.line = lineNumber(index);
         return result;
     }
 
     const std::size_t free = static_cast<std::size_t>(std::max(freePlaces, 0));
     std::vector<std::vector<std::string>> accepted;
+    std::vector<ImportedLine> acceptedLines;
     std::vector<std::string> fields;
     for (++index; index < lines.size(); ++index) {
         if (IsCommentLine(lines[index]))
@@ -145,16 +147,17 @@ CameraFileImport ImportCameraFile(std::string_view bytes, int freePlaces, const 
         // even when that line is malformed.
         if (accepted.size() >= free) {
             result.code = ImportCode::kTooManyLines;
-            result.line = static_cast<int>(index) + 1;
+            result.line = lineNumber(index);
             return result;
         }
         SplitCsvLine(lines[index], fields);
         if (const int code = ValidateImportedFields(fields, checkHook); code != ImportCode::kOk) {
             result.code = code;
-            result.line = static_cast<int>(index) + 1;
+            result.line = lineNumber(index);
             return result;
         }
         accepted.push_back(fields);
+        acceptedLines.push_back({lineNumber(index), std::string(lines[index])});
     }
     if (accepted.empty()) {
         result.code = ImportCode::kUnreadable;
@@ -165,6 +168,7 @@ CameraFileImport ImportCameraFile(std::string_view bytes, int freePlaces, const 
     for (const auto& lineFields : accepted)
         result.rows.push_back(RowFromImportedFields(lineFields));
     result.fields = std::move(accepted);
+    result.dataLines = std::move(acceptedLines);
     return result;
 }
 

@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -106,6 +107,64 @@ TEST(Import, RowsGetDefaultsAndKeepFileOrder)
     EXPECT_EQ(result.fields[2].size(), 5u);
     EXPECT_EQ(result.fields[0][1], "");  // the fields stay as the file gave them
 }
+// clang-format on
+
+struct LinesCase
+{
+    const char* name;
+    std::string text;
+    std::vector<int> numbers;
+    std::vector<std::string> texts;
+};
+
+void PrintTo(const LinesCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ImportLines : public testing::TestWithParam<LinesCase>
+{
+};
+
+TEST_P(ImportLines, NumbersTheAcceptedLinesFromOne)
+{
+    const LinesCase& c = GetParam();
+    const CameraFileImport result = ImportCameraFile(c.text, 64);
+    ASSERT_EQ(result.code, 0) << c.name;
+    std::vector<int> numbers;
+    std::vector<std::string> texts;
+    for (const ImportedLine& line : result.dataLines) {
+        numbers.push_back(line.number);
+        texts.push_back(line.text);
+    }
+    EXPECT_EQ(numbers, c.numbers) << c.name;
+    EXPECT_EQ(texts, c.texts) << c.name;
+    EXPECT_EQ(result.dataLines.size(), result.rows.size()) << c.name;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    All,
+    ImportLines,
+    testing::Values(
+        LinesCase{"right after the marker", "Fenrowtool\ncam1,root,pw\ncam2,root,pw\n",
+                  {2, 3}, {"cam1,root,pw", "cam2,root,pw"}},
+        LinesCase{"comments before and after the marker",
+                  "# one\n#two\nFenrowtool,v\n# three\ncam1,root,pw\n#four\n#five\ncam2,,pw,8080\n#six\n",
+                  {5, 8}, {"cam1,root,pw", "cam2,,pw,8080"}},
+        LinesCase{"CR LF line ends",
+                  "#a\r\nFenrowtool\r\n#b\r\ncam1,root,pw\r\ncam2,root,pw\r\n",
+                  {4, 5}, {"cam1,root,pw", "cam2,root,pw"}},
+        LinesCase{"0x1A ends the text",
+                  "#a\nFenrowtool\ncam1,root,pw\n#b\ncam2,root,pw\n\x1A" "cam3,root,pw\n",
+                  {3, 5}, {"cam1,root,pw", "cam2,root,pw"}},
+        LinesCase{"0x1A right after the last line",
+                  "Fenrowtool\r\n#a\r\ncam1,root,pw\x1A\r\n",
+                  {3}, {"cam1,root,pw"}},
+        LinesCase{"no final line end", "#a\nFenrowtool\n\"c,1\",root,pw", {3}, {"\"c,1\",root,pw"}},
+        LinesCase{"all together",
+                  "# head\r\n#\r\nFenrowtool\r\n#x\r\ncam1,root,pw\r\n#y\ncam2,root,pw,80\r\n#z\r\n\x1A" "#w\n",
+                  {5, 7}, {"cam1,root,pw", "cam2,root,pw,80"}}));
 // clang-format on
 
 TEST(Import, HookCodeStopsTheImport)
