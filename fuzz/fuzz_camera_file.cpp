@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Require(result.rows.empty() && result.fields.empty() && result.dataLines.empty());
         break;
     default:
-        std::abort();  // no check hook here, so no other code can come
+        std::abort();  // the import has no other code
     }
 
     // Splitting never invents bytes: the fields of a line are at most as long as it.

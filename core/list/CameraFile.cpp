@@ -86,7 +86,7 @@ bool IsMarkerLine(std::string_view line)
     return line.substr(start, end - start) == kCameraFileMarker;
 }
 
-int ValidateImportedFields(const std::vector<std::string>& fields, const ImportCheckHook& checkHook)
+int ValidateImportedFields(const std::vector<std::string>& fields)
 {
     if (fields.size() < 3)
         return ImportCode::kUnreadable;
@@ -100,7 +100,7 @@ int ValidateImportedFields(const std::vector<std::string>& fields, const ImportC
         return ImportCode::kBadPassword;
     if (fields.size() >= 4 && !fields[3].empty() && !IsValidPortText(fields[3]))
         return ImportCode::kBadPort;
-    return checkHook ? checkHook(fields) : ImportCode::kOk;
+    return ImportCode::kOk;
 }
 
 CameraRow RowFromImportedFields(const std::vector<std::string>& fields)
@@ -113,7 +113,7 @@ CameraRow RowFromImportedFields(const std::vector<std::string>& fields)
     return row;
 }
 
-CameraFileImport ImportCameraFile(std::string_view bytes, int freePlaces, const ImportCheckHook& checkHook)
+CameraFileImport ImportCameraFile(std::string_view bytes, int freePlaces)
 {
     CameraFileImport result;
     if (bytes.size() >= kMaxCameraFileBytes) {
@@ -151,7 +151,7 @@ CameraFileImport ImportCameraFile(std::string_view bytes, int freePlaces, const 
             return result;
         }
         SplitCsvLine(lines[index], fields);
-        if (const int code = ValidateImportedFields(fields, checkHook); code != ImportCode::kOk) {
+        if (const int code = ValidateImportedFields(fields); code != ImportCode::kOk) {
             result.code = code;
             result.line = lineNumber(index);
             return result;
@@ -186,8 +186,7 @@ ErrorMessage MessageForImportCode(int code)
     case ImportCode::kBadPort:
         return {Ids::kBadPort, DisplayCode::kBadPort};
     default:
-        // Code 1, code 3 and any code of a tool's own check: the file as a
-        // whole cannot be used.
+        // Code 1 and code 3: the file as a whole cannot be used.
         return {Ids::kCameraFileUnreadable, DisplayCode::kCameraFileUnreadable};
     }
 }

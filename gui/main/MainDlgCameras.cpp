@@ -165,8 +165,7 @@ int CQNCMainDlg::ImportCameraFile(const QString& path)
         return kImportReported;
     }
     const int freePlaces = kMaxCameras - m_listCamera->GetItemCount();
-    const CameraFileImport result = ::ImportCameraFile(
-        bytes, freePlaces, [this](const std::vector<std::string>& fields) { return CheckImportedRow(fields); });
+    const CameraFileImport result = ::ImportCameraFile(bytes, freePlaces);
     if (result.code != ImportCode::kOk)
         return result.code;
 

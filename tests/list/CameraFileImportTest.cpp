@@ -167,16 +167,6 @@ INSTANTIATE_TEST_SUITE_P(
                   {5, 7}, {"cam1,root,pw", "cam2,root,pw,80"}}));
 // clang-format on
 
-TEST(Import, HookCodeStopsTheImport)
-{
-    const ImportCheckHook hook = [](const std::vector<std::string>& fields) { return fields[0] == "no" ? 42 : 0; };
-    const CameraFileImport refused = ImportCameraFile("Fenrowtool\nyes,a,b\nno,a,b\n", 64, hook);
-    EXPECT_EQ(refused.code, 42);
-    EXPECT_EQ(refused.line, 3);
-    EXPECT_TRUE(refused.rows.empty());
-    EXPECT_EQ(ImportCameraFile("Fenrowtool\nyes,a,b\n", 64, hook).code, 0);
-}
-
 std::string FileOfSize(std::size_t size)
 {
     std::string text = "Fenrowtool\ncam,root,pw\n#";

@@ -201,19 +201,6 @@ INSTANTIATE_TEST_SUITE_P(
                     FieldsCase{"port 1000", {"cam", "root", "pw", "1000"}, 10},
                     FieldsCase{"fifth field ignored", {"cam", "root", "pw", "80", "x,y"}, 0}));
 
-TEST(ImportedFields, HookRunsLastAndDecides)
-{
-    int calls = 0;
-    const ImportCheckHook hook = [&calls](const std::vector<std::string>& fields) {
-        ++calls;
-        return fields[0] == "refused" ? 7 : 0;
-    };
-    EXPECT_EQ(ValidateImportedFields({"refused", "root", "pw"}, hook), 7);
-    EXPECT_EQ(ValidateImportedFields({"cam", "root", "pw"}, hook), 0);
-    EXPECT_EQ(calls, 2);
-    EXPECT_EQ(ValidateImportedFields({"refused", "root", ""}, hook), 6);
-    EXPECT_EQ(calls, 2);  // a line the common checks refuse never reaches the hook
-}
 // clang-format on
 
 TEST(ImportedRow, DefaultsForAccountAndPort)
