@@ -17,7 +17,7 @@ bool LoadCameraFile(const std::string& path, bool nameTheFile, const StringTable
         return false;
     }
     const auto imported = ImportCameraFile(bytes, kMaxCameras);
-    if (imported.code != 0) {
+    if (imported.code != ImportCode::Ok) {
         const auto message = MessageForImportCode(imported.code);
         err << prefix << FormatErrorMessage(strings, message.messageId, message.displayCode);
         if (imported.line > 0)

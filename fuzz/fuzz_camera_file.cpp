@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Require(result.line >= 0 && static_cast<std::size_t>(result.line) <= lineCount);
 
     switch (result.code) {
-    case ImportCode::kOk:
+    case ImportCode::Ok:
         Require(!result.rows.empty());
         Require(result.rows.size() == result.fields.size());
         Require(static_cast<int>(result.rows.size()) <= freePlaces);
@@ -55,13 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Require(!ValidateInput(row.host, row.portText, row.account, row.password).has_value());
         }
         break;
-    case ImportCode::kNoMarker:
-    case ImportCode::kTooManyLines:
-    case ImportCode::kUnreadable:
-    case ImportCode::kBadHost:
-    case ImportCode::kBadAccount:
-    case ImportCode::kBadPassword:
-    case ImportCode::kBadPort:
+    case ImportCode::NoMarker:
+    case ImportCode::TooManyLines:
+    case ImportCode::Unreadable:
+    case ImportCode::BadHost:
+    case ImportCode::BadAccount:
+    case ImportCode::BadPassword:
+    case ImportCode::BadPort:
         Require(result.rows.empty() && result.fields.empty() && result.dataLines.empty());
         break;
     default:

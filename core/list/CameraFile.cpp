@@ -86,21 +86,21 @@ bool IsMarkerLine(std::string_view line)
     return line.substr(start, end - start) == kCameraFileMarker;
 }
 
-int ValidateImportedFields(const std::vector<std::string>& fields)
+ImportCode ValidateImportedFields(const std::vector<std::string>& fields)
 {
     if (fields.size() < 3)
-        return ImportCode::kUnreadable;
+        return ImportCode::Unreadable;
     if (fields[0].empty() || fields[0].size() > kMaxHostBytes)
-        return ImportCode::kBadHost;
+        return ImportCode::BadHost;
     // An empty account passes, although Add refuses one: the import fills
     // in "root" for it. The checks follow the file's field order, not Add's.
     if (fields[1].size() > kMaxAccountBytes)
-        return ImportCode::kBadAccount;
+        return ImportCode::BadAccount;
     if (fields[2].empty() || fields[2].size() > kMaxPasswordBytes)
-        return ImportCode::kBadPassword;
+        return ImportCode::BadPassword;
     if (fields.size() >= 4 && !fields[3].empty() && !IsValidPortText(fields[3]))
-        return ImportCode::kBadPort;
-    return ImportCode::kOk;
+        return ImportCode::BadPort;
+    return ImportCode::Ok;
 }
 
 CameraRow RowFromImportedFields(const std::vector<std::string>& fields)
@@ -117,7 +117,7 @@ CameraFileImport ImportCameraFile(std::string_view bytes, int freePlaces)
 {
     CameraFileImport result;
     if (bytes.size() >= kMaxCameraFileBytes) {
-        result.code = ImportCode::kUnreadable;
+        result.code = ImportCode::Unreadable;
         return result;
     }
 
@@ -127,11 +127,11 @@ CameraFileImport ImportCameraFile(std::string_view bytes, int freePlaces)
     while (index < lines.size() && IsCommentLine(lines[index]))
         ++index;
     if (index == lines.size()) {
-        result.code = ImportCode::kNoMarker;
+        result.code = ImportCode::NoMarker;
         return result;
     }
     if (!IsMarkerLine(lines[index])) {
-        result.code = ImportCode::kNoMarker;
+        result.code = ImportCode::NoMarker;
         result.line = lineNumber(index);
         return result;
     }
@@ -146,12 +146,12 @@ CameraFileImport ImportCameraFile(std::string_view bytes, int freePlaces)
         // Counted before the line is looked at: one line too many is refused
         // even when that line is malformed.
         if (accepted.size() >= free) {
-            result.code = ImportCode::kTooManyLines;
+            result.code = ImportCode::TooManyLines;
             result.line = lineNumber(index);
             return result;
         }
         SplitCsvLine(lines[index], fields);
-        if (const int code = ValidateImportedFields(fields); code != ImportCode::kOk) {
+        if (const ImportCode code = ValidateImportedFields(fields); code != ImportCode::Ok) {
             result.code = code;
             result.line = lineNumber(index);
             return result;
@@ -160,7 +160,7 @@ CameraFileImport ImportCameraFile(std::string_view bytes, int freePlaces)
         acceptedLines.push_back({lineNumber(index), std::string(lines[index])});
     }
     if (accepted.empty()) {
-        result.code = ImportCode::kUnreadable;
+        result.code = ImportCode::Unreadable;
         return result;
     }
 
@@ -172,18 +172,18 @@ CameraFileImport ImportCameraFile(std::string_view bytes, int freePlaces)
     return result;
 }
 
-ErrorMessage MessageForImportCode(int code)
+ErrorMessage MessageForImportCode(ImportCode code)
 {
     switch (code) {
-    case ImportCode::kTooManyLines:
+    case ImportCode::TooManyLines:
         return {Ids::kTooManyCameras, DisplayCode::kTooManyCameras};
-    case ImportCode::kBadHost:
+    case ImportCode::BadHost:
         return {Ids::kBadHostName, DisplayCode::kBadHost};
-    case ImportCode::kBadAccount:
+    case ImportCode::BadAccount:
         return {Ids::kBadAccount, DisplayCode::kBadAccount};
-    case ImportCode::kBadPassword:
+    case ImportCode::BadPassword:
         return {Ids::kBadPassword, DisplayCode::kBadPassword};
-    case ImportCode::kBadPort:
+    case ImportCode::BadPort:
         return {Ids::kBadPort, DisplayCode::kBadPort};
     default:
         // Code 1 and code 3: the file as a whole cannot be used.

@@ -39,7 +39,7 @@ TEST_P(Import, GivesCodeLineAndRows)
 {
     const ImportCase& c = GetParam();
     const CameraFileImport result = ImportCameraFile(c.text, c.freePlaces);
-    EXPECT_EQ(result.code, c.code) << c.name;
+    EXPECT_EQ(static_cast<int>(result.code), c.code) << c.name;
     EXPECT_EQ(result.line, c.line) << c.name;
     EXPECT_EQ(static_cast<int>(result.rows.size()), c.rows) << c.name;
     EXPECT_EQ(result.fields.size(), result.rows.size()) << c.name;
@@ -91,7 +91,7 @@ TEST(Import, RowsGetDefaultsAndKeepFileOrder)
         "\"se,c\"\"ond\",admin,pw2,\n"
         "first,user,pw3,65535,ignored\n",
         64);
-    ASSERT_EQ(result.code, 0);
+    ASSERT_EQ(static_cast<int>(result.code), 0);
     ASSERT_EQ(result.rows.size(), 3u);
     EXPECT_EQ(result.rows[0].host, "first");
     EXPECT_EQ(result.rows[0].account, "root");
@@ -130,7 +130,7 @@ TEST_P(ImportLines, NumbersTheAcceptedLinesFromOne)
 {
     const LinesCase& c = GetParam();
     const CameraFileImport result = ImportCameraFile(c.text, 64);
-    ASSERT_EQ(result.code, 0) << c.name;
+    ASSERT_EQ(static_cast<int>(result.code), 0) << c.name;
     std::vector<int> numbers;
     std::vector<std::string> texts;
     for (const ImportedLine& line : result.dataLines) {
@@ -177,12 +177,12 @@ std::string FileOfSize(std::size_t size)
 TEST(Import, SizeLimitIsFourMebibytes)
 {
     const CameraFileImport atLimit = ImportCameraFile(FileOfSize(kMaxCameraFileBytes), 64);
-    EXPECT_EQ(atLimit.code, 3);
+    EXPECT_EQ(static_cast<int>(atLimit.code), 3);
     EXPECT_EQ(atLimit.line, 0);
     EXPECT_TRUE(atLimit.rows.empty());
 
     const CameraFileImport below = ImportCameraFile(FileOfSize(kMaxCameraFileBytes - 1), 64);
-    EXPECT_EQ(below.code, 0);
+    EXPECT_EQ(static_cast<int>(below.code), 0);
     EXPECT_EQ(below.rows.size(), 1u);
 }
 
@@ -191,7 +191,7 @@ TEST(Import, SizeIsCheckedBeforeAnyLine)
     // Even a file whose first line would fail the marker test is refused for
     // its size.
     std::string text(kMaxCameraFileBytes, 'x');
-    EXPECT_EQ(ImportCameraFile(text, 64).code, 3);
+    EXPECT_EQ(static_cast<int>(ImportCameraFile(text, 64).code), 3);
 }
 
 }  // namespace

@@ -172,7 +172,7 @@ class ImportedFields : public testing::TestWithParam<FieldsCase>
 
 TEST_P(ImportedFields, ChecksInOrder)
 {
-    EXPECT_EQ(ValidateImportedFields(GetParam().fields), GetParam().code) << GetParam().name;
+    EXPECT_EQ(static_cast<int>(ValidateImportedFields(GetParam().fields)), GetParam().code) << GetParam().name;
 }
 
 // clang-format off
@@ -229,7 +229,7 @@ class ImportMessage : public testing::TestWithParam<MessageCase>
 
 TEST_P(ImportMessage, MapsTheCode)
 {
-    const ErrorMessage message = MessageForImportCode(GetParam().code);
+    const ErrorMessage message = MessageForImportCode(static_cast<ImportCode>(GetParam().code));
     EXPECT_EQ(message.messageId, GetParam().messageId) << GetParam().code;
     EXPECT_EQ(message.displayCode, GetParam().displayCode) << GetParam().code;
 }
