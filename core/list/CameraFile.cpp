@@ -176,18 +176,18 @@ ErrorMessage MessageForImportCode(ImportCode code)
 {
     switch (code) {
     case ImportCode::TooManyLines:
-        return {Ids::kTooManyCameras, DisplayCode::kTooManyCameras};
+        return {Ids::kTooManyCameras, DisplayCode::TooManyCameras};
     case ImportCode::BadHost:
-        return {Ids::kBadHostName, DisplayCode::kBadHost};
+        return {Ids::kBadHostName, DisplayCode::BadHost};
     case ImportCode::BadAccount:
-        return {Ids::kBadAccount, DisplayCode::kBadAccount};
+        return {Ids::kBadAccount, DisplayCode::BadAccount};
     case ImportCode::BadPassword:
-        return {Ids::kBadPassword, DisplayCode::kBadPassword};
+        return {Ids::kBadPassword, DisplayCode::BadPassword};
     case ImportCode::BadPort:
-        return {Ids::kBadPort, DisplayCode::kBadPort};
+        return {Ids::kBadPort, DisplayCode::BadPort};
     default:
         // Code 1 and code 3: the file as a whole cannot be used.
-        return {Ids::kCameraFileUnreadable, DisplayCode::kCameraFileUnreadable};
+        return {Ids::kCameraFileUnreadable, DisplayCode::CameraFileUnreadable};
     }
 }
 
@@ -195,12 +195,12 @@ ErrorMessage MessageForOpenError(CameraFileOpen result)
 {
     switch (result) {
     case CameraFileOpen::NotFound:
-        return {Ids::kCameraFileNotFound, DisplayCode::kCameraFileNotFound};
+        return {Ids::kCameraFileNotFound, DisplayCode::CameraFileNotFound};
     case CameraFileOpen::InUse:
-        return {Ids::kFileInUse, DisplayCode::kCameraFileInUse};
+        return {Ids::kFileInUse, DisplayCode::CameraFileInUse};
     default:
         // The unreadable text, but the code of a missing file: an open that
         // fails for another reason is reported as 412, not 408.
-        return {Ids::kCameraFileUnreadable, DisplayCode::kCameraFileNotFound};
+        return {Ids::kCameraFileUnreadable, DisplayCode::CameraFileNotFound};
     }
 }

@@ -38,20 +38,20 @@ std::optional<InputError> ValidateInput(std::string_view host, std::string_view 
     // The edit fields limit characters, but the entries are bounded in
     // bytes; a few non-ASCII characters can pass the one and break the other.
     if (host.empty() || host.size() > kMaxHostBytes)
-        return InputError{Ids::kBadHostName, DisplayCode::kBadHost, InputField::Host};
+        return InputError{Ids::kBadHostName, DisplayCode::BadHost, InputField::Host};
     if (!IsValidPortText(portText))
-        return InputError{Ids::kBadPort, DisplayCode::kBadPort, InputField::Port};
+        return InputError{Ids::kBadPort, DisplayCode::BadPort, InputField::Port};
     if (account.empty() || account.size() > kMaxAccountBytes)
-        return InputError{Ids::kBadAccount, DisplayCode::kBadAccount, InputField::Account};
+        return InputError{Ids::kBadAccount, DisplayCode::BadAccount, InputField::Account};
     if (password.empty() || password.size() > kMaxPasswordBytes)
-        return InputError{Ids::kBadPassword, DisplayCode::kBadPassword, InputField::Password};
+        return InputError{Ids::kBadPassword, DisplayCode::BadPassword, InputField::Password};
     return std::nullopt;
 }
 
-std::string FormatErrorMessage(const StringTable& strings, int messageId, int displayCode)
+std::string FormatErrorMessage(const StringTable& strings, int messageId, DisplayCode displayCode)
 {
     char code[16];
-    std::snprintf(code, sizeof code, "%03d", displayCode);
+    std::snprintf(code, sizeof code, "%03d", static_cast<int>(displayCode));
     return strings.Get(messageId) + " (" + code + ")";
 }
 

@@ -74,7 +74,7 @@ void CQNCMainDlg::OnAddCamera()
         return;
     // A full list is reported before any field is looked at.
     if (m_listCamera->GetItemCount() >= kMaxCameras) {
-        ShowErrorMessage(Ids::kTooManyCameras, DisplayCode::kTooManyCameras);
+        ShowErrorMessage(Ids::kTooManyCameras, DisplayCode::TooManyCameras);
         return;
     }
     if (ValidateInput() == 0)

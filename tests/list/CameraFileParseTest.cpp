@@ -231,7 +231,7 @@ TEST_P(ImportMessage, MapsTheCode)
 {
     const ErrorMessage message = MessageForImportCode(static_cast<ImportCode>(GetParam().code));
     EXPECT_EQ(message.messageId, GetParam().messageId) << GetParam().code;
-    EXPECT_EQ(message.displayCode, GetParam().displayCode) << GetParam().code;
+    EXPECT_EQ(static_cast<int>(message.displayCode), GetParam().displayCode) << GetParam().code;
 }
 
 // clang-format off
@@ -251,11 +251,11 @@ INSTANTIATE_TEST_SUITE_P(All,
 TEST(OpenMessage, MapsTheFailure)
 {
     EXPECT_EQ(MessageForOpenError(CameraFileOpen::NotFound).messageId, 147);
-    EXPECT_EQ(MessageForOpenError(CameraFileOpen::NotFound).displayCode, 412);
+    EXPECT_EQ(static_cast<int>(MessageForOpenError(CameraFileOpen::NotFound).displayCode), 412);
     EXPECT_EQ(MessageForOpenError(CameraFileOpen::InUse).messageId, 112);
-    EXPECT_EQ(MessageForOpenError(CameraFileOpen::InUse).displayCode, 414);
+    EXPECT_EQ(static_cast<int>(MessageForOpenError(CameraFileOpen::InUse).displayCode), 414);
     EXPECT_EQ(MessageForOpenError(CameraFileOpen::OtherError).messageId, 108);
-    EXPECT_EQ(MessageForOpenError(CameraFileOpen::OtherError).displayCode, 412);
+    EXPECT_EQ(static_cast<int>(MessageForOpenError(CameraFileOpen::OtherError).displayCode), 412);
 }
 
 }  // namespace
