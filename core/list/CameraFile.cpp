@@ -178,13 +178,13 @@ ErrorMessage MessageForImportCode(ImportCode code)
     case ImportCode::TooManyLines:
         return {Ids::kTooManyCameras, DisplayCode::TooManyCameras};
     case ImportCode::BadHost:
-        return {Ids::kBadHostName, DisplayCode::BadHost};
+        return MessageForBadField(InputField::Host);
     case ImportCode::BadAccount:
-        return {Ids::kBadAccount, DisplayCode::BadAccount};
+        return MessageForBadField(InputField::Account);
     case ImportCode::BadPassword:
-        return {Ids::kBadPassword, DisplayCode::BadPassword};
+        return MessageForBadField(InputField::Password);
     case ImportCode::BadPort:
-        return {Ids::kBadPort, DisplayCode::BadPort};
+        return MessageForBadField(InputField::Port);
     default:
         // Code 1 and code 3: the file as a whole cannot be used.
         return {Ids::kCameraFileUnreadable, DisplayCode::CameraFileUnreadable};

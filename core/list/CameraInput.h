@@ -56,12 +56,14 @@ enum class InputField {
     Password,
 };
 
+// The message of a camera field that fails its check. A typed-in camera and
+// a line of a camera file show the same one for the same field.
+ErrorMessage MessageForBadField(InputField field);
+
 // The first failing check of ValidateInput: what to show, and which field
 // takes the keyboard focus so that the user can mend it.
-struct InputError
+struct InputError : ErrorMessage
 {
-    int messageId = 0;
-    DisplayCode displayCode{};
     InputField field = InputField::Host;
 };
 
