@@ -55,7 +55,7 @@ void Measure(const char* label, const std::string& text, int expectedCode)
         std::string bytes;
         if (OpenCameraFile(path, bytes) != CameraFileOpen::Ok)
             break;
-        code = ImportCameraFile(bytes, kMaxCameras).code;
+        code = static_cast<int>(ImportCameraFile(bytes, kMaxCameras).code);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     unlink(path);

@@ -1,49 +1,10 @@
 #include "cli/JsonLine.h"
 
+#include "core/list/DisplayText.h"
 #include "core/log/LogEntry.h"
 
 #include <cstdint>
 #include <cstdio>
-
-namespace {
-
-// Length of the valid UTF-8 sequence at text[i], or 0 when it is not one
-// (overlong forms, surrogates and values past U+10FFFF count as invalid).
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t i)
-{
-    const auto byte = [&](std::size_t k) { return static_cast<uint8_t>(text[k]); };
-    const uint8_t lead = byte(i);
-    std::size_t length = 0;
-    uint32_t min = 0;
-    uint32_t value = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        value = lead & 0x1F;
-        min = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        value = lead & 0x0F;
-        min = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        value = lead & 0x07;
-        min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size())
-        return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return 0;
-        value = (value << 6) | (byte(i + k) & 0x3F);
-    }
-    if (value < min || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return 0;
-    return length;
-}
-
-}  // namespace
 
 std::string JsonString(std::string_view text)
 {
@@ -75,7 +36,7 @@ std::string JsonString(std::string_view text)
             ++i;
             continue;
         }
-        if (const std::size_t length = Utf8SequenceLength(text, i)) {
+        if (const std::size_t length = Utf8SequenceLength(text.substr(i))) {
             out.append(text.substr(i, length));
             i += length;
         } else {

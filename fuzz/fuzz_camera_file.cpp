@@ -28,15 +28,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
 
     const CameraFileImport result = ImportCameraFile(bytes, freePlaces);
-    const std::size_t lineCount = SplitTextLines(bytes).size();
+    const std::vector<std::string_view> lines = SplitTextLines(bytes);
+    const std::size_t lineCount = lines.size();
     Require(result.line >= 0 && static_cast<std::size_t>(result.line) <= lineCount);
 
     switch (result.code) {
-    case ImportCode::kOk:
+    case ImportCode::Ok:
         Require(!result.rows.empty());
         Require(result.rows.size() == result.fields.size());
         Require(static_cast<int>(result.rows.size()) <= freePlaces);
         Require(result.line == 0);
+        Require(result.rows.size() == result.dataLines.size());
+        for (std::size_t k = 0; k < result.dataLines.size(); ++k) {
+            // The lines named are the file's own, in rising order after the marker.
+            const ImportedLine& line = result.dataLines[k];
+            Require(line.number >= 2 && static_cast<std::size_t>(line.number) <= lineCount);
+            Require(k == 0 || line.number > result.dataLines[k - 1].number);
+            Require(line.text == lines[static_cast<std::size_t>(line.number) - 1]);
+        }
         for (const CameraRow& row : result.rows) {
             // Whatever the file held, an accepted row is a camera the list can take.
             Require(!row.host.empty() && row.host.size() <= kMaxHostBytes);
@@ -46,22 +55,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Require(!ValidateInput(row.host, row.portText, row.account, row.password).has_value());
         }
         break;
-    case ImportCode::kNoMarker:
-    case ImportCode::kTooManyLines:
-    case ImportCode::kUnreadable:
-    case ImportCode::kBadHost:
-    case ImportCode::kBadAccount:
-    case ImportCode::kBadPassword:
-    case ImportCode::kBadPort:
-        Require(result.rows.empty() && result.fields.empty());
+    case ImportCode::NoMarker:
+    case ImportCode::TooManyLines:
+    case ImportCode::Unreadable:
+    case ImportCode::BadHost:
+    case ImportCode::BadAccount:
+    case ImportCode::BadPassword:
+    case ImportCode::BadPort:
+        Require(result.rows.empty() && result.fields.empty() && result.dataLines.empty());
         break;
     default:
-        std::abort();  // no check hook here, so no other code can come
+        std::abort();  // the import has no other code
     }
 
     // Splitting never invents bytes: the fields of a line are at most as long as it.
     std::vector<std::string> fields;
-    for (std::string_view line : SplitTextLines(bytes)) {
+    for (std::string_view line : lines) {
         SplitCsvLine(line, fields);
         std::size_t total = 0;
         for (const auto& field : fields)

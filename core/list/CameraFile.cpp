@@ -86,21 +86,21 @@ bool IsMarkerLine(std::string_view line)
     return line.substr(start, end - start) == kCameraFileMarker;
 }
 
-int ValidateImportedFields(const std::vector<std::string>& fields, const ImportCheckHook& checkHook)
+ImportCode ValidateImportedFields(const std::vector<std::string>& fields)
 {
     if (fields.size() < 3)
-        return ImportCode::kUnreadable;
+        return ImportCode::Unreadable;
     if (fields[0].empty() || fields[0].size() > kMaxHostBytes)
-        return ImportCode::kBadHost;
+        return ImportCode::BadHost;
     // An empty account passes, although Add refuses one: the import fills
     // in "root" for it. The checks follow the file's field order, not Add's.
     if (fields[1].size() > kMaxAccountBytes)
-        return ImportCode::kBadAccount;
+        return ImportCode::BadAccount;
     if (fields[2].empty() || fields[2].size() > kMaxPasswordBytes)
-        return ImportCode::kBadPassword;
+        return ImportCode::BadPassword;
     if (fields.size() >= 4 && !fields[3].empty() && !IsValidPortText(fields[3]))
-        return ImportCode::kBadPort;
-    return checkHook ? checkHook(fields) : ImportCode::kOk;
+        return ImportCode::BadPort;
+    return ImportCode::Ok;
 }
 
 CameraRow RowFromImportedFields(const std::vector<std::string>& fields)
@@ -113,30 +113,32 @@ CameraRow RowFromImportedFields(const std::vector<std::string>& fields)
     return row;
 }
 
-CameraFileImport ImportCameraFile(std::string_view bytes, int freePlaces, const ImportCheckHook& checkHook)
+CameraFileImport ImportCameraFile(std::string_view bytes, int freePlaces)
 {
     CameraFileImport result;
     if (bytes.size() >= kMaxCameraFileBytes) {
-        result.code = ImportCode::kUnreadable;
+        result.code = ImportCode::Unreadable;
         return result;
     }
 
     const std::vector<std::string_view> lines = SplitTextLines(bytes);
+    const auto lineNumber = [](std::size_t index) { return static_cast<int>(index) + 1; };
     std::size_t index = 0;
     while (index < lines.size() && IsCommentLine(lines[index]))
         ++index;
     if (index == lines.size()) {
-        result.code = ImportCode::kNoMarker;
+        result.code = ImportCode::NoMarker;
         return result;
     }
     if (!IsMarkerLine(lines[index])) {
-        result.code = ImportCode::kNoMarker;
-        result.line = static_cast<int>(index) + 1;
+        result.code = ImportCode::NoMarker;
+        result.line = lineNumber(index);
         return result;
     }
 
     const std::size_t free = static_cast<std::size_t>(std::max(freePlaces, 0));
     std::vector<std::vector<std::string>> accepted;
+    std::vector<ImportedLine> acceptedLines;
     std::vector<std::string> fields;
     for (++index; index < lines.size(); ++index) {
         if (IsCommentLine(lines[index]))
@@ -144,20 +146,21 @@ CameraFileImport ImportCameraFile(std::string_view bytes, int freePlaces, const 
         // Counted before the line is looked at: one line too many is refused
         // even when that line is malformed.
         if (accepted.size() >= free) {
-            result.code = ImportCode::kTooManyLines;
-            result.line = static_cast<int>(index) + 1;
+            result.code = ImportCode::TooManyLines;
+            result.line = lineNumber(index);
             return result;
         }
         SplitCsvLine(lines[index], fields);
-        if (const int code = ValidateImportedFields(fields, checkHook); code != ImportCode::kOk) {
+        if (const ImportCode code = ValidateImportedFields(fields); code != ImportCode::Ok) {
             result.code = code;
-            result.line = static_cast<int>(index) + 1;
+            result.line = lineNumber(index);
             return result;
         }
         accepted.push_back(fields);
+        acceptedLines.push_back({lineNumber(index), std::string(lines[index])});
     }
     if (accepted.empty()) {
-        result.code = ImportCode::kUnreadable;
+        result.code = ImportCode::Unreadable;
         return result;
     }
 
@@ -165,26 +168,26 @@ CameraFileImport ImportCameraFile(std::string_view bytes, int freePlaces, const 
     for (const auto& lineFields : accepted)
         result.rows.push_back(RowFromImportedFields(lineFields));
     result.fields = std::move(accepted);
+    result.dataLines = std::move(acceptedLines);
     return result;
 }
 
-ErrorMessage MessageForImportCode(int code)
+ErrorMessage MessageForImportCode(ImportCode code)
 {
     switch (code) {
-    case ImportCode::kTooManyLines:
-        return {Ids::kTooManyCameras, DisplayCode::kTooManyCameras};
-    case ImportCode::kBadHost:
-        return {Ids::kBadHostName, DisplayCode::kBadHost};
-    case ImportCode::kBadAccount:
-        return {Ids::kBadAccount, DisplayCode::kBadAccount};
-    case ImportCode::kBadPassword:
-        return {Ids::kBadPassword, DisplayCode::kBadPassword};
-    case ImportCode::kBadPort:
-        return {Ids::kBadPort, DisplayCode::kBadPort};
+    case ImportCode::TooManyLines:
+        return {Ids::kTooManyCameras, DisplayCode::TooManyCameras};
+    case ImportCode::BadHost:
+        return MessageForBadField(InputField::Host);
+    case ImportCode::BadAccount:
+        return MessageForBadField(InputField::Account);
+    case ImportCode::BadPassword:
+        return MessageForBadField(InputField::Password);
+    case ImportCode::BadPort:
+        return MessageForBadField(InputField::Port);
     default:
-        // Code 1, code 3 and any code of a tool's own check: the file as a
-        // whole cannot be used.
-        return {Ids::kCameraFileUnreadable, DisplayCode::kCameraFileUnreadable};
+        // Code 1 and code 3: the file as a whole cannot be used.
+        return {Ids::kCameraFileUnreadable, DisplayCode::CameraFileUnreadable};
     }
 }
 
@@ -192,12 +195,12 @@ ErrorMessage MessageForOpenError(CameraFileOpen result)
 {
     switch (result) {
     case CameraFileOpen::NotFound:
-        return {Ids::kCameraFileNotFound, DisplayCode::kCameraFileNotFound};
+        return {Ids::kCameraFileNotFound, DisplayCode::CameraFileNotFound};
     case CameraFileOpen::InUse:
-        return {Ids::kFileInUse, DisplayCode::kCameraFileInUse};
+        return {Ids::kFileInUse, DisplayCode::CameraFileInUse};
     default:
         // The unreadable text, but the code of a missing file: an open that
         // fails for another reason is reported as 412, not 408.
-        return {Ids::kCameraFileUnreadable, DisplayCode::kCameraFileNotFound};
+        return {Ids::kCameraFileUnreadable, DisplayCode::CameraFileNotFound};
     }
 }

@@ -32,26 +32,42 @@ bool IsValidPortText(std::string_view portText)
     return IsValidPort(port) && std::to_string(port) == portText;
 }
 
+ErrorMessage MessageForBadField(InputField field)
+{
+    switch (field) {
+    case InputField::Host:
+        return {Ids::kBadHostName, DisplayCode::BadHost};
+    case InputField::Port:
+        return {Ids::kBadPort, DisplayCode::BadPort};
+    case InputField::Account:
+        return {Ids::kBadAccount, DisplayCode::BadAccount};
+    case InputField::Password:
+        return {Ids::kBadPassword, DisplayCode::BadPassword};
+    }
+    return {};
+}
+
 std::optional<InputError> ValidateInput(std::string_view host, std::string_view portText, std::string_view account,
                                         std::string_view password)
 {
+    const auto refuse = [](InputField field) { return InputError{MessageForBadField(field), field}; };
     // The edit fields limit characters, but the entries are bounded in
     // bytes; a few non-ASCII characters can pass the one and break the other.
     if (host.empty() || host.size() > kMaxHostBytes)
-        return InputError{Ids::kBadHostName, DisplayCode::kBadHost, InputField::Host};
+        return refuse(InputField::Host);
     if (!IsValidPortText(portText))
-        return InputError{Ids::kBadPort, DisplayCode::kBadPort, InputField::Port};
+        return refuse(InputField::Port);
     if (account.empty() || account.size() > kMaxAccountBytes)
-        return InputError{Ids::kBadAccount, DisplayCode::kBadAccount, InputField::Account};
+        return refuse(InputField::Account);
     if (password.empty() || password.size() > kMaxPasswordBytes)
-        return InputError{Ids::kBadPassword, DisplayCode::kBadPassword, InputField::Password};
+        return refuse(InputField::Password);
     return std::nullopt;
 }
 
-std::string FormatErrorMessage(const StringTable& strings, int messageId, int displayCode)
+std::string FormatErrorMessage(const StringTable& strings, int messageId, DisplayCode displayCode)
 {
     char code[16];
-    std::snprintf(code, sizeof code, "%03d", displayCode);
+    std::snprintf(code, sizeof code, "%03d", static_cast<int>(displayCode));
     return strings.Get(messageId) + " (" + code + ")";
 }
 

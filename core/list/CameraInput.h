@@ -21,22 +21,22 @@ inline constexpr std::size_t kMaxPasswordBytes = 8;
 
 // The three-digit codes shown behind the message of a refused camera, list or
 // camera file. The typed-in checks and the import share 103 to 106.
-namespace DisplayCode {
-inline constexpr int kBadHost = 103;
-inline constexpr int kBadPort = 104;
-inline constexpr int kBadAccount = 105;
-inline constexpr int kBadPassword = 106;
-inline constexpr int kTooManyCameras = 120;
-inline constexpr int kCameraFileUnreadable = 408;
-inline constexpr int kCameraFileNotFound = 412;
-inline constexpr int kCameraFileInUse = 414;
-}  // namespace DisplayCode
+enum class DisplayCode {
+    BadHost = 103,
+    BadPort = 104,
+    BadAccount = 105,
+    BadPassword = 106,
+    TooManyCameras = 120,
+    CameraFileUnreadable = 408,
+    CameraFileNotFound = 412,
+    CameraFileInUse = 414,
+};
 
 // A message of the string table and the three-digit code shown behind it.
 struct ErrorMessage
 {
     int messageId = 0;
-    int displayCode = 0;
+    DisplayCode displayCode{};
 };
 
 // One row of the camera list, as texts. portText is always a valid port
@@ -56,12 +56,14 @@ enum class InputField {
     Password,
 };
 
+// The message of a camera field that fails its check. A typed-in camera and
+// a line of a camera file show the same one for the same field.
+ErrorMessage MessageForBadField(InputField field);
+
 // The first failing check of ValidateInput: what to show, and which field
 // takes the keyboard focus so that the user can mend it.
-struct InputError
+struct InputError : ErrorMessage
 {
-    int messageId = 0;
-    int displayCode = 0;
     InputField field = InputField::Host;
 };
 
@@ -82,7 +84,7 @@ int32_t LeadingNumber(std::string_view text);
                                                       std::string_view account, std::string_view password);
 
 // "%s (%03d)" of the message's text in the table and the display code.
-std::string FormatErrorMessage(const StringTable& strings, int messageId, int displayCode);
+std::string FormatErrorMessage(const StringTable& strings, int messageId, DisplayCode displayCode);
 
 // The camera entry a run works on, from a row of the list.
 CameraEntry ToCameraEntry(const CameraRow& row);

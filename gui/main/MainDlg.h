@@ -2,6 +2,7 @@
 
 #include "core/camera/CameraEntry.h"
 #include "core/camera/CardCodes.h"
+#include "core/list/CameraInput.h"
 #include "core/log/OperationLog.h"
 #include "core/run/OperationRun.h"
 #include "gui/log/LogWindow.h"
@@ -94,7 +95,7 @@ public:
 
     // A message of the string table followed by its display code,
     // "%s (%03d)", in a warning box owned by this window.
-    void ShowErrorMessage(int messageId, int displayCode);
+    void ShowErrorMessage(int messageId, DisplayCode displayCode);
 
     static bool IsValidPort(int port);
 

@@ -74,7 +74,7 @@ void CQNCMainDlg::OnAddCamera()
         return;
     // A full list is reported before any field is looked at.
     if (m_listCamera->GetItemCount() >= kMaxCameras) {
-        ShowErrorMessage(Ids::kTooManyCameras, DisplayCode::kTooManyCameras);
+        ShowErrorMessage(Ids::kTooManyCameras, DisplayCode::TooManyCameras);
         return;
     }
     if (ValidateInput() == 0)
@@ -165,10 +165,9 @@ int CQNCMainDlg::ImportCameraFile(const QString& path)
         return kImportReported;
     }
     const int freePlaces = kMaxCameras - m_listCamera->GetItemCount();
-    const CameraFileImport result = ::ImportCameraFile(
-        bytes, freePlaces, [this](const std::vector<std::string>& fields) { return CheckImportedRow(fields); });
-    if (result.code != ImportCode::kOk)
-        return result.code;
+    const CameraFileImport result = ::ImportCameraFile(bytes, freePlaces);
+    if (result.code != ImportCode::Ok)
+        return static_cast<int>(result.code);
 
     int lastRow = -1;
     for (const std::vector<std::string>& fields : result.fields) {
@@ -181,7 +180,7 @@ int CQNCMainDlg::ImportCameraFile(const QString& path)
         m_listCamera->EnsureRowVisible(lastRow);
     if (m_cameraCount > 0)
         EnableOperationButtons(true);
-    return ImportCode::kOk;
+    return static_cast<int>(ImportCode::Ok);
 }
 
 void CQNCMainDlg::AddImportedRow(const std::vector<std::string>& fields)
@@ -196,17 +195,18 @@ void CQNCMainDlg::AddImportedRow(const std::vector<std::string>& fields)
 
 void CQNCMainDlg::ReportImportResult(int code)
 {
-    switch (code) {
-    case ImportCode::kOk:
-    case kImportReported:
+    if (code == kImportReported)
         return;
-    case ImportCode::kNoMarker:
-    case ImportCode::kTooManyLines:
-    case ImportCode::kBadHost:
-    case ImportCode::kBadAccount:
-    case ImportCode::kBadPassword:
-    case ImportCode::kBadPort: {
-        const ErrorMessage message = MessageForImportCode(code);
+    switch (static_cast<ImportCode>(code)) {
+    case ImportCode::Ok:
+        return;
+    case ImportCode::NoMarker:
+    case ImportCode::TooManyLines:
+    case ImportCode::BadHost:
+    case ImportCode::BadAccount:
+    case ImportCode::BadPassword:
+    case ImportCode::BadPort: {
+        const ErrorMessage message = MessageForImportCode(static_cast<ImportCode>(code));
         ShowErrorMessage(message.messageId, message.displayCode);
         return;
     }

@@ -31,7 +31,7 @@ bool CQNCMainDlg::AskQuestion(int messageId, QWidget* owner)
     return AskWarningQuestion(owner, Tr(Ids::kAppTitle), Tr(messageId), QStringLiteral("questionMessageBox"));
 }
 
-void CQNCMainDlg::ShowErrorMessage(int messageId, int displayCode)
+void CQNCMainDlg::ShowErrorMessage(int messageId, DisplayCode displayCode)
 {
     const DisabledWindowGuard logDisabled(m_logWindow);
     ShowWarningBox(this, Tr(Ids::kAppTitle), FromBytes(FormatErrorMessage(UiStrings(), messageId, displayCode)),

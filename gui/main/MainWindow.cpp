@@ -90,7 +90,7 @@ int MainWindow::CheckImportedRow(const std::vector<std::string>&)
 
 void MainWindow::ReportImportError(int)
 {
-    ShowErrorMessage(Ids::kCameraFileUnreadable, DisplayCode::kCameraFileUnreadable);
+    ShowErrorMessage(Ids::kCameraFileUnreadable, DisplayCode::CameraFileUnreadable);
 }
 
 void MainWindow::OnCameraImported(int, const std::vector<std::string>&) {}

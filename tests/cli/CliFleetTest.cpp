@@ -220,7 +220,7 @@ TEST_F(CliFleet, FailedCamerasFileHoldsExactlyTheFailedRowsAndRetriesThem)
 #endif
 
     const auto imported = ImportCameraFile(fenrow::test::Sandbox::ReadFile(failedPath), kMaxCameras);
-    ASSERT_EQ(imported.code, 0);
+    ASSERT_EQ(static_cast<int>(imported.code), 0);
     ASSERT_EQ(imported.rows.size(), 5u);
     EXPECT_EQ(imported.rows[1].password, kWrongPassword);
 

@@ -35,7 +35,7 @@ std::unique_ptr<MainWindow> OpenMainWindow()
 
 QString ErrorText(int messageId, int displayCode)
 {
-    return FromBytes(FormatErrorMessage(UiStrings(), messageId, displayCode));
+    return FromBytes(FormatErrorMessage(UiStrings(), messageId, static_cast<DisplayCode>(displayCode)));
 }
 
 }  // namespace gui_test

@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -38,7 +39,7 @@ TEST_P(Import, GivesCodeLineAndRows)
 {
     const ImportCase& c = GetParam();
     const CameraFileImport result = ImportCameraFile(c.text, c.freePlaces);
-    EXPECT_EQ(result.code, c.code) << c.name;
+    EXPECT_EQ(static_cast<int>(result.code), c.code) << c.name;
     EXPECT_EQ(result.line, c.line) << c.name;
     EXPECT_EQ(static_cast<int>(result.rows.size()), c.rows) << c.name;
     EXPECT_EQ(result.fields.size(), result.rows.size()) << c.name;
@@ -90,7 +91,7 @@ TEST(Import, RowsGetDefaultsAndKeepFileOrder)
         "\"se,c\"\"ond\",admin,pw2,\n"
         "first,user,pw3,65535,ignored\n",
         64);
-    ASSERT_EQ(result.code, 0);
+    ASSERT_EQ(static_cast<int>(result.code), 0);
     ASSERT_EQ(result.rows.size(), 3u);
     EXPECT_EQ(result.rows[0].host, "first");
     EXPECT_EQ(result.rows[0].account, "root");
@@ -108,15 +109,63 @@ TEST(Import, RowsGetDefaultsAndKeepFileOrder)
 }
 // clang-format on
 
-TEST(Import, HookCodeStopsTheImport)
+struct LinesCase
 {
-    const ImportCheckHook hook = [](const std::vector<std::string>& fields) { return fields[0] == "no" ? 42 : 0; };
-    const CameraFileImport refused = ImportCameraFile("Fenrowtool\nyes,a,b\nno,a,b\n", 64, hook);
-    EXPECT_EQ(refused.code, 42);
-    EXPECT_EQ(refused.line, 3);
-    EXPECT_TRUE(refused.rows.empty());
-    EXPECT_EQ(ImportCameraFile("Fenrowtool\nyes,a,b\n", 64, hook).code, 0);
+    const char* name;
+    std::string text;
+    std::vector<int> numbers;
+    std::vector<std::string> texts;
+};
+
+void PrintTo(const LinesCase& c, std::ostream* out)
+{
+    *out << c.name;
 }
+
+class ImportLines : public testing::TestWithParam<LinesCase>
+{
+};
+
+TEST_P(ImportLines, NumbersTheAcceptedLinesFromOne)
+{
+    const LinesCase& c = GetParam();
+    const CameraFileImport result = ImportCameraFile(c.text, 64);
+    ASSERT_EQ(static_cast<int>(result.code), 0) << c.name;
+    std::vector<int> numbers;
+    std::vector<std::string> texts;
+    for (const ImportedLine& line : result.dataLines) {
+        numbers.push_back(line.number);
+        texts.push_back(line.text);
+    }
+    EXPECT_EQ(numbers, c.numbers) << c.name;
+    EXPECT_EQ(texts, c.texts) << c.name;
+    EXPECT_EQ(result.dataLines.size(), result.rows.size()) << c.name;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    All,
+    ImportLines,
+    testing::Values(
+        LinesCase{"right after the marker", "Fenrowtool\ncam1,root,pw\ncam2,root,pw\n",
+                  {2, 3}, {"cam1,root,pw", "cam2,root,pw"}},
+        LinesCase{"comments before and after the marker",
+                  "# one\n#two\nFenrowtool,v\n# three\ncam1,root,pw\n#four\n#five\ncam2,,pw,8080\n#six\n",
+                  {5, 8}, {"cam1,root,pw", "cam2,,pw,8080"}},
+        LinesCase{"CR LF line ends",
+                  "#a\r\nFenrowtool\r\n#b\r\ncam1,root,pw\r\ncam2,root,pw\r\n",
+                  {4, 5}, {"cam1,root,pw", "cam2,root,pw"}},
+        LinesCase{"0x1A ends the text",
+                  "#a\nFenrowtool\ncam1,root,pw\n#b\ncam2,root,pw\n\x1A" "cam3,root,pw\n",
+                  {3, 5}, {"cam1,root,pw", "cam2,root,pw"}},
+        LinesCase{"0x1A right after the last line",
+                  "Fenrowtool\r\n#a\r\ncam1,root,pw\x1A\r\n",
+                  {3}, {"cam1,root,pw"}},
+        LinesCase{"no final line end", "#a\nFenrowtool\n\"c,1\",root,pw", {3}, {"\"c,1\",root,pw"}},
+        LinesCase{"all together",
+                  "# head\r\n#\r\nFenrowtool\r\n#x\r\ncam1,root,pw\r\n#y\ncam2,root,pw,80\r\n#z\r\n\x1A" "#w\n",
+                  {5, 7}, {"cam1,root,pw", "cam2,root,pw,80"}}));
+// clang-format on
 
 std::string FileOfSize(std::size_t size)
 {
@@ -128,12 +177,12 @@ std::string FileOfSize(std::size_t size)
 TEST(Import, SizeLimitIsFourMebibytes)
 {
     const CameraFileImport atLimit = ImportCameraFile(FileOfSize(kMaxCameraFileBytes), 64);
-    EXPECT_EQ(atLimit.code, 3);
+    EXPECT_EQ(static_cast<int>(atLimit.code), 3);
     EXPECT_EQ(atLimit.line, 0);
     EXPECT_TRUE(atLimit.rows.empty());
 
     const CameraFileImport below = ImportCameraFile(FileOfSize(kMaxCameraFileBytes - 1), 64);
-    EXPECT_EQ(below.code, 0);
+    EXPECT_EQ(static_cast<int>(below.code), 0);
     EXPECT_EQ(below.rows.size(), 1u);
 }
 
@@ -142,7 +191,7 @@ TEST(Import, SizeIsCheckedBeforeAnyLine)
     // Even a file whose first line would fail the marker test is refused for
     // its size.
     std::string text(kMaxCameraFileBytes, 'x');
-    EXPECT_EQ(ImportCameraFile(text, 64).code, 3);
+    EXPECT_EQ(static_cast<int>(ImportCameraFile(text, 64).code), 3);
 }
 
 }  // namespace

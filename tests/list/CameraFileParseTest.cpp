@@ -172,7 +172,7 @@ class ImportedFields : public testing::TestWithParam<FieldsCase>
 
 TEST_P(ImportedFields, ChecksInOrder)
 {
-    EXPECT_EQ(ValidateImportedFields(GetParam().fields), GetParam().code) << GetParam().name;
+    EXPECT_EQ(static_cast<int>(ValidateImportedFields(GetParam().fields)), GetParam().code) << GetParam().name;
 }
 
 // clang-format off
@@ -201,19 +201,6 @@ INSTANTIATE_TEST_SUITE_P(
                     FieldsCase{"port 1000", {"cam", "root", "pw", "1000"}, 10},
                     FieldsCase{"fifth field ignored", {"cam", "root", "pw", "80", "x,y"}, 0}));
 
-TEST(ImportedFields, HookRunsLastAndDecides)
-{
-    int calls = 0;
-    const ImportCheckHook hook = [&calls](const std::vector<std::string>& fields) {
-        ++calls;
-        return fields[0] == "refused" ? 7 : 0;
-    };
-    EXPECT_EQ(ValidateImportedFields({"refused", "root", "pw"}, hook), 7);
-    EXPECT_EQ(ValidateImportedFields({"cam", "root", "pw"}, hook), 0);
-    EXPECT_EQ(calls, 2);
-    EXPECT_EQ(ValidateImportedFields({"refused", "root", ""}, hook), 6);
-    EXPECT_EQ(calls, 2);  // a line the common checks refuse never reaches the hook
-}
 // clang-format on
 
 TEST(ImportedRow, DefaultsForAccountAndPort)
@@ -242,9 +229,9 @@ class ImportMessage : public testing::TestWithParam<MessageCase>
 
 TEST_P(ImportMessage, MapsTheCode)
 {
-    const ErrorMessage message = MessageForImportCode(GetParam().code);
+    const ErrorMessage message = MessageForImportCode(static_cast<ImportCode>(GetParam().code));
     EXPECT_EQ(message.messageId, GetParam().messageId) << GetParam().code;
-    EXPECT_EQ(message.displayCode, GetParam().displayCode) << GetParam().code;
+    EXPECT_EQ(static_cast<int>(message.displayCode), GetParam().displayCode) << GetParam().code;
 }
 
 // clang-format off
@@ -264,11 +251,11 @@ INSTANTIATE_TEST_SUITE_P(All,
 TEST(OpenMessage, MapsTheFailure)
 {
     EXPECT_EQ(MessageForOpenError(CameraFileOpen::NotFound).messageId, 147);
-    EXPECT_EQ(MessageForOpenError(CameraFileOpen::NotFound).displayCode, 412);
+    EXPECT_EQ(static_cast<int>(MessageForOpenError(CameraFileOpen::NotFound).displayCode), 412);
     EXPECT_EQ(MessageForOpenError(CameraFileOpen::InUse).messageId, 112);
-    EXPECT_EQ(MessageForOpenError(CameraFileOpen::InUse).displayCode, 414);
+    EXPECT_EQ(static_cast<int>(MessageForOpenError(CameraFileOpen::InUse).displayCode), 414);
     EXPECT_EQ(MessageForOpenError(CameraFileOpen::OtherError).messageId, 108);
-    EXPECT_EQ(MessageForOpenError(CameraFileOpen::OtherError).displayCode, 412);
+    EXPECT_EQ(static_cast<int>(MessageForOpenError(CameraFileOpen::OtherError).displayCode), 412);
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ TEST_P(Input, FirstFailingCheckWins)
     }
     ASSERT_TRUE(error.has_value()) << c.name;
     EXPECT_EQ(error->messageId, c.messageId) << c.name;
-    EXPECT_EQ(error->displayCode, c.displayCode) << c.name;
+    EXPECT_EQ(static_cast<int>(error->displayCode), c.displayCode) << c.name;
     EXPECT_EQ(static_cast<int>(error->field), static_cast<int>(c.field)) << c.name;
 }
 
@@ -129,16 +129,22 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"password 9 bytes", "cam", "80", "root", "123456789", Ids::kBadPassword, 106, InputField::Password},
         InputCase{"blank host is a host", " ", "80", "root", "pw", 0, 0, InputField::Host}));
 
+// Any number may stand behind a message, not only the named codes.
+constexpr DisplayCode Code(int number)
+{
+    return static_cast<DisplayCode>(number);
+}
+
 TEST(ErrorMessageText, MessageThenThreeDigitCode)
 {
     const StringTable& english = StringTable::ForLanguage(1033);
-    EXPECT_EQ(FormatErrorMessage(english, Ids::kBadHostName, 103), "Please specify the hostname correctly. (103)");
-    EXPECT_EQ(FormatErrorMessage(english, Ids::kTooManyCameras, 120),
+    EXPECT_EQ(FormatErrorMessage(english, Ids::kBadHostName, Code(103)), "Please specify the hostname correctly. (103)");
+    EXPECT_EQ(FormatErrorMessage(english, Ids::kTooManyCameras, Code(120)),
               "Exceed the maximum number of camera information. No more camera information can be added. (120)");
-    EXPECT_EQ(FormatErrorMessage(english, Ids::kMounted, 5), "Mounted. (005)");
-    EXPECT_EQ(FormatErrorMessage(english, Ids::kMounted, 1234), "Mounted. (1234)");
+    EXPECT_EQ(FormatErrorMessage(english, Ids::kMounted, Code(5)), "Mounted. (005)");
+    EXPECT_EQ(FormatErrorMessage(english, Ids::kMounted, Code(1234)), "Mounted. (1234)");
     const StringTable& german = StringTable::ForLanguage(1031);
-    EXPECT_EQ(FormatErrorMessage(german, Ids::kBadPort, 104), german.Get(Ids::kBadPort) + " (104)");
+    EXPECT_EQ(FormatErrorMessage(german, Ids::kBadPort, Code(104)), german.Get(Ids::kBadPort) + " (104)");
 }
 // clang-format on
 
