@@ -114,11 +114,11 @@ void PrintTo(const ControlCase& k, std::ostream* os)
     *os << k.label;
 }
 
-class CardControl : public ::testing::TestWithParam<ControlCase>
+class SimulatedCardControl : public ::testing::TestWithParam<ControlCase>
 {
 };
 
-TEST_P(CardControl, AnswersAndChangesTheState)
+TEST_P(SimulatedCardControl, AnswersAndChangesTheState)
 {
     const ControlCase& k = GetParam();
     CameraConfig c = OpenCamera();
@@ -136,7 +136,7 @@ TEST_P(CardControl, AnswersAndChangesTheState)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, CardControl,
+    Cases, SimulatedCardControl,
     ::testing::Values(ControlCase{"mount", 1, false, -1, "/cgi-bin/cardctrl?m=1", "R0\r\n", 2},
                       ControlCase{"unmount", 2, false, -1, "/cgi-bin/cardctrl?m=0", "R0\r\n", 1},
                       ControlCase{"mountMounted", 2, false, -1, "/cgi-bin/cardctrl?m=1", "R0\r\n", 2},
