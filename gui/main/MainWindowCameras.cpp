@@ -1,7 +1,7 @@
 // The camera list of the main window: Add, Delete, select-all, the counter,
 // the enabling rules that follow the list, and the import of a camera
 // specification file.
-#include "gui/main/MainDlg.h"
+#include "gui/main/MainWindow.h"
 
 #include "core/list/CameraFile.h"
 #include "core/list/CameraInput.h"
@@ -27,24 +27,19 @@ bool g_importing = false;
 
 }  // namespace
 
-bool CQNCMainDlg::IsValidPort(int port)
-{
-    return ::IsValidPort(port);
-}
-
-void CQNCMainDlg::WriteCounter()
+void MainWindow::WriteCounter()
 {
     m_counter->setText(QStringLiteral("%1 / %2").arg(m_cameraCount).arg(kMaxCameras));
 }
 
-void CQNCMainDlg::EnableOperationButtons(bool enabled)
+void MainWindow::EnableOperationButtons(bool enabled)
 {
     m_unmountButton->setEnabled(enabled);
     m_mountButton->setEnabled(enabled);
     m_acquireButton->setEnabled(enabled);
 }
 
-void CQNCMainDlg::ApplyDeleteRule()
+void MainWindow::ApplyDeleteRule()
 {
     // While a run is in progress the run start has disabled Delete and
     // nothing here enables it again.
@@ -53,19 +48,19 @@ void CQNCMainDlg::ApplyDeleteRule()
     m_deleteButton->setEnabled(!m_listCamera->GetSelectedRows().empty());
 }
 
-void CQNCMainDlg::OnCameraListItemChanged()
+void MainWindow::OnCameraListItemChanged()
 {
     ApplyDeleteRule();
 }
 
-void CQNCMainDlg::OnSelectAll()
+void MainWindow::OnSelectAll()
 {
     if (focusWidget() == m_listCamera)
         m_listCamera->SelectAllRows();
     ApplyDeleteRule();
 }
 
-void CQNCMainDlg::OnAddCamera()
+void MainWindow::OnAddCamera()
 {
     BusyGuard guard(g_adding);
     if (!guard.Entered())
@@ -81,7 +76,7 @@ void CQNCMainDlg::OnAddCamera()
         AddInputRow(m_listCamera->GetItemCount());
 }
 
-int CQNCMainDlg::ValidateInput()
+int MainWindow::ValidateInput()
 {
     const std::optional<InputError> error =
         ::ValidateInput(ToBytes(m_inputHost), ToBytes(m_inputPort), ToBytes(m_inputAccount), ToBytes(m_inputPassword));
@@ -105,11 +100,10 @@ int CQNCMainDlg::ValidateInput()
     return 1;
 }
 
-void CQNCMainDlg::AddInputRow(int row)
+void MainWindow::AddInputRow(int row)
 {
     const int added = m_listCamera->AppendRow(m_inputHost, m_inputPort, m_inputAccount);
     Q_ASSERT(added == row);
-    OnCameraAdded(added);
     m_listCamera->SetRowPassword(added, m_inputPassword);
     m_cameraCount = m_listCamera->GetItemCount();
     WriteCounter();
@@ -117,7 +111,7 @@ void CQNCMainDlg::AddInputRow(int row)
     EnableOperationButtons(true);
 }
 
-void CQNCMainDlg::OnDeleteCamera()
+void MainWindow::OnDeleteCamera()
 {
     // Rows are taken from the top one at a time, so the rows left keep their
     // order whatever the shape of the selection.
@@ -132,7 +126,7 @@ void CQNCMainDlg::OnDeleteCamera()
     m_listCamera->setFocus(Qt::OtherFocusReason);
 }
 
-void CQNCMainDlg::OnAddFromFile()
+void MainWindow::OnAddFromFile()
 {
     BusyGuard guard(g_importing);
     if (!guard.Entered())
@@ -155,7 +149,7 @@ void CQNCMainDlg::OnAddFromFile()
     ReportImportResult(ImportCameraFile(dialog.selectedFiles().constFirst()));
 }
 
-int CQNCMainDlg::ImportCameraFile(const QString& path)
+int MainWindow::ImportCameraFile(const QString& path)
 {
     std::string bytes;
     const CameraFileOpen opened = OpenCameraFile(ToBytes(path), bytes);
@@ -165,8 +159,7 @@ int CQNCMainDlg::ImportCameraFile(const QString& path)
         return kImportReported;
     }
     const int freePlaces = kMaxCameras - m_listCamera->GetItemCount();
-    const CameraFileImport result = ::ImportCameraFile(
-        bytes, freePlaces, [this](const std::vector<std::string>& fields) { return CheckImportedRow(fields); });
+    const CameraFileImport result = ::ImportCameraFile(bytes, freePlaces);
     if (result.code != ImportCode::kOk)
         return result.code;
 
@@ -184,17 +177,16 @@ int CQNCMainDlg::ImportCameraFile(const QString& path)
     return ImportCode::kOk;
 }
 
-void CQNCMainDlg::AddImportedRow(const std::vector<std::string>& fields)
+void MainWindow::AddImportedRow(const std::vector<std::string>& fields)
 {
     const CameraRow row = RowFromImportedFields(fields);
     // The file's bytes are kept as they are: a password in Latin-1 reaches
     // the camera in Latin-1, as the command-line tool sends it.
     const int index = m_listCamera->AppendRowBytes(row.host, row.portText, row.account);
     m_listCamera->SetRowPasswordBytes(index, row.password);
-    OnCameraImported(index, fields);
 }
 
-void CQNCMainDlg::ReportImportResult(int code)
+void MainWindow::ReportImportResult(int code)
 {
     switch (code) {
     case ImportCode::kOk:
@@ -211,8 +203,8 @@ void CQNCMainDlg::ReportImportResult(int code)
         return;
     }
     default:
-        // Code 3 and a tool's own codes.
-        ReportImportError(code);
+        // Code 3: the file as a whole cannot be used.
+        ShowErrorMessage(Ids::kCameraFileUnreadable, DisplayCode::kCameraFileUnreadable);
         return;
     }
 }

@@ -1,6 +1,6 @@
 // The log file of the main window: the automatic write at the end of a run,
 // the Save command and the questions about unwritten log text.
-#include "gui/main/MainDlg.h"
+#include "gui/main/MainWindow.h"
 
 #include "core/list/CameraInput.h"
 #include "core/log/LogFile.h"
@@ -26,19 +26,19 @@ void ShowWarning(QWidget* owner, int messageId)
 
 }  // namespace
 
-bool CQNCMainDlg::AskQuestion(int messageId, QWidget* owner)
+bool MainWindow::AskQuestion(int messageId, QWidget* owner)
 {
     return AskWarningQuestion(owner, Tr(Ids::kAppTitle), Tr(messageId), QStringLiteral("questionMessageBox"));
 }
 
-void CQNCMainDlg::ShowErrorMessage(int messageId, int displayCode)
+void MainWindow::ShowErrorMessage(int messageId, int displayCode)
 {
     const DisabledWindowGuard logDisabled(m_logWindow);
     ShowWarningBox(this, Tr(Ids::kAppTitle), FromBytes(FormatErrorMessage(UiStrings(), messageId, displayCode)),
                    QStringLiteral("errorMessageBox"));
 }
 
-void CQNCMainDlg::SaveLogFile()
+void MainWindow::SaveLogFile()
 {
     std::string path;
     {
@@ -53,7 +53,7 @@ void CQNCMainDlg::SaveLogFile()
     m_logSaved.store(false);
 }
 
-void CQNCMainDlg::ReportAutoSaveFailure()
+void MainWindow::ReportAutoSaveFailure()
 {
     setEnabled(false);
     ShowWarning(m_logWindow ? static_cast<QWidget*>(m_logWindow) : this, Ids::kAutoSaveLogFailed);
@@ -65,7 +65,7 @@ void CQNCMainDlg::ReportAutoSaveFailure()
         m_logWindow->RestoreAndRaise();
 }
 
-void CQNCMainDlg::SaveLogAs()
+void MainWindow::SaveLogAs()
 {
     setEnabled(false);
     std::string remembered;

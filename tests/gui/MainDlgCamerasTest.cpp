@@ -6,6 +6,8 @@
 #include "core/res/StringIds.h"
 #include "gui/common/DialogUnits.h"
 #include "gui/common/UiStrings.h"
+#include "gui/log/LogListView.h"
+#include "gui/log/LogWindow.h"
 #include "tests/support/Sandbox.h"
 
 #include <QAction>
@@ -48,7 +50,7 @@ private slots:
     void commandsAreNotEnteredTwiceWhileTheirBoxIsOpen();
     void exitAsksOnlyWhileLogTextIsUnwritten();
     void aboutItemOpensTheAboutBox();
-    void refusedRunStartFillsTheEntriesAndChangesNothingElse();
+    void runWhoseWorkerCannotStartFillsTheEntriesAndGivesEverythingBack();
 };
 
 void MainDlgCamerasTest::opensWithTheStartTextsAndEveryCommandInItsStartState()
@@ -534,22 +536,12 @@ void MainDlgCamerasTest::importReadsTheFileFormatsEdgeCases()
     QCOMPARE(Counter(*window), QStringLiteral("4 / 64"));
 }
 
-namespace {
-
 // The file dialog offers only existing files; the file can still be gone, or
 // be no file at all, by the time it is opened.
-class ImportingMainWindow : public MainWindow
-{
-public:
-    using CQNCMainDlg::ImportCameraFile;
-};
-
-}  // namespace
-
 void MainDlgCamerasTest::importOfMissingFileReports147()
 {
     Sandbox sandbox;
-    ImportingMainWindow window;
+    MainWindow window;
     window.show();
     ModalAnswerer answerer;
     const auto missing = answerer.AnswerMessageBox(QMessageBox::Ok);
@@ -661,25 +653,16 @@ void MainDlgCamerasTest::aboutItemOpensTheAboutBox()
     QCOMPARE(aboutBox->className, QStringLiteral("AboutDialog"));
 }
 
-namespace {
-
-// A tool that refuses every run and notes the rows it was asked to prepare.
-class RefusingMainWindow : public MainWindow
+// A run whose worker thread cannot be started: the entries were filled from
+// the list, then everything is given back as after a run, with nothing logged.
+void MainDlgCamerasTest::runWhoseWorkerCannotStartFillsTheEntriesAndGivesEverythingBack()
 {
-public:
-    int CanStartRun() override { return 0; }
-    void PrepareCamera(int row) override { prepared.push_back(row); }
-    void StartRun() override { ++started; }
-
-    std::vector<int> prepared;
-    int started = 0;
-};
-
-}  // namespace
-
-void MainDlgCamerasTest::refusedRunStartFillsTheEntriesAndChangesNothingElse()
-{
-    RefusingMainWindow window;
+    MainWindow window;
+    int starts = 0;
+    window.SetWorkerStartForTesting([&starts](RunHost&) {
+        ++starts;
+        return false;
+    });
     window.show();
     AddCamera(window, QStringLiteral("cam-a"), QStringLiteral("8080"), QStringLiteral("admin"), QStringLiteral("pw-a"));
     AddCamera(window, QStringLiteral("cam-b"), QStringLiteral("65535"), QStringLiteral("op"), QStringLiteral("pw-b"));
@@ -687,8 +670,7 @@ void MainDlgCamerasTest::refusedRunStartFillsTheEntriesAndChangesNothingElse()
     QTest::mouseClick(Button(window, "mountButton"), Qt::LeftButton);
 
     QCOMPARE(answerer.Seen().size(), 0);
-    QCOMPARE(window.prepared, (std::vector<int>{0, 1}));
-    QCOMPARE(window.started, 0);
+    QCOMPARE(starts, 1);
     QCOMPARE(window.GetCameraCount(), 2);
     QCOMPARE(window.GetRunOperation(), 1);
     const CameraEntry* entries = window.GetEntries();
@@ -702,7 +684,14 @@ void MainDlgCamerasTest::refusedRunStartFillsTheEntriesAndChangesNothingElse()
     QVERIFY(!window.IsBusy());
     QVERIFY(window.IsLogSaved());
     QVERIFY(!window.IsKeepAwakeTimerRunning());
-    QCOMPARE(window.CurrentLogWindow(), nullptr);
+    // The log window opened for the run stays, empty and with its commands
+    // as after a run.
+    LogWindow* logWindow = window.CurrentLogWindow();
+    QVERIFY(logWindow);
+    QCOMPARE(logWindow->List().GetItemCount(), 0);
+    QVERIFY(logWindow->Log().Pending().Empty());
+    QVERIFY(!Button(*logWindow, "stopButton")->isEnabled());
+    QVERIFY(Button(*logWindow, "closeButton")->isEnabled());
     for (const char* name :
          {"acquireButton", "mountButton", "unmountButton", "exitButton", "addCameraButton", "importCameraFileButton"})
         QVERIFY2(Button(window, name)->isEnabled(), name);
