@@ -1,4 +1,4 @@
-#include "gui/common/GeometryExport.h"
+#include "gui/app/TestGeometryExport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -167,7 +167,7 @@ QString DescribeWindowsAsJson()
     return QString::fromUtf8(QJsonDocument(picture).toJson(QJsonDocument::Compact));
 }
 
-void StartGeometryExportFromEnvironment()
+void StartGeometryExportForTesting()
 {
     const QString path = qEnvironmentVariable("FENROW_TEST_GEOMETRY_FILE");
     if (path.isEmpty())
