@@ -365,7 +365,7 @@ void MainWindow::SetLogPath(const QString& path)
     m_logPath = ToBytes(path);
 }
 
-void MainWindow::SetKeepAwake(std::unique_ptr<KeepAwake> keepAwake)
+void MainWindow::SetKeepAwakeForTesting(std::unique_ptr<KeepAwake> keepAwake)
 {
     m_keepAwake = std::move(keepAwake);
 }

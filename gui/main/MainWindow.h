@@ -94,12 +94,9 @@ public:
     LogWindow* CurrentLogWindow() const { return m_logWindow; }
     QAction* AboutAction() const { return m_aboutAction; }
     QString LogPath() const;
-    // The start-up folder's log file is the default; tests and start-up may
-    // point it elsewhere before the first run.
+    // The start-up folder's log file is the default; the Save command points
+    // it elsewhere, and so may tests before the first run.
     void SetLogPath(const QString& path);
-    // The keep-awake service poked during a run; the system's by default.
-    void SetKeepAwake(std::unique_ptr<KeepAwake> keepAwake);
-    void SetKeepAwakePeriod(int milliseconds) { m_keepAwakePeriodMs = milliseconds; }
     bool IsKeepAwakeTimerRunning() const { return m_timerId != 0; }
 
     // Runs the one-time initialisation (caption, log path, columns, start
@@ -111,9 +108,15 @@ public:
     void accept() override;
     void reject() override;
 
-    // Test seam, never used by the program: stands in for the start of the
-    // run's worker thread, so that a test can have it fail as it does when no
-    // thread can be started. Empty restores the real start.
+    // Test seams, never used by the program.
+    //
+    // The keep-awake service poked during a run, in place of the system's,
+    // and how often it is poked.
+    void SetKeepAwakeForTesting(std::unique_ptr<KeepAwake> keepAwake);
+    void SetKeepAwakePeriodForTesting(int milliseconds) { m_keepAwakePeriodMs = milliseconds; }
+    // Stands in for the start of the run's worker thread, so that a test can
+    // have it fail as it does when no thread can be started. Empty restores
+    // the real start.
     using WorkerStart = std::function<bool(RunHost& host)>;
     void SetWorkerStartForTesting(WorkerStart start) { m_workerStartForTesting = std::move(start); }
 

@@ -155,9 +155,9 @@ QStringList StartupTest::RunStartUp(const std::function<void(QDialog*)>& answerA
     });
     MainWindowCloser closer;
     Application app;
-    app.SetSatelliteDirectory(SatelliteFolder());
+    app.SetSatelliteDirectoryForTesting(SatelliteFolder());
     int created = 0;
-    app.SetMainWindowFactory([&created] {
+    app.SetMainWindowFactoryForTesting([&created] {
         ++created;
         return std::make_unique<QDialog>();
     });
@@ -405,7 +405,7 @@ void StartupTest::completeSatelliteReplacesTextsAndIcon()
                       SatelliteText(QStringLiteral("Satellite Title"), RedPngBase64())));
     {
         Application app;
-        app.SetSatelliteDirectory(SatelliteFolder());
+        app.SetSatelliteDirectoryForTesting(SatelliteFolder());
         app.ApplyInterfaceLanguage(fp::kLangJapanese);
         QVERIFY(app.UsesSatellite());
         QCOMPARE(app.InterfaceLanguage(), fp::kLangJapanese);
@@ -452,7 +452,7 @@ void StartupTest::unusableSatelliteFallsBackToOwnResources()
         QVERIFY(WriteFile(SatelliteFolder() + QLatin1Char('/') + fileName, content));
 
     Application app;
-    app.SetSatelliteDirectory(SatelliteFolder());
+    app.SetSatelliteDirectoryForTesting(SatelliteFolder());
     app.ApplyInterfaceLanguage(fp::kLangEnglish);
     QVERIFY(!app.UsesSatellite());
     QCOMPARE(Tr(Ids::kAppTitle), QStringLiteral("Tesmara Fenrowtool"));
@@ -529,7 +529,7 @@ void StartupTest::startUpRunsTheMemoryCardMainWindow()
     ModalAnswerer answerer;
     MainWindowCloser closer;
     Application app;
-    app.SetSatelliteDirectory(SatelliteFolder());
+    app.SetSatelliteDirectoryForTesting(SatelliteFolder());
     QVERIFY(!app.InitInstance());
     QCOMPARE(closer.m_seen, QStringList({QLatin1String(kMainWindowObjectName)}));
     QCOMPARE(closer.m_className, QStringLiteral("MainWindow"));

@@ -167,8 +167,8 @@ void MainWindowRunTest::OpenWithFleet(std::vector<camsim::CameraConfig> fleet)
     QVERIFY2(opened.window, error.c_str());
     m_simulator = std::move(opened.simulator);
     m_window = std::move(opened.window);
-    m_window->SetKeepAwake(std::make_unique<FakeKeepAwake>(m_pokes));
-    m_window->SetKeepAwakePeriod(20);
+    m_window->SetKeepAwakeForTesting(std::make_unique<FakeKeepAwake>(m_pokes));
+    m_window->SetKeepAwakePeriodForTesting(20);
     QCOMPARE(m_answerer->Seen().size(), 0);
     QCOMPARE(CameraList(*m_window)->GetItemCount(), static_cast<int>(m_simulator->Cameras().size()));
     m_answerer->Clear();
