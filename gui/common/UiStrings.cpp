@@ -15,7 +15,7 @@ const StringTable* g_uiStrings = nullptr;
 const StringTable& UiStrings()
 {
     if (!g_uiStrings)
-        g_uiStrings = &StringTable::ForLanguage(SystemUiLanguage());
+        g_uiStrings = &StringTable::ForLanguage(UiLanguageFromSystemLocale());
     return *g_uiStrings;
 }
 
@@ -24,7 +24,7 @@ void SetUiStrings(const StringTable& table)
     g_uiStrings = &table;
 }
 
-int SystemUiLanguage()
+int UiLanguageFromSystemLocale()
 {
     const QStringList languages = QLocale::system().uiLanguages();
     for (const QString& name : languages) {
