@@ -1,5 +1,7 @@
 #include "gui/app/TestGeometryExport.h"
 
+#include "gui/common/WindowThread.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGroupBox>
@@ -155,6 +157,7 @@ QJsonObject DescribeWindow(const QWidget& window)
 
 QString DescribeWindowsAsJson()
 {
+    Q_ASSERT(IsWindowThread());
     QJsonArray windows;
     for (const QWidget* window : QApplication::topLevelWidgets()) {
         if (window->isVisible() && window->isWindow() && window->windowType() != Qt::ToolTip &&
@@ -169,6 +172,7 @@ QString DescribeWindowsAsJson()
 
 void StartGeometryExportForTesting()
 {
+    Q_ASSERT(IsWindowThread());
     const QString path = qEnvironmentVariable("FENROW_TEST_GEOMETRY_FILE");
     if (path.isEmpty())
         return;

@@ -2,6 +2,7 @@
 
 #include "core/platform/Platform.h"
 #include "core/res/StringTable.h"
+#include "gui/common/WindowThread.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -14,6 +15,7 @@ const StringTable* g_uiStrings = nullptr;
 
 const StringTable& UiStrings()
 {
+    Q_ASSERT(IsWindowThread());
     if (!g_uiStrings)
         g_uiStrings = &StringTable::ForLanguage(UiLanguageFromSystemLocale());
     return *g_uiStrings;
@@ -21,6 +23,7 @@ const StringTable& UiStrings()
 
 void SetUiStrings(const StringTable& table)
 {
+    Q_ASSERT(IsWindowThread());
     g_uiStrings = &table;
 }
 

@@ -13,6 +13,7 @@
 #include "gui/common/ProgramIcon.h"
 #include "gui/common/TextFit.h"
 #include "gui/common/UiStrings.h"
+#include "gui/common/WindowThread.h"
 #include "gui/main/CameraListView.h"
 #include "gui/main/MainWindowName.h"
 #include "gui/platform/KeepAwake.h"
@@ -115,6 +116,7 @@ MainWindow::~MainWindow()
 
 void MainWindow::WaitForRunToEnd()
 {
+    Q_ASSERT(IsWindowThread());
     // A worker still inside its run may be waiting for this thread: let it end
     // before anything it reads goes away.
     if (!m_runThreadActive.load())
@@ -262,6 +264,7 @@ void MainWindow::FitTexts(const DialogUnits& du)
 
 void MainWindow::EnsureInitialised()
 {
+    Q_ASSERT(IsWindowThread());
     if (m_initialised)
         return;
     m_initialised = true;
@@ -306,6 +309,18 @@ void MainWindow::OnAbout()
 void MainWindow::GetResultMessage(int code, std::string& text) const
 {
     m_cardMessages.GetResultMessage(code, text);
+}
+
+const IResultMessageSource& MainWindow::ResultMessages() const
+{
+    Q_ASSERT(IsWindowThread());
+    return *this;
+}
+
+void MainWindow::SetMainWindowEnabled(bool enabled)
+{
+    Q_ASSERT(IsWindowThread());
+    setEnabled(enabled);
 }
 
 void MainWindow::InitCameraList()
@@ -361,12 +376,14 @@ QString MainWindow::LogPath() const
 
 void MainWindow::SetLogPath(const QString& path)
 {
+    Q_ASSERT(IsWindowThread());
     std::lock_guard lock(m_logPathMutex);
     m_logPath = ToBytes(path);
 }
 
 void MainWindow::SetKeepAwakeForTesting(std::unique_ptr<KeepAwake> keepAwake)
 {
+    Q_ASSERT(IsWindowThread());
     m_keepAwake = std::move(keepAwake);
 }
 
@@ -391,6 +408,7 @@ void MainWindow::accept()
 
 void MainWindow::reject()
 {
+    Q_ASSERT(IsWindowThread());
     // OnCancel: Exit, the window's close button and the menu's Close.
     if (g_closing)
         return;

@@ -75,8 +75,8 @@ public:
     void SetLogSaved(bool saved) override { m_logSaved.store(saved); }
     void SaveLogAs() override;
     void OnLogWindowDestroyed() override;
-    void SetMainWindowEnabled(bool enabled) override { setEnabled(enabled); }
-    const IResultMessageSource& ResultMessages() const override { return *this; }
+    void SetMainWindowEnabled(bool enabled) override;
+    const IResultMessageSource& ResultMessages() const override;
 
     // A message of the string table followed by its display code,
     // "%s (%03d)", in a warning box owned by this window.

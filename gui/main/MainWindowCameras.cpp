@@ -9,6 +9,7 @@
 #include "gui/common/BusyFlag.h"
 #include "gui/common/DisabledWindowGuard.h"
 #include "gui/common/UiStrings.h"
+#include "gui/common/WindowThread.h"
 #include "gui/main/CameraListView.h"
 #include "gui/main/FileFilter.h"
 
@@ -151,6 +152,7 @@ void MainWindow::OnAddFromFile()
 
 int MainWindow::ImportCameraFile(const QString& path)
 {
+    Q_ASSERT(IsWindowThread());
     std::string bytes;
     const CameraFileOpen opened = OpenCameraFile(ToBytes(path), bytes);
     if (opened != CameraFileOpen::Ok) {

@@ -28,11 +28,13 @@ void ShowWarning(QWidget* owner, int messageId)
 
 bool MainWindow::AskQuestion(int messageId, QWidget* owner)
 {
+    Q_ASSERT(IsWindowThread());
     return AskWarningQuestion(owner, Tr(Ids::kAppTitle), Tr(messageId), QStringLiteral("questionMessageBox"));
 }
 
 void MainWindow::ShowErrorMessage(int messageId, int displayCode)
 {
+    Q_ASSERT(IsWindowThread());
     const DisabledWindowGuard logDisabled(m_logWindow);
     ShowWarningBox(this, Tr(Ids::kAppTitle), FromBytes(FormatErrorMessage(UiStrings(), messageId, displayCode)),
                    QStringLiteral("errorMessageBox"));
@@ -55,6 +57,7 @@ void MainWindow::SaveLogFile()
 
 void MainWindow::ReportAutoSaveFailure()
 {
+    Q_ASSERT(IsWindowThread());
     setEnabled(false);
     ShowWarning(m_logWindow ? static_cast<QWidget*>(m_logWindow) : this, Ids::kAutoSaveLogFailed);
     if (m_logWindow)
@@ -67,6 +70,7 @@ void MainWindow::ReportAutoSaveFailure()
 
 void MainWindow::SaveLogAs()
 {
+    Q_ASSERT(IsWindowThread());
     setEnabled(false);
     std::string remembered;
     {

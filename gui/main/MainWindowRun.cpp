@@ -56,6 +56,7 @@ void MainWindow::OnMount()
 
 void MainWindow::BeginRun()
 {
+    Q_ASSERT(IsWindowThread());
     if (m_busy.exchange(true))
         return;
 
@@ -116,6 +117,7 @@ void MainWindow::BeginRun()
 
 void MainWindow::RunNotStarted()
 {
+    Q_ASSERT(IsWindowThread());
     // No worker runs, so nothing was logged: the log is as saved as before.
     m_busy.store(false);
     m_logSaved.store(m_logWindow == nullptr || m_logWindow->Log().Pending().Empty());
@@ -142,6 +144,7 @@ void MainWindow::FinishRun()
 
 void MainWindow::FinishRunOnWindowThread()
 {
+    Q_ASSERT(IsWindowThread());
     for (QPushButton* button : {m_acquireButton, m_mountButton, m_unmountButton})
         button->setEnabled(true);
     QPushButton* focus = m_runOperation == Operation::kUnmount ? m_unmountButton
@@ -164,6 +167,7 @@ void MainWindow::FinishRunOnWindowThread()
 
 void MainWindow::CreateLogWindow()
 {
+    Q_ASSERT(IsWindowThread());
     m_logWindow = new LogWindow(*this, GetInstanceSuffix());
     PlaceLogWindow(*m_logWindow);
     m_logWindow->show();
@@ -173,6 +177,7 @@ void MainWindow::CreateLogWindow()
 
 void MainWindow::PlaceLogWindow(QWidget& logWindow) const
 {
+    Q_ASSERT(IsWindowThread());
     const QScreen* screen = this->screen();
     if (!screen)
         return;
@@ -184,6 +189,7 @@ void MainWindow::PlaceLogWindow(QWidget& logWindow) const
 
 void MainWindow::OnLogWindowDestroyed()
 {
+    Q_ASSERT(IsWindowThread());
     m_logWindow = nullptr;
 }
 
