@@ -30,10 +30,10 @@ class QMenu;
 class QPushButton;
 
 // The main window: the camera list with its input fields, the import of a
-// camera specification file, the three card operations and Exit. It prepares
-// and guards a run, starts it on a worker, opens the log window and gives the
-// commands back when the run has ended. The About box is in the window's menu
-// and on F1, greyed while a run is in progress.
+// camera file, the three card operations and Exit. It prepares and guards a
+// run, starts it on a worker, opens the log window and gives the commands
+// back when the run has ended. The About box is in the window's menu and on
+// F1, greyed while a run is in progress.
 //
 // Threads: everything runs on the window thread except the RunHost calls,
 // which the run's worker makes. FinishRun hands every change of a window to
