@@ -76,7 +76,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return CliExit::kOk;
     }
 
-    const int language = options.languageId != 0 ? options.languageId : fenrow::platform::UserUiLanguage();
+    const int language = options.languageId != 0 ? options.languageId : fenrow::platform::UiLanguageFromEnvironment();
     const StringTable& strings = StringTable::ForLanguage(language);
 
     CameraSet cameras;

@@ -13,7 +13,7 @@ std::string ToSystemCodePage(std::string_view utf8)
     return std::string(utf8);
 }
 
-int UserUiLanguage()
+int UiLanguageFromEnvironment()
 {
     // LANGUAGE is a colon-separated list of preferences; the first carried
     // language wins. It is ignored for the "C" locale, as gettext does.

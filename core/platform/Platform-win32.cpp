@@ -22,7 +22,7 @@ std::string ToSystemCodePage(std::string_view utf8)
     return text;
 }
 
-int UserUiLanguage()
+int UiLanguageFromEnvironment()
 {
     // The seven carried languages by their primary language; any sublanguage
     // (Swiss German, Canadian French, ...) takes the carried table.

@@ -34,9 +34,11 @@ inline constexpr int kSupportedLanguages[] = {
 int LanguageFromLocaleName(const std::string& localeName);
 
 // The user's interface language from the environment (LANGUAGE, LC_ALL,
-// LC_MESSAGES, LANG, in that order of precedence), reduced to the seven
-// languages; English when none of them is asked for.
-int UserUiLanguage();
+// LC_MESSAGES, LANG, in that order of precedence; on Windows the user's
+// interface language setting), reduced to the seven languages; English when
+// none of them is asked for. The command-line tool's; the desktop application
+// asks Qt instead (UiLanguageFromSystemLocale).
+int UiLanguageFromEnvironment();
 
 // Our own texts (the string tables) are UTF-8; the log file carries them in
 // the system's code page, which its readers expect. On Linux that is UTF-8

@@ -59,7 +59,7 @@ Application* Application::Current()
 
 bool Application::InitInstance()
 {
-    ApplyInterfaceLanguage(SystemUiLanguage());
+    ApplyInterfaceLanguage(UiLanguageFromSystemLocale());
 
     if (!ClaimInstanceSlot())
         return false;

@@ -47,13 +47,15 @@ public:
     // The listener of the first copy; null in the other copies.
     FirstCopyListener* FirstCopy() const { return m_firstCopy.get(); }
 
-    // The main window start-up runs; the memory-card main window unless
-    // replaced (tests run start-up against windows of their own).
+    // Test seams, never used by the program.
+    //
+    // The main window start-up runs, in place of the memory-card main window
+    // (tests run start-up against windows of their own).
     using MainWindowFactory = std::function<std::unique_ptr<QDialog>()>;
-    void SetMainWindowFactory(MainWindowFactory factory) { m_mainWindowFactory = std::move(factory); }
-    // Where the satellite file is looked for; the executable's folder unless
-    // replaced.
-    void SetSatelliteDirectory(const QString& directory) { m_satelliteDirectory = directory; }
+    void SetMainWindowFactoryForTesting(MainWindowFactory factory) { m_mainWindowFactory = std::move(factory); }
+    // Where the satellite file is looked for, in place of the executable's
+    // folder.
+    void SetSatelliteDirectoryForTesting(const QString& directory) { m_satelliteDirectory = directory; }
 
     // 1 to 10 once a slot is claimed; 0 before.
     int m_instance = 0;

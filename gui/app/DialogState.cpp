@@ -1,9 +1,12 @@
 #include "gui/app/DialogState.h"
 
+#include "gui/common/WindowThread.h"
+
 #include <QSettings>
 
 void KeepDialogStateUnstored()
 {
+    Q_ASSERT(IsWindowThread());
 #ifndef _WIN32
     // The file dialogs write through the native user-scope settings, which
     // on Linux nothing else here uses (the stored version is an INI file of

@@ -7,35 +7,38 @@
 
 namespace {
 
-constexpr char kValueName[] = "Version";
 // The registry's value buffer held 256 bytes including the terminating NUL.
 constexpr qsizetype kMaxVersionBytes = 255;
 
 #ifdef _WIN32
 std::unique_ptr<QSettings> OpenSettings()
 {
-    return std::make_unique<QSettings>(
-        QStringLiteral("HKEY_CURRENT_USER\\Software\\Tesmara\\Oculane\\DUVozodazEvar\\Fenrowtool\\Parameter"),
-        QSettings::NativeFormat);
+    return std::make_unique<QSettings>(QStringLiteral("HKEY_CURRENT_USER\\") + QLatin1String(kSettingsKeyPath),
+                                       QSettings::NativeFormat);
 }
 #else
 std::unique_ptr<QSettings> OpenSettings()
 {
     auto settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tesmara"),
                                                 QStringLiteral("Fenrowtool"));
-    settings->beginGroup(QStringLiteral("Software/Tesmara/Oculane/DUVozodazEvar/Fenrowtool/Parameter"));
+    settings->beginGroup(SettingsIniGroup());
     return settings;
 }
 #endif
 
 }  // namespace
 
+QString SettingsIniGroup()
+{
+    return QString::fromLatin1(kSettingsKeyPath).replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
 QString ReadStoredVersion()
 {
     const std::unique_ptr<QSettings> settings = OpenSettings();
     if (settings->status() != QSettings::NoError)
         return {};
-    const QVariant value = settings->value(QLatin1String(kValueName));
+    const QVariant value = settings->value(QLatin1String(kStoredVersionValue));
     if (value.typeId() != QMetaType::QString)
         return {};
     QString text = value.toString();
@@ -50,7 +53,7 @@ QString ReadStoredVersion()
 bool WriteStoredVersion(const QString& version)
 {
     const std::unique_ptr<QSettings> settings = OpenSettings();
-    settings->setValue(QLatin1String(kValueName), version);
+    settings->setValue(QLatin1String(kStoredVersionValue), version);
     settings->sync();
     return settings->status() == QSettings::NoError;
 }

@@ -1,7 +1,7 @@
 #include "core/platform/Process.h"
 #include "gui/app/Application.h"
 #include "gui/app/DialogState.h"
-#include "gui/common/GeometryExport.h"
+#include "gui/app/TestGeometryExport.h"
 
 #include <QApplication>
 
@@ -14,7 +14,7 @@ int main(int argc, char* argv[])
     application.setApplicationName(QStringLiteral("Fenrowtool"));
     application.setOrganizationName(QStringLiteral("Tesmara"));
     KeepDialogStateUnstored();
-    StartGeometryExportFromEnvironment();
+    StartGeometryExportForTesting();
 
     Application app;
     app.InitInstance();

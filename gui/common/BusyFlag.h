@@ -1,5 +1,9 @@
 #pragma once
 
+#include "gui/common/WindowThread.h"
+
+#include <QtGlobal>
+
 // Keeps a command that opens a modal dialog or message box from being entered
 // a second time while that box is open. Window thread only.
 class BusyGuard
@@ -7,6 +11,7 @@ class BusyGuard
 public:
     explicit BusyGuard(bool& flag) : m_flag(flag), m_entered(!flag)
     {
+        Q_ASSERT(IsWindowThread());
         if (m_entered)
             m_flag = true;
     }

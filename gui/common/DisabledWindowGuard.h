@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/common/WindowThread.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -12,6 +14,7 @@ class DisabledWindowGuard
 public:
     explicit DisabledWindowGuard(QWidget* window) : m_window(window)
     {
+        Q_ASSERT(IsWindowThread());
         if (m_window)
             m_window->setEnabled(false);
     }

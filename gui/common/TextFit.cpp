@@ -1,5 +1,7 @@
 #include "gui/common/TextFit.h"
 
+#include "gui/common/WindowThread.h"
+
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -23,6 +25,7 @@ QString DrawnCaption(QString text)
 
 int MissingTextWidth(const QWidget& control)
 {
+    Q_ASSERT(IsWindowThread());
     const QFontMetrics metrics = control.fontMetrics();
     if (const auto* button = qobject_cast<const QPushButton*>(&control)) {
         QStyleOptionButton option;
@@ -66,6 +69,7 @@ void GrowLabelToLineHeight(QWidget& control)
 
 void GrowLeftToFit(QWidget& control, int leftLimit)
 {
+    Q_ASSERT(IsWindowThread());
     GrowLabelToLineHeight(control);
     const int missing = MissingTextWidth(control);
     if (missing == 0)
@@ -77,6 +81,7 @@ void GrowLeftToFit(QWidget& control, int leftLimit)
 
 void GrowRightToFit(QWidget& control, int rightLimit)
 {
+    Q_ASSERT(IsWindowThread());
     GrowLabelToLineHeight(control);
     const int missing = MissingTextWidth(control);
     if (missing == 0)
@@ -88,6 +93,7 @@ void GrowRightToFit(QWidget& control, int rightLimit)
 
 void FitRowToTheRight(const std::vector<QWidget*>& row, int leftLimit)
 {
+    Q_ASSERT(IsWindowThread());
     if (row.empty())
         return;
     // Walk from the right: each control ends where the gap to the one on its

@@ -2,6 +2,7 @@
 
 #include "core/platform/Platform.h"
 #include "core/res/StringTable.h"
+#include "gui/common/WindowThread.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -14,17 +15,19 @@ const StringTable* g_uiStrings = nullptr;
 
 const StringTable& UiStrings()
 {
+    Q_ASSERT(IsWindowThread());
     if (!g_uiStrings)
-        g_uiStrings = &StringTable::ForLanguage(SystemUiLanguage());
+        g_uiStrings = &StringTable::ForLanguage(UiLanguageFromSystemLocale());
     return *g_uiStrings;
 }
 
 void SetUiStrings(const StringTable& table)
 {
+    Q_ASSERT(IsWindowThread());
     g_uiStrings = &table;
 }
 
-int SystemUiLanguage()
+int UiLanguageFromSystemLocale()
 {
     const QStringList languages = QLocale::system().uiLanguages();
     for (const QString& name : languages) {

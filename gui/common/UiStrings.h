@@ -14,7 +14,7 @@ void SetUiStrings(const StringTable& table);
 
 // The user's interface language from Qt's view of the system locale, reduced
 // to the seven carried languages; English when none of them is asked for.
-int SystemUiLanguage();
+int UiLanguageFromSystemLocale();
 
 // Texts of the string table as QString (the tables are UTF-8).
 QString Tr(int id);

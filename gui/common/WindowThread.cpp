@@ -1,8 +1,15 @@
 #include "gui/common/WindowThread.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
 #include <QThread>
+
+bool IsWindowThread()
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application == nullptr || QThread::currentThread() == application->thread();
+}
 
 void RunOnWindowThread(QObject* window, const std::function<void()>& task)
 {

@@ -73,6 +73,7 @@ LogWindow::LogWindow(LogWindowOwner& owner, const QString& instanceSuffix, const
 
 LogWindow::~LogWindow()
 {
+    Q_ASSERT(IsWindowThread());
     if (!m_ownerNotified) {
         m_ownerNotified = true;
         m_owner.OnLogWindowDestroyed();
@@ -267,11 +268,13 @@ void LogWindow::OnSave()
 
 void LogWindow::accept()
 {
+    Q_ASSERT(IsWindowThread());
     // Enter never closes the log window.
 }
 
 void LogWindow::reject()
 {
+    Q_ASSERT(IsWindowThread());
     // While a run is in progress the window stays: its worker still writes
     // into the list and the pending text.
     if (m_closing || m_runInProgress)

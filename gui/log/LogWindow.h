@@ -52,7 +52,8 @@ class LogWindow : public QDialog, public LogView
 public:
     // instanceSuffix follows string 103 in the caption (" (2)" for the
     // second copy, empty for the first). strings: the table of the builders'
-    // texts; the interface language's table when null.
+    // texts; the interface language's table when null, as the program always
+    // leaves it (a test seam: tests pass a table of their own).
     explicit LogWindow(LogWindowOwner& owner, const QString& instanceSuffix = QString(),
                        const StringTable* strings = nullptr);
     ~LogWindow() override;

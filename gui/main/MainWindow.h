@@ -1,44 +1,233 @@
 #pragma once
 
+#include "core/camera/CameraEntry.h"
+#include "core/camera/CardCodes.h"
+#include "core/list/CameraFile.h"
+#include "core/log/OperationLog.h"
 #include "core/run/CardResultMessages.h"
 #include "core/run/OperationRun.h"
-#include "gui/main/MainDlg.h"
+#include "gui/log/LogWindow.h"
 
+#include <QDialog>
+#include <QString>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CameraListView;
+class DialogUnits;
+class KeepAwake;
 class QAction;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
 
-// The memory-card tool's main window: fills the generic window's hooks for
-// the three card operations, starts the run on a worker and offers the About
-// box (in the window's menu and on F1, greyed while a run is in progress).
-class MainWindow : public CQNCMainDlg
+// The main window: the camera list with its input fields, the import of a
+// camera file, the three card operations and Exit. It prepares and guards a
+// run, starts it on a worker, opens the log window and gives the commands
+// back when the run has ended. The About box is in the window's menu and on
+// F1, greyed while a run is in progress.
+//
+// Threads: everything runs on the window thread except the RunHost calls,
+// which the run's worker makes. FinishRun hands every change of a window to
+// the window thread and waits for it, so the worker never touches a widget.
+class MainWindow : public QDialog, public IResultMessageSource, public RunHost, public LogWindowOwner
 {
     Q_OBJECT
 
 public:
+    // The system-menu command of the About item.
+    static constexpr int kCommandAbout = 16;
+    static constexpr int kKeepAwakePeriodMs = 30000;
+
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
     void GetResultMessage(int code, std::string& text) const override;
-    [[nodiscard]] int CanStartRun() override;
-    int GetCameraColumnCount() override;
-    void AddCameraColumns(const std::vector<int>& widths) override;
-    void OnCameraAdded(int row) override;
-    void BrowseFileName(QString& path) override;
-    [[nodiscard]] int CheckImportedRow(const std::vector<std::string>& fields) override;
-    void ReportImportError(int code) override;
-    void OnCameraImported(int row, const std::vector<std::string>& fields) override;
-    void PrepareCamera(int row) override;
-    void StartRun() override;
+    // The log window's first position: beside or below this window, on the
+    // screen (see LogWindowPosition).
+    void PlaceLogWindow(QWidget& logWindow) const;
 
+    // The run command behind the three operation buttons.
+    void BeginRun();
+
+    // RunHost: the worker reads these while a run is in progress.
+    const CameraEntry* GetEntries() const override { return m_entries.data(); }
+    int GetCameraCount() const override { return m_cameraCount; }
+    int GetRunOperation() const override { return m_runOperation; }
+    OperationLog& GetLog() override;
+    // The run's last act; worker thread.
+    void FinishRun() override;
+
+    // The automatic write at the end of a run; worker thread (or any thread
+    // other than the window thread, which it waits for on failure).
+    void SaveLogFile();
+
+    // LogWindowOwner; window thread.
+    bool IsLogSaved() const override { return m_logSaved.load(); }
+    void SetLogSaved(bool saved) override { m_logSaved.store(saved); }
+    void SaveLogAs() override;
+    void OnLogWindowDestroyed() override;
+    void SetMainWindowEnabled(bool enabled) override;
+    const IResultMessageSource& ResultMessages() const override;
+
+    // A message of the string table followed by its display code,
+    // "%s (%03d)", in a warning box owned by this window.
+    void ShowErrorMessage(int messageId, DisplayCode displayCode);
+
+    // The import of the Import command without its file dialog: opens, reads
+    // and checks the file and appends its rows. Returns the import's result
+    // (ImportCode::Ok when the rows were added), which the Import command
+    // reports in a message box, or nothing when the file could not be opened,
+    // which has been reported already.
+    [[nodiscard]] std::optional<ImportCode> ImportCameraFile(const QString& path);
+
+    bool IsBusy() const { return m_busy.load(); }
+    LogWindow* CurrentLogWindow() const { return m_logWindow; }
     QAction* AboutAction() const { return m_aboutAction; }
+    QString LogPath() const;
+    // The start-up folder's log file is the default; the Save command points
+    // it elsewhere, and so may tests before the first run.
+    void SetLogPath(const QString& path);
+    bool IsKeepAwakeTimerRunning() const { return m_timerId != 0; }
 
-protected:
-    void OnInitDialog() override;
+    // Runs the one-time initialisation (caption, log path, columns, start
+    // texts, the About item) if the window has not been shown yet; showing
+    // the window does it too.
+    void EnsureInitialised();
+
+    // Enter does nothing; closing goes through reject() (OnCancel).
+    void accept() override;
+    void reject() override;
+
+    // Test seams, never used by the program.
+    //
+    // The keep-awake service poked during a run, in place of the system's,
+    // and how often it is poked.
+    void SetKeepAwakeForTesting(std::unique_ptr<KeepAwake> keepAwake);
+    void SetKeepAwakePeriodForTesting(int milliseconds) { m_keepAwakePeriodMs = milliseconds; }
+    // Stands in for the start of the run's worker thread, so that a test can
+    // have it fail as it does when no thread can be started. Empty restores
+    // the real start.
+    using WorkerStart = std::function<bool(RunHost& host)>;
+    void SetWorkerStartForTesting(WorkerStart start) { m_workerStartForTesting = std::move(start); }
 
 private:
+    void CreateControls();
+    void PlaceControls();
+    void FitTexts(const DialogUnits& du);
+
+    // Greys or enables Close and the About item of the window's menu.
+    void EnableSystemMenu(bool enabled);
+
+    // Reads the input fields into the members (save) or writes the members
+    // into the fields; true on success.
+    [[nodiscard]] bool UpdateData(bool saveAndValidate);
+
+    void InitCameraList();
+    [[nodiscard]] int ValidateInput();
+    void AddInputRow(int row);
+    void AddImportedRow(const std::vector<std::string>& fields);
+    void WriteCounter();
+    void ApplyDeleteRule();
+    void EnableOperationButtons(bool enabled);
+    void ReportImportResult(ImportCode code);
+
+    void OnAcquireInformation();
+    void OnUnmount();
+    void OnMount();
+    void OnBrowse();
+    void OnAddCamera();
+    void OnAddFromFile();
+    void OnDeleteCamera();
+    void OnSelectAll();
+    void OnCameraListItemChanged();
     void OnAbout();
 
-    CardResultMessages m_cardMessages;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    void CreateLogWindow();
+    // For a run whose worker could not be started: gives the commands back
+    // as the end of a run would, without writing anything.
+    void RunNotStarted();
+    // Steps of FinishRun that change windows; window thread.
+    void FinishRunOnWindowThread();
+    void ReportAutoSaveFailure();
+    // Lets a run in progress end (asking it to stop) while serving the
+    // window thread's events; for the destructor.
+    void WaitForRunToEnd();
+
+    // Yes/No question with No as default and the warning icon; true on Yes.
+    [[nodiscard]] bool AskQuestion(int messageId, QWidget* owner);
+
+    // Fields bound to the input controls (data exchange).
+    QString m_inputHost;
+    QString m_inputPort;
+    QString m_inputAccount;
+    QString m_inputPassword;
+    QString m_backupFile;
+    CameraListView* m_listCamera = nullptr;
+    std::atomic<bool> m_logSaved{false};
+    std::array<CameraEntry, kMaxCameras> m_entries;
+    LogWindow* m_logWindow = nullptr;
+    std::atomic<bool> m_busy{false};
+    int m_cameraCount = 0;
+    std::string m_startDir;
+    int m_runOperation = Operation::kAcquireInformation;
+    std::string m_logPath;
+    int m_timerId = 0;
+
+    mutable std::mutex m_logPathMutex;  // m_logPath: Save command vs. automatic write
+    std::unique_ptr<KeepAwake> m_keepAwake;
+    int m_keepAwakePeriodMs = kKeepAwakePeriodMs;
+    bool m_initialised = false;
+    // Set from BeginRun until FinishRun has made its last call to the window
+    // thread, so the window is never torn down under a waiting worker.
+    std::atomic<bool> m_runThreadActive{false};
+    WorkerStart m_workerStartForTesting;
+
+    QGroupBox* m_cameraGroup = nullptr;
+    QLineEdit* m_hostEdit = nullptr;
+    QLineEdit* m_portEdit = nullptr;
+    QLineEdit* m_accountEdit = nullptr;
+    QLineEdit* m_passwordEdit = nullptr;
+    QPushButton* m_addButton = nullptr;
+    QPushButton* m_importButton = nullptr;
+    QPushButton* m_deleteButton = nullptr;
+    QPushButton* m_unmountButton = nullptr;
+    QPushButton* m_mountButton = nullptr;
+    QPushButton* m_acquireButton = nullptr;
+    QPushButton* m_exitButton = nullptr;
+    QLineEdit* m_backupEdit = nullptr;
+    QPushButton* m_browseButton = nullptr;
+    QPushButton* m_okButton = nullptr;
+    QLabel* m_accountLabel = nullptr;
+    QLabel* m_passwordLabel = nullptr;
+    QLabel* m_backupLabel = nullptr;
+    QLabel* m_hostLabel = nullptr;
+    QFrame* m_divider = nullptr;
+    QLabel* m_counter = nullptr;
+    QLabel* m_portLabel = nullptr;
+    QMenu* m_systemMenu = nullptr;
+    QAction* m_closeAction = nullptr;
     QAction* m_aboutAction = nullptr;
+
+    CardResultMessages m_cardMessages;
     // Declared last so that it is destroyed first, after the window has
     // waited for a run in progress to end.
     RunWorker m_worker;

@@ -1,5 +1,6 @@
 #include "gui/platform/KeepAwake.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
@@ -121,6 +122,7 @@ public:
     // Window thread.
     void Poke() override
     {
+        Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
         QMetaObject::invokeMethod(
             &m_context, [this] { m_inhibition.Take(); }, Qt::QueuedConnection);
     }
@@ -128,6 +130,7 @@ public:
     // Window thread.
     void Release() override
     {
+        Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
         QMetaObject::invokeMethod(
             &m_context, [this] { m_inhibition.Drop(); }, Qt::QueuedConnection);
     }

@@ -1,5 +1,8 @@
 #include "gui/platform/KeepAwake.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <windows.h>
 
 namespace {
@@ -9,7 +12,11 @@ class Win32KeepAwake : public KeepAwake
 public:
     // ES_SYSTEM_REQUIRED alone resets the idle-sleep countdown once and sets
     // no lasting state.
-    void Poke() override { SetThreadExecutionState(ES_SYSTEM_REQUIRED); }
+    void Poke() override
+    {
+        Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
+        SetThreadExecutionState(ES_SYSTEM_REQUIRED);
+    }
 };
 
 }  // namespace

@@ -70,8 +70,8 @@ int RunLanguage(const char* satelliteFolder)
 {
     Application app;
     if (satelliteFolder)
-        app.SetSatelliteDirectory(QString::fromLocal8Bit(satelliteFolder));
-    app.ApplyInterfaceLanguage(SystemUiLanguage());
+        app.SetSatelliteDirectoryForTesting(QString::fromLocal8Bit(satelliteFolder));
+    app.ApplyInterfaceLanguage(UiLanguageFromSystemLocale());
     Print(QStringLiteral("language %1 satellite %2").arg(app.InterfaceLanguage()).arg(app.UsesSatellite() ? 1 : 0));
     Print(QStringLiteral("title ") + Tr(Ids::kAppTitle));
     Print(QStringLiteral("message109 ") + Tr(Ids::kTooManyCopies));

@@ -155,9 +155,9 @@ QStringList StartupTest::RunStartUp(const std::function<void(QDialog*)>& answerA
     });
     MainWindowCloser closer;
     Application app;
-    app.SetSatelliteDirectory(SatelliteFolder());
+    app.SetSatelliteDirectoryForTesting(SatelliteFolder());
     int created = 0;
-    app.SetMainWindowFactory([&created] {
+    app.SetMainWindowFactoryForTesting([&created] {
         ++created;
         return std::make_unique<QDialog>();
     });
@@ -202,6 +202,12 @@ bool WriteFile(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
+// The stored version's key in the INI file, as QSettings names it.
+QString StoredVersionKey()
+{
+    return SettingsIniGroup() + QLatin1Char('/') + QLatin1String(kStoredVersionValue);
+}
+
 QByteArray RedPngBase64()
 {
     QImage image(16, 16, QImage::Format_ARGB32);
@@ -221,13 +227,13 @@ void StartupTest::storedVersionRoundTrip()
     QVERIFY(WriteStoredVersion(QStringLiteral("2.0.0.17")));
     QCOMPARE(ReadStoredVersion(), QStringLiteral("2.0.0.17"));
 
-    // An INI file in the user's configuration folder, at the key path.
+    // An INI file in the user's configuration folder, at the key path. The
+    // path is spelled out once here: earlier versions kept the setting there.
+    QCOMPARE(StoredVersionKey(), QStringLiteral("Software/Tesmara/Oculane/DUVozodazEvar/Fenrowtool/Parameter/Version"));
     const QString path = ConfigFolder() + QStringLiteral("/Tesmara/Fenrowtool.ini");
     QVERIFY2(QFile::exists(path), qPrintable(path));
     QSettings file(path, QSettings::IniFormat);
-    QCOMPARE(
-        file.value(QStringLiteral("Software/Tesmara/Oculane/DUVozodazEvar/Fenrowtool/Parameter/Version")).toString(),
-        QStringLiteral("2.0.0.17"));
+    QCOMPARE(file.value(StoredVersionKey()).toString(), QStringLiteral("2.0.0.17"));
 
     // Texts the comparison has to judge come back unchanged.
     for (const QString& text : {QStringLiteral(" 2 . 0 "), QStringLiteral("2,0"), QString()}) {
@@ -239,7 +245,7 @@ void StartupTest::storedVersionRoundTrip()
 void StartupTest::storedVersionThatIsNotAPlainTextReadsEmpty()
 {
     const QString path = ConfigFolder() + QStringLiteral("/Tesmara/Fenrowtool.ini");
-    const QString key = QStringLiteral("Software/Tesmara/Oculane/DUVozodazEvar/Fenrowtool/Parameter/Version");
+    const QString key = StoredVersionKey();
     {
         QSettings file(path, QSettings::IniFormat);
         file.setValue(key, QString(300, QLatin1Char('2')));
@@ -405,7 +411,7 @@ void StartupTest::completeSatelliteReplacesTextsAndIcon()
                       SatelliteText(QStringLiteral("Satellite Title"), RedPngBase64())));
     {
         Application app;
-        app.SetSatelliteDirectory(SatelliteFolder());
+        app.SetSatelliteDirectoryForTesting(SatelliteFolder());
         app.ApplyInterfaceLanguage(fp::kLangJapanese);
         QVERIFY(app.UsesSatellite());
         QCOMPARE(app.InterfaceLanguage(), fp::kLangJapanese);
@@ -452,7 +458,7 @@ void StartupTest::unusableSatelliteFallsBackToOwnResources()
         QVERIFY(WriteFile(SatelliteFolder() + QLatin1Char('/') + fileName, content));
 
     Application app;
-    app.SetSatelliteDirectory(SatelliteFolder());
+    app.SetSatelliteDirectoryForTesting(SatelliteFolder());
     app.ApplyInterfaceLanguage(fp::kLangEnglish);
     QVERIFY(!app.UsesSatellite());
     QCOMPARE(Tr(Ids::kAppTitle), QStringLiteral("Tesmara Fenrowtool"));
@@ -529,7 +535,7 @@ void StartupTest::startUpRunsTheMemoryCardMainWindow()
     ModalAnswerer answerer;
     MainWindowCloser closer;
     Application app;
-    app.SetSatelliteDirectory(SatelliteFolder());
+    app.SetSatelliteDirectoryForTesting(SatelliteFolder());
     QVERIFY(!app.InitInstance());
     QCOMPARE(closer.m_seen, QStringList({QLatin1String(kMainWindowObjectName)}));
     QCOMPARE(closer.m_className, QStringLiteral("MainWindow"));

@@ -147,7 +147,8 @@ class App:
         os.makedirs(self.home)
         os.makedirs(self.cwd)
         config = os.path.join(self.home, ".config")
-        # A stored version of this major and minor: no agreement at start.
+        # A stored version of this major and minor: no agreement at start. The
+        # key path is kSettingsKeyPath of gui/app/StoredVersion.h.
         os.makedirs(os.path.join(config, "Tesmara"))
         if agreed:
             with open(os.path.join(config, "Tesmara", "Fenrowtool.ini"), "w") as ini:

@@ -1,13 +1,16 @@
 // The small pieces under the main window: file filters, Qt's own
-// translations and the camera list's row data.
+// translations, the camera list's row data and the window-thread check.
 #include "core/platform/Platform.h"
 #include "gui/app/QtTranslations.h"
+#include "gui/common/WindowThread.h"
 #include "gui/main/CameraListView.h"
 #include "gui/main/FileFilter.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QTest>
+
+#include <thread>
 
 class UiHelpersTest : public QObject
 {
@@ -19,6 +22,7 @@ private slots:
     void qtTranslationsFollowTheInterfaceLanguage();
     void listRowsOwnTheirPasswordUntilDeleted();
     void listIsAReportViewThatSortsNothing();
+    void windowThreadIsTheApplicationsThreadOnly();
 };
 
 void UiHelpersTest::tableFiltersBecomeQtFilters_data()
@@ -103,6 +107,15 @@ void UiHelpersTest::listIsAReportViewThatSortsNothing()
     list.SelectRow(1, true);
     list.SelectRow(0, true);
     QCOMPARE(list.GetSelectedRows(), (std::vector<int>{0, 1}));
+}
+
+void UiHelpersTest::windowThreadIsTheApplicationsThreadOnly()
+{
+    QCOMPARE(IsWindowThread(), true);
+    bool onWorker = true;
+    std::thread worker([&onWorker] { onWorker = IsWindowThread(); });
+    worker.join();
+    QCOMPARE(onWorker, false);
 }
 
 QTEST_MAIN(UiHelpersTest)

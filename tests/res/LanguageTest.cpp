@@ -80,13 +80,13 @@ private:
 
 TEST_F(LocaleEnvironment, NothingSetMeansEnglish)
 {
-    EXPECT_EQ(fenrow::platform::UserUiLanguage(), 1033);
+    EXPECT_EQ(fenrow::platform::UiLanguageFromEnvironment(), 1033);
 }
 
 TEST_F(LocaleEnvironment, LangAlone)
 {
     Set("LANG", "de_DE.UTF-8");
-    EXPECT_EQ(fenrow::platform::UserUiLanguage(), 1031);
+    EXPECT_EQ(fenrow::platform::UiLanguageFromEnvironment(), 1031);
 }
 
 TEST_F(LocaleEnvironment, LcAllOverridesLcMessagesAndLang)
@@ -94,47 +94,47 @@ TEST_F(LocaleEnvironment, LcAllOverridesLcMessagesAndLang)
     Set("LANG", "de_DE.UTF-8");
     Set("LC_MESSAGES", "it_IT.UTF-8");
     Set("LC_ALL", "fr_FR.UTF-8");
-    EXPECT_EQ(fenrow::platform::UserUiLanguage(), 1036);
+    EXPECT_EQ(fenrow::platform::UiLanguageFromEnvironment(), 1036);
 }
 
 TEST_F(LocaleEnvironment, LcMessagesOverridesLang)
 {
     Set("LANG", "es_ES.UTF-8");
     Set("LC_MESSAGES", "it_IT.UTF-8");
-    EXPECT_EQ(fenrow::platform::UserUiLanguage(), 1040);
+    EXPECT_EQ(fenrow::platform::UiLanguageFromEnvironment(), 1040);
 }
 
 TEST_F(LocaleEnvironment, EmptyLcAllIsSkipped)
 {
     Set("LC_ALL", "");
     Set("LANG", "es_ES.UTF-8");
-    EXPECT_EQ(fenrow::platform::UserUiLanguage(), 3082);
+    EXPECT_EQ(fenrow::platform::UiLanguageFromEnvironment(), 3082);
 }
 
 TEST_F(LocaleEnvironment, LanguageListTakesTheFirstCarriedEntry)
 {
     Set("LANG", "en_US.UTF-8");
     Set("LANGUAGE", "pt_BR:ja_JP:de");
-    EXPECT_EQ(fenrow::platform::UserUiLanguage(), 1041);
+    EXPECT_EQ(fenrow::platform::UiLanguageFromEnvironment(), 1041);
 }
 
 TEST_F(LocaleEnvironment, LanguageListIsIgnoredForTheCLocale)
 {
     Set("LANG", "C");
     Set("LANGUAGE", "zh_CN");
-    EXPECT_EQ(fenrow::platform::UserUiLanguage(), 1033);
+    EXPECT_EQ(fenrow::platform::UiLanguageFromEnvironment(), 1033);
 }
 
 TEST_F(LocaleEnvironment, UncarriedLanguageMeansEnglish)
 {
     Set("LANG", "pt_BR.UTF-8");
-    EXPECT_EQ(fenrow::platform::UserUiLanguage(), 1033);
+    EXPECT_EQ(fenrow::platform::UiLanguageFromEnvironment(), 1033);
 }
 
 TEST_F(LocaleEnvironment, ChineseFromLang)
 {
     Set("LANG", "zh_CN.UTF-8");
-    EXPECT_EQ(fenrow::platform::UserUiLanguage(), 2052);
+    EXPECT_EQ(fenrow::platform::UiLanguageFromEnvironment(), 2052);
 }
 
 #endif  // _WIN32

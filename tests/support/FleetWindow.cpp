@@ -4,18 +4,6 @@
 
 namespace fenrow::test {
 
-namespace {
-
-// Importing straight from the file skips the file dialog, which the window
-// tests drive on their own.
-class ImportingMainWindow : public MainWindow
-{
-public:
-    using CQNCMainDlg::ImportCameraFile;
-};
-
-}  // namespace
-
 FleetWindow OpenFleetWindow(std::vector<camsim::CameraConfig> fleet, const std::string& folder,
                             const std::string& logFolder, std::string* error)
 {
@@ -32,12 +20,13 @@ FleetWindow OpenFleetWindow(std::vector<camsim::CameraConfig> fleet, const std::
         return {};
     }
 
-    auto window = std::make_unique<ImportingMainWindow>();
+    auto window = std::make_unique<MainWindow>();
     window->show();
     window->activateWindow();
     if (!logFolder.empty())
         window->SetLogPath(FromBytes(logFolder + "/Fenrowtool.log"));
-    if (window->ImportCameraFile(FromBytes(cameraFile)) != 0) {
+    // Straight from the file: the file dialog is left to the window tests.
+    if (window->ImportCameraFile(FromBytes(cameraFile)) != ImportCode::Ok) {
         *error = "the camera file was refused";
         return {};
     }

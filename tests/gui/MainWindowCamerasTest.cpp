@@ -1,11 +1,13 @@
 // The camera list of the main window: the fields and their checks, Add,
 // Delete, select-all, the counter, the import and closing.
-#include "tests/gui/MainDlgTestKit.h"
+#include "tests/gui/MainWindowTestKit.h"
 #include "tests/support/ModalAnswerer.h"
 
 #include "core/res/StringIds.h"
 #include "gui/common/DialogUnits.h"
 #include "gui/common/UiStrings.h"
+#include "gui/log/LogListView.h"
+#include "gui/log/LogWindow.h"
 #include "tests/support/Sandbox.h"
 
 #include <QAction>
@@ -22,7 +24,7 @@ using fenrow::test::ModalAnswerer;
 using namespace gui_test;
 using fenrow::test::Sandbox;
 
-class MainDlgCamerasTest : public QObject
+class MainWindowCamerasTest : public QObject
 {
     Q_OBJECT
 
@@ -48,10 +50,10 @@ private slots:
     void commandsAreNotEnteredTwiceWhileTheirBoxIsOpen();
     void exitAsksOnlyWhileLogTextIsUnwritten();
     void aboutItemOpensTheAboutBox();
-    void refusedRunStartFillsTheEntriesAndChangesNothingElse();
+    void runWhoseWorkerCannotStartFillsTheEntriesAndGivesEverythingBack();
 };
 
-void MainDlgCamerasTest::opensWithTheStartTextsAndEveryCommandInItsStartState()
+void MainWindowCamerasTest::opensWithTheStartTextsAndEveryCommandInItsStartState()
 {
     auto window = OpenMainWindow();
     QCOMPARE(window->windowTitle(), QStringLiteral("Tesmara Fenrowtool"));
@@ -102,7 +104,7 @@ void MainDlgCamerasTest::opensWithTheStartTextsAndEveryCommandInItsStartState()
     QCOMPARE(window->focusWidget()->objectName(), QStringLiteral("hostEdit"));
 }
 
-void MainDlgCamerasTest::fieldsHaveTheirLimits()
+void MainWindowCamerasTest::fieldsHaveTheirLimits()
 {
     auto window = OpenMainWindow();
     QCOMPARE(Edit(*window, "hostEdit")->maxLength(), 63);
@@ -118,7 +120,7 @@ void MainDlgCamerasTest::fieldsHaveTheirLimits()
     QCOMPARE(port->text(), QStringLiteral("80123"));  // digits only, five at most
 }
 
-void MainDlgCamerasTest::addRefusesInvalidInput_data()
+void MainWindowCamerasTest::addRefusesInvalidInput_data()
 {
     QTest::addColumn<QString>("host");
     QTest::addColumn<QString>("port");
@@ -140,7 +142,7 @@ void MainDlgCamerasTest::addRefusesInvalidInput_data()
     // clang-format on
 }
 
-void MainDlgCamerasTest::addRefusesInvalidInput()
+void MainWindowCamerasTest::addRefusesInvalidInput()
 {
     QFETCH(QString, host);
     QFETCH(QString, port);
@@ -168,7 +170,7 @@ void MainDlgCamerasTest::addRefusesInvalidInput()
     QCOMPARE(Edit(*window, "accountEdit")->text(), account);
 }
 
-void MainDlgCamerasTest::addAcceptsValidPorts_data()
+void MainWindowCamerasTest::addAcceptsValidPorts_data()
 {
     QTest::addColumn<QString>("port");
     QTest::newRow("80") << "80";
@@ -177,7 +179,7 @@ void MainDlgCamerasTest::addAcceptsValidPorts_data()
     QTest::newRow("65535") << "65535";
 }
 
-void MainDlgCamerasTest::addAcceptsValidPorts()
+void MainWindowCamerasTest::addAcceptsValidPorts()
 {
     QFETCH(QString, port);
     auto window = OpenMainWindow();
@@ -188,7 +190,7 @@ void MainDlgCamerasTest::addAcceptsValidPorts()
     QCOMPARE(CameraList(*window)->GetItemText(0, 1), port);
 }
 
-void MainDlgCamerasTest::addAppendsRowsKeepsFieldsAndHidesPassword()
+void MainWindowCamerasTest::addAppendsRowsKeepsFieldsAndHidesPassword()
 {
     auto window = OpenMainWindow();
     ModalAnswerer answerer;
@@ -219,7 +221,7 @@ void MainDlgCamerasTest::addAppendsRowsKeepsFieldsAndHidesPassword()
     QVERIFY(!Button(*window, "deleteCameraButton")->isEnabled());
 }
 
-void MainDlgCamerasTest::fullListRefusesAddBeforeCheckingFields()
+void MainWindowCamerasTest::fullListRefusesAddBeforeCheckingFields()
 {
     auto window = OpenMainWindow();
     ModalAnswerer answerer;
@@ -238,7 +240,7 @@ void MainDlgCamerasTest::fullListRefusesAddBeforeCheckingFields()
     QCOMPARE(list->GetItemCount(), 64);
 }
 
-void MainDlgCamerasTest::deleteOfNonAdjacentRowsKeepsTheOthersInOrder()
+void MainWindowCamerasTest::deleteOfNonAdjacentRowsKeepsTheOthersInOrder()
 {
     auto window = OpenMainWindow();
     for (int i = 0; i < 5; ++i)
@@ -292,7 +294,7 @@ void MainDlgCamerasTest::deleteOfNonAdjacentRowsKeepsTheOthersInOrder()
         QVERIFY2(!Button(*window, name)->isEnabled(), name);
 }
 
-void MainDlgCamerasTest::ctrlAOnlySelectsRowsWhenTheListHasFocus()
+void MainWindowCamerasTest::ctrlAOnlySelectsRowsWhenTheListHasFocus()
 {
     auto window = OpenMainWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
@@ -313,7 +315,7 @@ void MainDlgCamerasTest::ctrlAOnlySelectsRowsWhenTheListHasFocus()
     QVERIFY(Button(*window, "deleteCameraButton")->isEnabled());
 }
 
-void MainDlgCamerasTest::escapeDoesNotCloseTheWindow()
+void MainWindowCamerasTest::escapeDoesNotCloseTheWindow()
 {
     auto window = OpenMainWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
@@ -325,7 +327,7 @@ void MainDlgCamerasTest::escapeDoesNotCloseTheWindow()
     QCOMPARE(answerer.Seen().size(), 0);
 }
 
-void MainDlgCamerasTest::importAddsEveryRowOfAGoodFile()
+void MainWindowCamerasTest::importAddsEveryRowOfAGoodFile()
 {
     Sandbox sandbox;
     const std::string path = sandbox.File("cameras.csv");
@@ -380,7 +382,7 @@ void MainDlgCamerasTest::importAddsEveryRowOfAGoodFile()
     QVERIFY(Button(*window, "acquireButton")->isEnabled());
 }
 
-void MainDlgCamerasTest::importRefusals_data()
+void MainWindowCamerasTest::importRefusals_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<int>("messageId");
@@ -417,7 +419,7 @@ void MainDlgCamerasTest::importRefusals_data()
                                   << Ids::kBadHostName << 103;
 }
 
-void MainDlgCamerasTest::importRefusals()
+void MainWindowCamerasTest::importRefusals()
 {
     QFETCH(QByteArray, content);
     QFETCH(int, messageId);
@@ -443,7 +445,7 @@ void MainDlgCamerasTest::importRefusals()
     QCOMPARE(Counter(*window), QStringLiteral("1 / 64"));
 }
 
-void MainDlgCamerasTest::importLeavesRoomCheckToTheFreePlaces()
+void MainWindowCamerasTest::importLeavesRoomCheckToTheFreePlaces()
 {
     Sandbox sandbox;
     const std::string three = sandbox.File("three.csv");
@@ -470,7 +472,7 @@ void MainDlgCamerasTest::importLeavesRoomCheckToTheFreePlaces()
     QCOMPARE(Counter(*window), QStringLiteral("64 / 64"));
 }
 
-void MainDlgCamerasTest::importIntoAFullList()
+void MainWindowCamerasTest::importIntoAFullList()
 {
     Sandbox sandbox;
     const std::string one = sandbox.File("one.csv");
@@ -494,7 +496,7 @@ void MainDlgCamerasTest::importIntoAFullList()
     QCOMPARE(CameraList(*window)->GetItemCount(), 64);
 }
 
-void MainDlgCamerasTest::importReadsTheFileFormatsEdgeCases()
+void MainWindowCamerasTest::importReadsTheFileFormatsEdgeCases()
 {
     Sandbox sandbox;
     const std::string path = sandbox.File("cameras.csv");
@@ -534,22 +536,12 @@ void MainDlgCamerasTest::importReadsTheFileFormatsEdgeCases()
     QCOMPARE(Counter(*window), QStringLiteral("4 / 64"));
 }
 
-namespace {
-
 // The file dialog offers only existing files; the file can still be gone, or
 // be no file at all, by the time it is opened.
-class ImportingMainWindow : public MainWindow
-{
-public:
-    using CQNCMainDlg::ImportCameraFile;
-};
-
-}  // namespace
-
-void MainDlgCamerasTest::importOfMissingFileReports147()
+void MainWindowCamerasTest::importOfMissingFileReports147()
 {
     Sandbox sandbox;
-    ImportingMainWindow window;
+    MainWindow window;
     window.show();
     ModalAnswerer answerer;
     const auto missing = answerer.AnswerMessageBox(QMessageBox::Ok);
@@ -563,7 +555,7 @@ void MainDlgCamerasTest::importOfMissingFileReports147()
     QCOMPARE(CameraList(window)->GetItemCount(), 0);
 }
 
-void MainDlgCamerasTest::commandsAreNotEnteredTwiceWhileTheirBoxIsOpen()
+void MainWindowCamerasTest::commandsAreNotEnteredTwiceWhileTheirBoxIsOpen()
 {
     auto window = OpenMainWindow();
     ModalAnswerer answerer;
@@ -598,7 +590,7 @@ void MainDlgCamerasTest::commandsAreNotEnteredTwiceWhileTheirBoxIsOpen()
     window->SetLogSaved(true);
 }
 
-void MainDlgCamerasTest::exitAsksOnlyWhileLogTextIsUnwritten()
+void MainWindowCamerasTest::exitAsksOnlyWhileLogTextIsUnwritten()
 {
     auto window = OpenMainWindow();
     AddCamera(*window, QStringLiteral("cam"));
@@ -642,7 +634,7 @@ void MainDlgCamerasTest::exitAsksOnlyWhileLogTextIsUnwritten()
     QVERIFY(!saved->isVisible());
 }
 
-void MainDlgCamerasTest::aboutItemOpensTheAboutBox()
+void MainWindowCamerasTest::aboutItemOpensTheAboutBox()
 {
     auto window = OpenMainWindow();
     QAction* about = window->AboutAction();
@@ -661,25 +653,16 @@ void MainDlgCamerasTest::aboutItemOpensTheAboutBox()
     QCOMPARE(aboutBox->className, QStringLiteral("AboutDialog"));
 }
 
-namespace {
-
-// A tool that refuses every run and notes the rows it was asked to prepare.
-class RefusingMainWindow : public MainWindow
+// A run whose worker thread cannot be started: the entries were filled from
+// the list, then everything is given back as after a run, with nothing logged.
+void MainWindowCamerasTest::runWhoseWorkerCannotStartFillsTheEntriesAndGivesEverythingBack()
 {
-public:
-    int CanStartRun() override { return 0; }
-    void PrepareCamera(int row) override { prepared.push_back(row); }
-    void StartRun() override { ++started; }
-
-    std::vector<int> prepared;
-    int started = 0;
-};
-
-}  // namespace
-
-void MainDlgCamerasTest::refusedRunStartFillsTheEntriesAndChangesNothingElse()
-{
-    RefusingMainWindow window;
+    MainWindow window;
+    int starts = 0;
+    window.SetWorkerStartForTesting([&starts](RunHost&) {
+        ++starts;
+        return false;
+    });
     window.show();
     AddCamera(window, QStringLiteral("cam-a"), QStringLiteral("8080"), QStringLiteral("admin"), QStringLiteral("pw-a"));
     AddCamera(window, QStringLiteral("cam-b"), QStringLiteral("65535"), QStringLiteral("op"), QStringLiteral("pw-b"));
@@ -687,8 +670,7 @@ void MainDlgCamerasTest::refusedRunStartFillsTheEntriesAndChangesNothingElse()
     QTest::mouseClick(Button(window, "mountButton"), Qt::LeftButton);
 
     QCOMPARE(answerer.Seen().size(), 0);
-    QCOMPARE(window.prepared, (std::vector<int>{0, 1}));
-    QCOMPARE(window.started, 0);
+    QCOMPARE(starts, 1);
     QCOMPARE(window.GetCameraCount(), 2);
     QCOMPARE(window.GetRunOperation(), 1);
     const CameraEntry* entries = window.GetEntries();
@@ -702,7 +684,14 @@ void MainDlgCamerasTest::refusedRunStartFillsTheEntriesAndChangesNothingElse()
     QVERIFY(!window.IsBusy());
     QVERIFY(window.IsLogSaved());
     QVERIFY(!window.IsKeepAwakeTimerRunning());
-    QCOMPARE(window.CurrentLogWindow(), nullptr);
+    // The log window opened for the run stays, empty and with its commands
+    // as after a run.
+    LogWindow* logWindow = window.CurrentLogWindow();
+    QVERIFY(logWindow);
+    QCOMPARE(logWindow->List().GetItemCount(), 0);
+    QVERIFY(logWindow->Log().Pending().Empty());
+    QVERIFY(!Button(*logWindow, "stopButton")->isEnabled());
+    QVERIFY(Button(*logWindow, "closeButton")->isEnabled());
     for (const char* name :
          {"acquireButton", "mountButton", "unmountButton", "exitButton", "addCameraButton", "importCameraFileButton"})
         QVERIFY2(Button(window, name)->isEnabled(), name);
@@ -710,5 +699,5 @@ void MainDlgCamerasTest::refusedRunStartFillsTheEntriesAndChangesNothingElse()
     QVERIFY(window.AboutAction()->isEnabled());
 }
 
-QTEST_MAIN(MainDlgCamerasTest)
-#include "MainDlgCamerasTest.moc"
+QTEST_MAIN(MainWindowCamerasTest)
+#include "MainWindowCamerasTest.moc"

@@ -1,4 +1,4 @@
-#include "tests/gui/MainDlgTestKit.h"
+#include "tests/gui/MainWindowTestKit.h"
 
 #include "core/list/CameraInput.h"
 #include "gui/common/UiStrings.h"

@@ -1,6 +1,6 @@
 // The log file of the main window: the automatic write at the end of a run,
 // the Save command and the questions about unwritten log text.
-#include "gui/main/MainDlg.h"
+#include "gui/main/MainWindow.h"
 
 #include "core/list/CameraInput.h"
 #include "core/log/LogFile.h"
@@ -26,19 +26,21 @@ void ShowWarning(QWidget* owner, int messageId)
 
 }  // namespace
 
-bool CQNCMainDlg::AskQuestion(int messageId, QWidget* owner)
+bool MainWindow::AskQuestion(int messageId, QWidget* owner)
 {
+    Q_ASSERT(IsWindowThread());
     return AskWarningQuestion(owner, Tr(Ids::kAppTitle), Tr(messageId), QStringLiteral("questionMessageBox"));
 }
 
-void CQNCMainDlg::ShowErrorMessage(int messageId, DisplayCode displayCode)
+void MainWindow::ShowErrorMessage(int messageId, DisplayCode displayCode)
 {
+    Q_ASSERT(IsWindowThread());
     const DisabledWindowGuard logDisabled(m_logWindow);
     ShowWarningBox(this, Tr(Ids::kAppTitle), FromBytes(FormatErrorMessage(UiStrings(), messageId, displayCode)),
                    QStringLiteral("errorMessageBox"));
 }
 
-void CQNCMainDlg::SaveLogFile()
+void MainWindow::SaveLogFile()
 {
     std::string path;
     {
@@ -53,8 +55,9 @@ void CQNCMainDlg::SaveLogFile()
     m_logSaved.store(false);
 }
 
-void CQNCMainDlg::ReportAutoSaveFailure()
+void MainWindow::ReportAutoSaveFailure()
 {
+    Q_ASSERT(IsWindowThread());
     setEnabled(false);
     ShowWarning(m_logWindow ? static_cast<QWidget*>(m_logWindow) : this, Ids::kAutoSaveLogFailed);
     if (m_logWindow)
@@ -65,8 +68,9 @@ void CQNCMainDlg::ReportAutoSaveFailure()
         m_logWindow->RestoreAndRaise();
 }
 
-void CQNCMainDlg::SaveLogAs()
+void MainWindow::SaveLogAs()
 {
+    Q_ASSERT(IsWindowThread());
     setEnabled(false);
     std::string remembered;
     {

@@ -1,6 +1,6 @@
 // The run command of the main window, the end of a run and the keep-awake
 // timer; the log window as the run's companion.
-#include "gui/main/MainDlg.h"
+#include "gui/main/MainWindow.h"
 
 #include "core/res/StringIds.h"
 #include "gui/common/BusyFlag.h"
@@ -10,8 +10,10 @@
 #include "gui/common/WindowPlacement.h"
 #include "gui/common/WindowThread.h"
 #include "gui/main/CameraListView.h"
+#include "gui/main/FileFilter.h"
 #include "gui/platform/KeepAwake.h"
 
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -34,26 +36,27 @@ uint16_t LeadingPort(const std::string& text)
 
 }  // namespace
 
-void CQNCMainDlg::OnAcquireInformation()
+void MainWindow::OnAcquireInformation()
 {
     m_runOperation = Operation::kAcquireInformation;
     BeginRun();
 }
 
-void CQNCMainDlg::OnUnmount()
+void MainWindow::OnUnmount()
 {
     m_runOperation = Operation::kUnmount;
     BeginRun();
 }
 
-void CQNCMainDlg::OnMount()
+void MainWindow::OnMount()
 {
     m_runOperation = Operation::kMount;
     BeginRun();
 }
 
-void CQNCMainDlg::BeginRun()
+void MainWindow::BeginRun()
 {
+    Q_ASSERT(IsWindowThread());
     if (m_busy.exchange(true))
         return;
 
@@ -76,17 +79,11 @@ void CQNCMainDlg::BeginRun()
         entry.port = LeadingPort(m_listCamera->GetItemBytes(row, 1));
         entry.account = m_listCamera->GetItemBytes(row, 2);
         entry.password = m_listCamera->GetRowPasswordBytes(row);
-        PrepareCamera(row);
     }
 
-    int canStart = 0;
-    {
-        const DisabledWindowGuard logDisabled(m_logWindow);
-        canStart = CanStartRun();
-    }
     // The buttons stay disabled while the list is empty, so a run of no
-    // camera can only be asked for directly; it is turned away like a refusal.
-    if (canStart != 1 || m_cameraCount == 0) {
+    // camera can only be asked for directly; it is turned away.
+    if (m_cameraCount == 0) {
         m_busy.store(false);
         return;
     }
@@ -113,11 +110,14 @@ void CQNCMainDlg::BeginRun()
     if (m_keepAwake)
         m_keepAwake->Poke();
     m_runThreadActive.store(true);
-    StartRun();
+    const bool started = m_workerStartForTesting ? m_workerStartForTesting(*this) : m_worker.StartRun(*this);
+    if (!started)
+        RunNotStarted();
 }
 
-void CQNCMainDlg::RunNotStarted()
+void MainWindow::RunNotStarted()
 {
+    Q_ASSERT(IsWindowThread());
     // No worker runs, so nothing was logged: the log is as saved as before.
     m_busy.store(false);
     m_logSaved.store(m_logWindow == nullptr || m_logWindow->Log().Pending().Empty());
@@ -125,14 +125,14 @@ void CQNCMainDlg::RunNotStarted()
     m_runThreadActive.store(false);
 }
 
-OperationLog& CQNCMainDlg::GetLog()
+OperationLog& MainWindow::GetLog()
 {
     // The log window exists from BeginRun to the end of the run and cannot
     // be closed meanwhile.
     return m_logWindow->Log();
 }
 
-void CQNCMainDlg::FinishRun()
+void MainWindow::FinishRun()
 {
     if (m_logWindow)
         m_logWindow->Log().ClearStop();
@@ -142,8 +142,9 @@ void CQNCMainDlg::FinishRun()
     m_runThreadActive.store(false);
 }
 
-void CQNCMainDlg::FinishRunOnWindowThread()
+void MainWindow::FinishRunOnWindowThread()
 {
+    Q_ASSERT(IsWindowThread());
     for (QPushButton* button : {m_acquireButton, m_mountButton, m_unmountButton})
         button->setEnabled(true);
     QPushButton* focus = m_runOperation == Operation::kUnmount ? m_unmountButton
@@ -164,18 +165,19 @@ void CQNCMainDlg::FinishRunOnWindowThread()
         m_keepAwake->Release();
 }
 
-bool CQNCMainDlg::CreateLogWindow()
+void MainWindow::CreateLogWindow()
 {
+    Q_ASSERT(IsWindowThread());
     m_logWindow = new LogWindow(*this, GetInstanceSuffix());
     PlaceLogWindow(*m_logWindow);
     m_logWindow->show();
     m_logWindow->raise();
     m_logWindow->activateWindow();
-    return true;
 }
 
-void CQNCMainDlg::PlaceLogWindow(QWidget& logWindow) const
+void MainWindow::PlaceLogWindow(QWidget& logWindow) const
 {
+    Q_ASSERT(IsWindowThread());
     const QScreen* screen = this->screen();
     if (!screen)
         return;
@@ -185,19 +187,27 @@ void CQNCMainDlg::PlaceLogWindow(QWidget& logWindow) const
     logWindow.move(LogWindowPosition(screen->availableGeometry(), frameGeometry(), logWindow.size() + decoration));
 }
 
-void CQNCMainDlg::OnLogWindowDestroyed()
+void MainWindow::OnLogWindowDestroyed()
 {
+    Q_ASSERT(IsWindowThread());
     m_logWindow = nullptr;
 }
 
-void CQNCMainDlg::OnBrowse()
+void MainWindow::OnBrowse()
 {
     BusyGuard guard(g_browsing);
     if (!guard.Entered())
         return;
     const DisabledWindowGuard logDisabled(m_logWindow);
-    QString path;
-    BrowseFileName(path);
-    if (!path.isEmpty())
-        m_backupEdit->setText(path);
+    QFileDialog dialog(this, Tr(Ids::kAppTitle));
+    dialog.setObjectName(QStringLiteral("browseFileDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(ToQtFileFilter(Tr(Ids::kFilterAllFiles)));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        const QString path = dialog.selectedFiles().constFirst();
+        if (!path.isEmpty())
+            m_backupEdit->setText(path);
+    }
 }

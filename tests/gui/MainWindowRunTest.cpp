@@ -2,7 +2,7 @@
 // operations end to end, the state of every command during and after a run,
 // Stop, the keep-awake timer, the automatic log write and the Save command,
 // and the questions about unwritten log text.
-#include "tests/gui/MainDlgTestKit.h"
+#include "tests/gui/MainWindowTestKit.h"
 #include "tests/support/ModalAnswerer.h"
 
 #include "core/res/StringIds.h"
@@ -103,7 +103,7 @@ int CountLines(const std::string& text)
 
 }  // namespace
 
-class MainDlgRunTest : public QObject
+class MainWindowRunTest : public QObject
 {
     Q_OBJECT
 
@@ -140,7 +140,7 @@ private:
     QString m_previousFolder;
 };
 
-void MainDlgRunTest::init()
+void MainWindowRunTest::init()
 {
     m_sandbox = std::make_unique<Sandbox>();
     m_previousFolder = QDir::currentPath();
@@ -150,7 +150,7 @@ void MainDlgRunTest::init()
     m_pokes = std::make_shared<std::atomic<int>>(0);
 }
 
-void MainDlgRunTest::cleanup()
+void MainWindowRunTest::cleanup()
 {
     m_window.reset();
     m_simulator.reset();
@@ -159,7 +159,7 @@ void MainDlgRunTest::cleanup()
     m_sandbox.reset();
 }
 
-void MainDlgRunTest::OpenWithFleet(std::vector<camsim::CameraConfig> fleet)
+void MainWindowRunTest::OpenWithFleet(std::vector<camsim::CameraConfig> fleet)
 {
     std::string error;
     // The window keeps its own log path: the file in the current folder.
@@ -167,26 +167,26 @@ void MainDlgRunTest::OpenWithFleet(std::vector<camsim::CameraConfig> fleet)
     QVERIFY2(opened.window, error.c_str());
     m_simulator = std::move(opened.simulator);
     m_window = std::move(opened.window);
-    m_window->SetKeepAwake(std::make_unique<FakeKeepAwake>(m_pokes));
-    m_window->SetKeepAwakePeriod(20);
+    m_window->SetKeepAwakeForTesting(std::make_unique<FakeKeepAwake>(m_pokes));
+    m_window->SetKeepAwakePeriodForTesting(20);
     QCOMPARE(m_answerer->Seen().size(), 0);
     QCOMPARE(CameraList(*m_window)->GetItemCount(), static_cast<int>(m_simulator->Cameras().size()));
     m_answerer->Clear();
 }
 
-void MainDlgRunTest::Click(const char* buttonName)
+void MainWindowRunTest::Click(const char* buttonName)
 {
     QPushButton* button = Button(*m_window, buttonName);
     QVERIFY2(button, buttonName);
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-void MainDlgRunTest::WaitForRunEnd()
+void MainWindowRunTest::WaitForRunEnd()
 {
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->IsBusy() && Button(*m_window, "exitButton")->isEnabled(), kRunTimeoutMs);
 }
 
-QString MainDlgRunTest::RunWithUnwritableLog()
+QString MainWindowRunTest::RunWithUnwritableLog()
 {
     OpenWithFleet({Camera("one", 2)});
     // A folder that is a regular file cannot hold the log, even for root.
@@ -200,7 +200,7 @@ QString MainDlgRunTest::RunWithUnwritableLog()
     return badPath;
 }
 
-void MainDlgRunTest::operationRunsOverEveryCameraAndWritesTheLog_data()
+void MainWindowRunTest::operationRunsOverEveryCameraAndWritesTheLog_data()
 {
     QTest::addColumn<QString>("button");
     // Expected code per camera; cameras left out may log what the card allows.
@@ -225,7 +225,7 @@ void MainDlgRunTest::operationRunsOverEveryCameraAndWritesTheLog_data()
                              << StateMap{{"mounted", 1}, {"bad-password", 2}};
 }
 
-void MainDlgRunTest::operationRunsOverEveryCameraAndWritesTheLog()
+void MainWindowRunTest::operationRunsOverEveryCameraAndWritesTheLog()
 {
     QFETCH(QString, button);
     QFETCH(CodeMap, codes);
@@ -267,7 +267,7 @@ void MainDlgRunTest::operationRunsOverEveryCameraAndWritesTheLog()
     QCOMPARE(m_window->focusWidget(), Button(*m_window, qPrintable(button)));
 }
 
-void MainDlgRunTest::everyCommandIsHeldDuringARunAndGivenBackAfterIt()
+void MainWindowRunTest::everyCommandIsHeldDuringARunAndGivenBackAfterIt()
 {
     OpenWithFleet(SlowFleet(2, 700));
     CameraListView* list = CameraList(*m_window);
@@ -327,7 +327,7 @@ void MainDlgRunTest::everyCommandIsHeldDuringARunAndGivenBackAfterIt()
     QCOMPARE(m_window->focusWidget(), Button(*m_window, "acquireButton"));
 }
 
-void MainDlgRunTest::stopEndsTheRunAfterTheCameraInProgress()
+void MainWindowRunTest::stopEndsTheRunAfterTheCameraInProgress()
 {
     OpenWithFleet(SlowFleet(4, 600));
     Click("mountButton");
@@ -349,7 +349,7 @@ void MainDlgRunTest::stopEndsTheRunAfterTheCameraInProgress()
     QCOMPARE(m_window->focusWidget(), Button(*m_window, "mountButton"));
 }
 
-void MainDlgRunTest::laterRunsReuseTheLogWindowAndAppendToTheFile()
+void MainWindowRunTest::laterRunsReuseTheLogWindowAndAppendToTheFile()
 {
     OpenWithFleet({Camera("one", 2), Camera("two", 1)});
     Click("acquireButton");
@@ -393,7 +393,7 @@ void MainDlgRunTest::laterRunsReuseTheLogWindowAndAppendToTheFile()
 
 // A FIFO planted as the log in the start-up folder: the automatic write
 // once waited in open() for a reader that never came.
-void MainDlgRunTest::fifoAsTheLogFileReports132WithoutWaiting()
+void MainWindowRunTest::fifoAsTheLogFileReports132WithoutWaiting()
 {
     const std::string fifo = m_sandbox->File("Fenrowtool.log");
     QCOMPARE(mkfifo(fifo.c_str(), 0600), 0);
@@ -407,7 +407,7 @@ void MainDlgRunTest::fifoAsTheLogFileReports132WithoutWaiting()
     QVERIFY(!m_window->CurrentLogWindow()->Log().Pending().Empty());
 }
 
-void MainDlgRunTest::failedAutomaticWriteOffersSaveAndTheQuestions()
+void MainWindowRunTest::failedAutomaticWriteOffersSaveAndTheQuestions()
 {
     const QString badPath = RunWithUnwritableLog();
     QCOMPARE(m_answerer->Seen().size(), 1);
@@ -483,7 +483,7 @@ void MainDlgRunTest::failedAutomaticWriteOffersSaveAndTheQuestions()
     QVERIFY(!m_window->isVisible());
 }
 
-void MainDlgRunTest::closingTheLogWindowWithUnwrittenTextAsks131()
+void MainWindowRunTest::closingTheLogWindowWithUnwrittenTextAsks131()
 {
     OpenWithFleet({Camera("one", 2)});
     const std::string notAFolder = m_sandbox->File("not-a-folder");
@@ -507,7 +507,7 @@ void MainDlgRunTest::closingTheLogWindowWithUnwrittenTextAsks131()
     QVERIFY(!m_window->isVisible());
 }
 
-void MainDlgRunTest::failedSaveCommandReports115AndKeepsTheText()
+void MainWindowRunTest::failedSaveCommandReports115AndKeepsTheText()
 {
     const QString badPath = RunWithUnwritableLog();
     LogWindow* logWindow = m_window->CurrentLogWindow();
@@ -572,5 +572,5 @@ void MainDlgRunTest::failedSaveCommandReports115AndKeepsTheText()
     QVERIFY(!m_window->isVisible());
 }
 
-QTEST_MAIN(MainDlgRunTest)
-#include "MainDlgRunTest.moc"
+QTEST_MAIN(MainWindowRunTest)
+#include "MainWindowRunTest.moc"

@@ -1,7 +1,7 @@
 // The camera list of the main window: Add, Delete, select-all, the counter,
 // the enabling rules that follow the list, and the import of a camera
 // specification file.
-#include "gui/main/MainDlg.h"
+#include "gui/main/MainWindow.h"
 
 #include "core/list/CameraFile.h"
 #include "core/list/CameraInput.h"
@@ -9,6 +9,7 @@
 #include "gui/common/BusyFlag.h"
 #include "gui/common/DisabledWindowGuard.h"
 #include "gui/common/UiStrings.h"
+#include "gui/common/WindowThread.h"
 #include "gui/main/CameraListView.h"
 #include "gui/main/FileFilter.h"
 
@@ -27,24 +28,19 @@ bool g_importing = false;
 
 }  // namespace
 
-bool CQNCMainDlg::IsValidPort(int port)
-{
-    return ::IsValidPort(port);
-}
-
-void CQNCMainDlg::WriteCounter()
+void MainWindow::WriteCounter()
 {
     m_counter->setText(QStringLiteral("%1 / %2").arg(m_cameraCount).arg(kMaxCameras));
 }
 
-void CQNCMainDlg::EnableOperationButtons(bool enabled)
+void MainWindow::EnableOperationButtons(bool enabled)
 {
     m_unmountButton->setEnabled(enabled);
     m_mountButton->setEnabled(enabled);
     m_acquireButton->setEnabled(enabled);
 }
 
-void CQNCMainDlg::ApplyDeleteRule()
+void MainWindow::ApplyDeleteRule()
 {
     // While a run is in progress the run start has disabled Delete and
     // nothing here enables it again.
@@ -53,19 +49,19 @@ void CQNCMainDlg::ApplyDeleteRule()
     m_deleteButton->setEnabled(!m_listCamera->GetSelectedRows().empty());
 }
 
-void CQNCMainDlg::OnCameraListItemChanged()
+void MainWindow::OnCameraListItemChanged()
 {
     ApplyDeleteRule();
 }
 
-void CQNCMainDlg::OnSelectAll()
+void MainWindow::OnSelectAll()
 {
     if (focusWidget() == m_listCamera)
         m_listCamera->SelectAllRows();
     ApplyDeleteRule();
 }
 
-void CQNCMainDlg::OnAddCamera()
+void MainWindow::OnAddCamera()
 {
     BusyGuard guard(g_adding);
     if (!guard.Entered())
@@ -81,7 +77,7 @@ void CQNCMainDlg::OnAddCamera()
         AddInputRow(m_listCamera->GetItemCount());
 }
 
-int CQNCMainDlg::ValidateInput()
+int MainWindow::ValidateInput()
 {
     const std::optional<InputError> error =
         ::ValidateInput(ToBytes(m_inputHost), ToBytes(m_inputPort), ToBytes(m_inputAccount), ToBytes(m_inputPassword));
@@ -105,11 +101,10 @@ int CQNCMainDlg::ValidateInput()
     return 1;
 }
 
-void CQNCMainDlg::AddInputRow(int row)
+void MainWindow::AddInputRow(int row)
 {
     const int added = m_listCamera->AppendRow(m_inputHost, m_inputPort, m_inputAccount);
     Q_ASSERT(added == row);
-    OnCameraAdded(added);
     m_listCamera->SetRowPassword(added, m_inputPassword);
     m_cameraCount = m_listCamera->GetItemCount();
     WriteCounter();
@@ -117,7 +112,7 @@ void CQNCMainDlg::AddInputRow(int row)
     EnableOperationButtons(true);
 }
 
-void CQNCMainDlg::OnDeleteCamera()
+void MainWindow::OnDeleteCamera()
 {
     // Rows are taken from the top one at a time, so the rows left keep their
     // order whatever the shape of the selection.
@@ -132,7 +127,7 @@ void CQNCMainDlg::OnDeleteCamera()
     m_listCamera->setFocus(Qt::OtherFocusReason);
 }
 
-void CQNCMainDlg::OnAddFromFile()
+void MainWindow::OnAddFromFile()
 {
     BusyGuard guard(g_importing);
     if (!guard.Entered())
@@ -152,22 +147,24 @@ void CQNCMainDlg::OnAddFromFile()
     }
     if (!chosen)
         return;
-    ReportImportResult(ImportCameraFile(dialog.selectedFiles().constFirst()));
+    if (const std::optional<ImportCode> result = ImportCameraFile(dialog.selectedFiles().constFirst()))
+        ReportImportResult(*result);
 }
 
-int CQNCMainDlg::ImportCameraFile(const QString& path)
+std::optional<ImportCode> MainWindow::ImportCameraFile(const QString& path)
 {
+    Q_ASSERT(IsWindowThread());
     std::string bytes;
     const CameraFileOpen opened = OpenCameraFile(ToBytes(path), bytes);
     if (opened != CameraFileOpen::Ok) {
         const ErrorMessage message = MessageForOpenError(opened);
         ShowErrorMessage(message.messageId, message.displayCode);
-        return kImportReported;
+        return std::nullopt;
     }
     const int freePlaces = kMaxCameras - m_listCamera->GetItemCount();
     const CameraFileImport result = ::ImportCameraFile(bytes, freePlaces);
     if (result.code != ImportCode::Ok)
-        return static_cast<int>(result.code);
+        return result.code;
 
     int lastRow = -1;
     for (const std::vector<std::string>& fields : result.fields) {
@@ -180,39 +177,22 @@ int CQNCMainDlg::ImportCameraFile(const QString& path)
         m_listCamera->EnsureRowVisible(lastRow);
     if (m_cameraCount > 0)
         EnableOperationButtons(true);
-    return static_cast<int>(ImportCode::Ok);
+    return ImportCode::Ok;
 }
 
-void CQNCMainDlg::AddImportedRow(const std::vector<std::string>& fields)
+void MainWindow::AddImportedRow(const std::vector<std::string>& fields)
 {
     const CameraRow row = RowFromImportedFields(fields);
     // The file's bytes are kept as they are: a password in Latin-1 reaches
     // the camera in Latin-1, as the command-line tool sends it.
     const int index = m_listCamera->AppendRowBytes(row.host, row.portText, row.account);
     m_listCamera->SetRowPasswordBytes(index, row.password);
-    OnCameraImported(index, fields);
 }
 
-void CQNCMainDlg::ReportImportResult(int code)
+void MainWindow::ReportImportResult(ImportCode code)
 {
-    if (code == kImportReported)
+    if (code == ImportCode::Ok)
         return;
-    switch (static_cast<ImportCode>(code)) {
-    case ImportCode::Ok:
-        return;
-    case ImportCode::NoMarker:
-    case ImportCode::TooManyLines:
-    case ImportCode::BadHost:
-    case ImportCode::BadAccount:
-    case ImportCode::BadPassword:
-    case ImportCode::BadPort: {
-        const ErrorMessage message = MessageForImportCode(static_cast<ImportCode>(code));
-        ShowErrorMessage(message.messageId, message.displayCode);
-        return;
-    }
-    default:
-        // Code 3 and a tool's own codes.
-        ReportImportError(code);
-        return;
-    }
+    const ErrorMessage message = MessageForImportCode(code);
+    ShowErrorMessage(message.messageId, message.displayCode);
 }

@@ -1,4 +1,6 @@
-#include "gui/common/GeometryExport.h"
+#include "gui/app/TestGeometryExport.h"
+
+#include "gui/common/WindowThread.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -155,6 +157,7 @@ QJsonObject DescribeWindow(const QWidget& window)
 
 QString DescribeWindowsAsJson()
 {
+    Q_ASSERT(IsWindowThread());
     QJsonArray windows;
     for (const QWidget* window : QApplication::topLevelWidgets()) {
         if (window->isVisible() && window->isWindow() && window->windowType() != Qt::ToolTip &&
@@ -167,8 +170,9 @@ QString DescribeWindowsAsJson()
     return QString::fromUtf8(QJsonDocument(picture).toJson(QJsonDocument::Compact));
 }
 
-void StartGeometryExportFromEnvironment()
+void StartGeometryExportForTesting()
 {
+    Q_ASSERT(IsWindowThread());
     const QString path = qEnvironmentVariable("FENROW_TEST_GEOMETRY_FILE");
     if (path.isEmpty())
         return;
