@@ -1,6 +1,6 @@
 #include "tools/camsim/Socket.h"
 
-#include "tools/camsim/SocketAddress.h"
+#include "tools/camsim/SocketDetail.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,6 +1,6 @@
-#include "tools/camsim/SocketAddress.h"
-
 #include "tools/camsim/Socket.h"
+
+#include "tools/camsim/SocketDetail.h"
 
 #include <cstring>
 
