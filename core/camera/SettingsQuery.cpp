@@ -2,6 +2,7 @@
 
 #include "core/camera/HttpClient.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -116,4 +117,24 @@ void SettingsQuery::Disconnect()
         (void)m_client->Close();  // nothing is left to report to
         m_client.reset();
     }
+}
+
+int QueryCameraSettings(const CameraEntry& entry, std::string& settingsText)
+{
+    SettingsQuery admin;
+    int result = admin.Connect(entry);
+    if (result != 0) {
+        admin.Disconnect();
+        return -1;
+    }
+    result = admin.Query("*");
+    if (result == 0) {
+        auto buffer = std::make_unique<char[]>(SettingsQuery::kReplyBufferSize);
+        uint32_t length = SettingsQuery::kReplyBufferSize;
+        result = admin.GetReply(buffer.get(), length);
+        if (result == 0)
+            settingsText.assign(buffer.get(), std::min(length, SettingsQuery::kReplyBufferSize));
+    }
+    admin.Disconnect();
+    return result;
 }

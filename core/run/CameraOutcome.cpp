@@ -2,9 +2,9 @@
 
 #include "core/camera/CameraFactory.h"
 #include "core/camera/HttpClient.h"
+#include "core/camera/SettingsQuery.h"
 #include "core/log/LogCodes.h"
 #include "core/log/OperationLog.h"
-#include "core/run/OperationRun.h"
 
 #include <memory>
 

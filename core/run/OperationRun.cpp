@@ -14,26 +14,6 @@
 #include <iterator>
 #include <memory>
 
-int QueryCameraSettings(const CameraEntry& entry, std::string& settingsText)
-{
-    SettingsQuery admin;
-    int result = admin.Connect(entry);
-    if (result != 0) {
-        admin.Disconnect();
-        return -1;
-    }
-    result = admin.Query("*");
-    if (result == 0) {
-        auto buffer = std::make_unique<char[]>(SettingsQuery::kReplyBufferSize);
-        uint32_t length = SettingsQuery::kReplyBufferSize;
-        result = admin.GetReply(buffer.get(), length);
-        if (result == 0)
-            settingsText.assign(buffer.get(), std::min(length, SettingsQuery::kReplyBufferSize));
-    }
-    admin.Disconnect();
-    return result;
-}
-
 void LogCameraOutcome(OperationLog& log, const CameraEntry& entry, ICameraServerMU* camera)
 {
     AddOutcomeEntry(log, entry.host, ExecuteCamera(entry, camera));

@@ -55,10 +55,6 @@ struct RunOptions
 // RunCamerasInParallel), and joins them before it logs 002 or 003.
 void RunOperation(RunHost& host, const RunOptions& options = {});
 
-// One camera's settings text. 0, or the code of the first failing step
-// (-1 when no connection could be set up).
-[[nodiscard]] int QueryCameraSettings(const CameraEntry& entry, std::string& settingsText);
-
 // Turns one camera's outcome into its log entry; camera may be null (model
 // not supported).
 void LogCameraOutcome(OperationLog& log, const CameraEntry& entry, ICameraServerMU* camera);
