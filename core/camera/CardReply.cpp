@@ -1,4 +1,5 @@
-#include "core/camera/CameraServer.h"
+#include "core/camera/CardReply.h"
+
 #include "core/camera/DecimalField.h"
 
 namespace {

@@ -1,53 +1,49 @@
 #include "core/run/CameraOutcome.h"
 
-#include "core/camera/CameraFactory.h"
+#include "core/camera/Camera.h"
 #include "core/camera/HttpClient.h"
 #include "core/camera/SettingsQuery.h"
+#include "core/camera/SupportedModels.h"
 #include "core/log/LogCodes.h"
 #include "core/log/OperationLog.h"
 
-#include <memory>
-
-CameraOutcome ExecuteCamera(const CameraEntry& entry, ICameraServerMU* camera)
+CameraOutcome OutcomeOfReply(const CardReply& reply, int operation)
 {
     CameraOutcome outcome;
-    if (!camera) {
-        outcome.code = LogCode::kNotSupported;
-        return outcome;
-    }
-    camera->m_entry = &entry;
-    if (camera->Execute() != ExecuteCode::kAnswered) {
+    if (reply.execute != ExecuteCode::kAnswered) {
         // Every failed card request reads as a connection failure, a refused
         // password included: only the settings query tells 302 apart.
-        camera->m_errorCode = LogCode::kConnectFailed;
-        outcome.code = camera->GetErrorCode();
+        outcome.code = LogCode::kConnectFailed;
         return outcome;
     }
-    outcome.operation = camera->m_operation;
-    outcome.code = camera->GetResult();
-    if (outcome.operation == Operation::kAcquireInformation) {
+    outcome.operation = operation;
+    outcome.code = reply.result;
+    if (operation == Operation::kAcquireInformation) {
         outcome.kind = CameraOutcome::Kind::CardInfo;
-        outcome.capacity = camera->GetCardCapacity();
-        outcome.used = camera->GetCardUsed();
-        outcome.modes = camera->GetRecordingModes();
+        outcome.capacity = reply.capacity;
+        outcome.used = reply.used;
+        outcome.modes = reply.recordingModes;
     } else {
         outcome.kind = outcome.code != 0 ? CameraOutcome::Kind::CardFailure : CameraOutcome::Kind::CardSuccess;
     }
     return outcome;
 }
 
-CameraOutcome WorkOnCamera(const CameraEntry& entry, int operation, ICameraFactory& factory)
+CameraOutcome WorkOnCamera(const CameraEntry& entry, int operation)
 {
-    std::string settings;
-    if (const int result = QueryCameraSettings(entry, settings); result != 0) {
-        CameraOutcome outcome;
+    CameraOutcome outcome;
+    std::string text;
+    if (const int result = QueryCameraSettings(entry, text); result != 0) {
         outcome.code = result == HttpCode::kStatus401 ? LogCode::kAuthFailed : LogCode::kConnectFailed;
         return outcome;
     }
-    std::unique_ptr<ICameraServerMU> camera = factory.CreateCamera(settings);
-    if (camera)
-        camera->m_operation = operation;
-    return ExecuteCamera(entry, camera.get());
+    SettingsMap settings;
+    SettingsQuery::ParseSettings(settings, text);
+    if (!IsSupportedCamera(settings)) {
+        outcome.code = LogCode::kNotSupported;
+        return outcome;
+    }
+    return OutcomeOfReply(Camera(entry).Execute(operation), operation);
 }
 
 void AddOutcomeEntry(OperationLog& log, const std::string& host, const CameraOutcome& outcome)

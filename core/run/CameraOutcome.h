@@ -1,12 +1,11 @@
 #pragma once
 
 #include "core/camera/CameraEntry.h"
-#include "core/camera/CameraServer.h"
+#include "core/camera/CardReply.h"
 
 #include <string>
 
 class OperationLog;
-class ICameraFactory;
 
 // One camera's outcome, kept until its entry may be logged. A run that works
 // on several cameras at once records outcomes on its workers and logs them
@@ -28,14 +27,13 @@ struct CameraOutcome
     int modes = 0;
 };
 
-// Executes the operation on a camera object (null: model not supported) and
-// records what its log entry will be.
-CameraOutcome ExecuteCamera(const CameraEntry& entry, ICameraServerMU* camera);
+// What the log entry of a camera's reply to operation will be.
+CameraOutcome OutcomeOfReply(const CardReply& reply, int operation);
 
 // The whole of one camera: the settings query, the model check and the
-// operation. Touches nothing shared but entry (read) and factory, so that
-// workers can call it at once with their own factories.
-CameraOutcome WorkOnCamera(const CameraEntry& entry, int operation, ICameraFactory& factory);
+// operation. Touches nothing shared but entry, which it only reads, so that
+// workers can call it at once.
+CameraOutcome WorkOnCamera(const CameraEntry& entry, int operation);
 
 // The entry of a recorded outcome, through the log's builders.
 void AddOutcomeEntry(OperationLog& log, const std::string& host, const CameraOutcome& outcome);

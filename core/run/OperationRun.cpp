@@ -1,12 +1,12 @@
 #include "core/run/OperationRun.h"
 
-#include "core/camera/CameraFactory.h"
+#include "core/camera/Camera.h"
 #include "core/camera/HttpClient.h"
 #include "core/camera/SettingsQuery.h"
+#include "core/camera/SupportedModels.h"
 #include "core/log/LogCodes.h"
 #include "core/log/OperationLog.h"
 #include "core/run/CameraOutcome.h"
-#include "core/run/CardResultMessages.h"
 #include "core/run/ParallelRun.h"
 
 #include <algorithm>
@@ -14,9 +14,9 @@
 #include <iterator>
 #include <memory>
 
-void LogCameraOutcome(OperationLog& log, const CameraEntry& entry, ICameraServerMU* camera)
+void LogCameraOutcome(OperationLog& log, const CameraEntry& entry, int operation, const CardReply& reply)
 {
-    AddOutcomeEntry(log, entry.host, ExecuteCamera(entry, camera));
+    AddOutcomeEntry(log, entry.host, OutcomeOfReply(reply, operation));
 }
 
 namespace {
@@ -24,7 +24,6 @@ namespace {
 // One camera after another on the run's own thread.
 void RunCamerasInTurn(OperationLog& log, const CameraEntry* entries, int count, int operation)
 {
-    auto factory = std::make_unique<CCameraFactory>();
     for (int i = 0; i < count; ++i) {
         // Looked at before each camera only: the camera in progress is
         // always finished and logged.
@@ -39,12 +38,14 @@ void RunCamerasInTurn(OperationLog& log, const CameraEntry* entries, int count, 
                               entry.host);
             continue;
         }
-        std::unique_ptr<ICameraServerMU> camera = factory->CreateCamera(settings);
-        if (camera)
-            camera->m_operation = operation;
-        LogCameraOutcome(log, entry, camera.get());
+        SettingsMap parsed;
+        SettingsQuery::ParseSettings(parsed, settings);
+        if (!IsSupportedCamera(parsed)) {
+            log.AddErrorEntry(LogCode::kNotSupported, entry.host);
+            continue;
+        }
+        LogCameraOutcome(log, entry, operation, Camera(entry).Execute(operation));
     }
-    factory.reset();
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/camera/CameraEntry.h"
-#include "core/camera/CameraServer.h"
+#include "core/camera/CardReply.h"
 
 #include <atomic>
 #include <memory>
@@ -55,9 +55,8 @@ struct RunOptions
 // RunCamerasInParallel), and joins them before it logs 002 or 003.
 void RunOperation(RunHost& host, const RunOptions& options = {});
 
-// Turns one camera's outcome into its log entry; camera may be null (model
-// not supported).
-void LogCameraOutcome(OperationLog& log, const CameraEntry& entry, ICameraServerMU* camera);
+// Turns one camera's reply to operation into its log entry.
+void LogCameraOutcome(OperationLog& log, const CameraEntry& entry, int operation, const CardReply& reply);
 
 // Starts RunOperation on a worker thread and returns at once.
 //

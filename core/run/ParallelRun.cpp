@@ -1,6 +1,5 @@
 #include "core/run/ParallelRun.h"
 
-#include "core/camera/CameraFactory.h"
 #include "core/log/OperationLog.h"
 #include "core/run/CameraOutcome.h"
 
@@ -34,7 +33,6 @@ struct SharedRun
 // A worker's loop, on its own thread.
 void WorkOnCameras(SharedRun& run)
 {
-    CCameraFactory factory;
     for (;;) {
         int index = 0;
         {
@@ -49,7 +47,7 @@ void WorkOnCameras(SharedRun& run)
             }
             index = run.next++;
         }
-        CameraOutcome outcome = WorkOnCamera(run.entries[index], run.operation, factory);
+        CameraOutcome outcome = WorkOnCamera(run.entries[index], run.operation);
         {
             std::lock_guard lock(run.mutex);
             run.outcomes[static_cast<std::size_t>(index)] = outcome;

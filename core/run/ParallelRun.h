@@ -12,7 +12,7 @@ class OperationLog;
 // workers once, then makes every call of log (SetCounter, then the camera's
 // entry, camera after camera in list order) and joins the workers before it
 // returns. A worker takes the next camera in list order, works on it with
-// its own client and factory, and records the outcome; it touches nothing of
+// its own clients, and records the outcome; it touches nothing of
 // the host but the entries, which it only reads. After a stop no worker
 // takes a new camera; the cameras already taken are finished and logged.
 //

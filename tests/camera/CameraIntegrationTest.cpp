@@ -1,21 +1,18 @@
 #include "tests/camera/SimulatorFixture.h"
 
-#include "core/camera/CameraFactory.h"
-#include "core/camera/CameraServer.h"
+#include "core/camera/Camera.h"
 #include "core/camera/SettingsQuery.h"
+#include "core/camera/SupportedModels.h"
 
 namespace {
 
 using camsim::Auth;
 using camsim::Fault;
 
-// A camera object as the run makes it, pointed at entry.
-std::unique_ptr<ICameraServerMU> MakeCamera(const CameraEntry& entry, int operation)
+// The reply of the camera at entry to operation, as the run asks for it.
+CardReply Execute(const CameraEntry& entry, int operation)
 {
-    auto camera = std::make_unique<CQNCameraMU>(std::make_unique<SettingsMap>());
-    camera->m_entry = &entry;
-    camera->m_operation = operation;
-    return camera;
+    return Camera(entry).Execute(operation);
 }
 
 using SettingsQueryOnSimulator = SimulatorTest;
@@ -40,10 +37,10 @@ TEST_F(SettingsQueryOnSimulator, ReadsTheWholeReplyAndTheFactoryFindsTheModel)
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].requestLine, "GET /admin/-set-?el=* HTTP/1.1");
 
-    CCameraFactory factory;
-    auto camera = factory.CreateCamera(reply);
-    ASSERT_NE(camera, nullptr);
-    EXPECT_EQ(camera->m_settings->at("Valra00"), "OCL-K220");
+    SettingsMap settings;
+    SettingsQuery::ParseSettings(settings, reply);
+    ASSERT_TRUE(IsSupportedCamera(settings));
+    EXPECT_EQ(settings.at(kModelSetting), "OCL-K220");
 }
 
 struct StatusCase
@@ -152,8 +149,8 @@ TEST_F(CardControl, EachOperationSendsItsPath)
     ASSERT_TRUE(Start(Camera(Auth::Digest)));
     for (const auto& [operation, requestLine] : cases) {
         Sim().ClearRequests();
-        auto camera = MakeCamera(m_entry, operation);
-        EXPECT_EQ(camera->Execute(), ExecuteCode::kAnswered) << operation;
+        const CardReply reply = Execute(m_entry, operation);
+        EXPECT_EQ(reply.execute, ExecuteCode::kAnswered) << operation;
         const auto requests = Requests();
         ASSERT_EQ(requests.size(), 2u) << operation;
         EXPECT_EQ(requests[1].requestLine, requestLine);
@@ -167,23 +164,22 @@ TEST_F(CardControl, MountAndUnmountChangeTheCardAndReportTheCameraResult)
     config.cardState = camsim::CardState::kInserted;
     ASSERT_TRUE(Start(config));
 
-    auto mount = MakeCamera(m_entry, Operation::kMount);
-    mount->m_result = -7;  // shows that Execute writes it
-    EXPECT_EQ(mount->Execute(), ExecuteCode::kAnswered);
-    EXPECT_EQ(mount->GetResult(), 0);
+    const CardReply mount = Execute(m_entry, Operation::kMount);
+    EXPECT_EQ(mount.execute, ExecuteCode::kAnswered);
+    EXPECT_EQ(mount.result, 0);
     EXPECT_EQ(Sim().CardStateOf("cam"), camsim::CardState::kMounted);
 
-    auto unmount = MakeCamera(m_entry, Operation::kUnmount);
-    EXPECT_EQ(unmount->Execute(), ExecuteCode::kAnswered);
-    EXPECT_EQ(unmount->GetResult(), 0);
+    const CardReply unmount = Execute(m_entry, Operation::kUnmount);
+    EXPECT_EQ(unmount.execute, ExecuteCode::kAnswered);
+    EXPECT_EQ(unmount.result, 0);
     EXPECT_EQ(Sim().CardStateOf("cam"), camsim::CardState::kInserted);
 
     camsim::CameraConfig busy = Camera(Auth::Basic);
     busy.cardInUse = true;
     ASSERT_TRUE(Start(busy));
-    auto inUse = MakeCamera(m_entry, Operation::kMount);
-    EXPECT_EQ(inUse->Execute(), ExecuteCode::kAnswered);
-    EXPECT_EQ(inUse->GetResult(), 102);
+    const CardReply inUse = Execute(m_entry, Operation::kMount);
+    EXPECT_EQ(inUse.execute, ExecuteCode::kAnswered);
+    EXPECT_EQ(inUse.result, 102);
 }
 
 struct ControlBodyCase
@@ -202,17 +198,16 @@ TEST_F(CardControl, ControlReplyBodies)
         {"102", 0, 2},  // the first byte is always skipped
         {"x", 0, 0},
         {"R103" + std::string(60, ' '), 0, 103},  // exactly 64 bytes
-        {"R103" + std::string(61, ' '), 301, -7},  // 65 bytes
+        {"R103" + std::string(61, ' '), 301, 0},   // 65 bytes: no result read
     };
     // clang-format on
     for (const ControlBodyCase& c : cases) {
         camsim::CameraConfig config = Camera(Auth::None);
         config.controlBody = c.body;
         ASSERT_TRUE(Start(config));
-        auto camera = MakeCamera(m_entry, Operation::kMount);
-        camera->m_result = -7;
-        EXPECT_EQ(camera->Execute(), c.expectedExecute) << c.body.size() << " bytes: " << c.body;
-        EXPECT_EQ(camera->GetResult(), c.expectedResult) << c.body;
+        const CardReply reply = Execute(m_entry, Operation::kMount);
+        EXPECT_EQ(reply.execute, c.expectedExecute) << c.body.size() << " bytes: " << c.body;
+        EXPECT_EQ(reply.result, c.expectedResult) << c.body;
     }
 }
 
@@ -244,13 +239,13 @@ TEST_F(CardControl, InformationReply)
         config.recordingModes = c.recordingModes;
         config.cardAccess = c.cardAccess;
         ASSERT_TRUE(Start(config));
-        auto camera = MakeCamera(m_entry, Operation::kAcquireInformation);
-        EXPECT_EQ(camera->Execute(), ExecuteCode::kAnswered) << c.name;
-        EXPECT_EQ(camera->GetResult(), 2) << c.name;
-        EXPECT_EQ(camera->GetCardCapacity(), 31166976) << c.name;
-        EXPECT_EQ(camera->GetCardUsed(), 524288) << c.name;
-        EXPECT_EQ(camera->GetRecordingModes(), c.expectedModes) << c.name;
-        EXPECT_EQ(camera->m_cardAccess, c.cardAccess) << c.name;
+        const CardReply reply = Execute(m_entry, Operation::kAcquireInformation);
+        EXPECT_EQ(reply.execute, ExecuteCode::kAnswered) << c.name;
+        EXPECT_EQ(reply.result, 2) << c.name;
+        EXPECT_EQ(reply.capacity, 31166976) << c.name;
+        EXPECT_EQ(reply.used, 524288) << c.name;
+        EXPECT_EQ(reply.recordingModes, c.expectedModes) << c.name;
+        EXPECT_EQ(reply.cardAccess, c.cardAccess) << c.name;
     }
 }
 
@@ -261,10 +256,10 @@ TEST_F(CardControl, InformationBodySizeLimit)
         camsim::CameraConfig config = Camera(Auth::None);
         config.infoBody = start + std::string(size - start.size(), ' ');
         ASSERT_TRUE(Start(config));
-        auto camera = MakeCamera(m_entry, Operation::kAcquireInformation);
+        const CardReply reply = Execute(m_entry, Operation::kAcquireInformation);
         const int32_t expected = size == 256 ? ExecuteCode::kAnswered : ExecuteCode::kNoUsableAnswer;
-        EXPECT_EQ(camera->Execute(), expected) << size;
-        EXPECT_EQ(camera->GetCardCapacity(), size == 256 ? 100 : 0) << size;
+        EXPECT_EQ(reply.execute, expected) << size;
+        EXPECT_EQ(reply.capacity, size == 256 ? 100 : 0) << size;
     }
 }
 
@@ -273,13 +268,12 @@ TEST_F(CardControl, InformationReplyWithoutFieldsStillCounts)
     camsim::CameraConfig config = Camera(Auth::None);
     config.infoBody = "sdst=1\r\n";
     ASSERT_TRUE(Start(config));
-    auto camera = MakeCamera(m_entry, Operation::kAcquireInformation);
-    camera->m_cardCapacity = 5;
-    EXPECT_EQ(camera->Execute(), ExecuteCode::kAnswered);
-    EXPECT_EQ(camera->GetResult(), 1);
-    EXPECT_EQ(camera->GetCardCapacity(), 0);
-    EXPECT_EQ(camera->GetCardUsed(), 0);
-    EXPECT_EQ(camera->GetRecordingModes(), 0);
+    const CardReply reply = Execute(m_entry, Operation::kAcquireInformation);
+    EXPECT_EQ(reply.execute, ExecuteCode::kAnswered);
+    EXPECT_EQ(reply.result, 1);
+    EXPECT_EQ(reply.capacity, 0);
+    EXPECT_EQ(reply.used, 0);
+    EXPECT_EQ(reply.recordingModes, 0);
 }
 
 TEST_F(CardControl, WrongPasswordIsRefusedForEveryOperation)
@@ -289,9 +283,8 @@ TEST_F(CardControl, WrongPasswordIsRefusedForEveryOperation)
         CameraEntry wrong = m_entry;
         wrong.password = "nope";
         for (int operation : {Operation::kUnmount, Operation::kMount, Operation::kAcquireInformation}) {
-            auto camera = MakeCamera(wrong, operation);
-            EXPECT_EQ(camera->Execute(), ExecuteCode::kCredentialsRefused)
-                << camsim::AuthName(auth) << ' ' << operation;
+            const CardReply reply = Execute(wrong, operation);
+            EXPECT_EQ(reply.execute, ExecuteCode::kCredentialsRefused) << camsim::AuthName(auth) << ' ' << operation;
         }
         EXPECT_EQ(Sim().CardStateOf("cam"), camsim::CardState::kInserted);
     }
@@ -303,20 +296,20 @@ TEST_F(CardControl, Status500LeavesANewCameraUnchanged)
     config.fault = Fault::Status500;
     ASSERT_TRUE(Start(config));
     for (int operation : {Operation::kMount, Operation::kAcquireInformation}) {
-        auto camera = MakeCamera(m_entry, operation);
-        EXPECT_EQ(camera->Execute(), ExecuteCode::kAnswered);
-        EXPECT_EQ(camera->GetResult(), 0);
-        EXPECT_EQ(camera->GetCardCapacity(), 0);
-        EXPECT_EQ(camera->GetRecordingModes(), 0);
+        const CardReply reply = Execute(m_entry, operation);
+        EXPECT_EQ(reply.execute, ExecuteCode::kAnswered);
+        EXPECT_EQ(reply.result, 0);
+        EXPECT_EQ(reply.capacity, 0);
+        EXPECT_EQ(reply.recordingModes, 0);
     }
 }
 
 TEST(CardControlWithoutEntry, IsNoUsableAnswer)
 {
-    CQNCameraMU camera(std::make_unique<SettingsMap>());
-    EXPECT_EQ(camera.Execute(), ExecuteCode::kNoUsableAnswer);
-    camera.m_operation = Operation::kAcquireInformation;
-    EXPECT_EQ(camera.Execute(), ExecuteCode::kNoUsableAnswer);
+    // An entry with nothing in it names no camera to ask.
+    const CameraEntry empty;
+    EXPECT_EQ(Execute(empty, Operation::kUnmount).execute, ExecuteCode::kNoUsableAnswer);
+    EXPECT_EQ(Execute(empty, Operation::kAcquireInformation).execute, ExecuteCode::kNoUsableAnswer);
 }
 
 }  // namespace

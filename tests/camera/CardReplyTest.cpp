@@ -1,4 +1,4 @@
-#include "core/camera/CameraServer.h"
+#include "core/camera/CardReply.h"
 #include "core/camera/DecimalField.h"
 
 #include <gtest/gtest.h>

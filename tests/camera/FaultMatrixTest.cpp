@@ -1,6 +1,6 @@
 #include "tests/camera/SimulatorFixture.h"
 
-#include "core/camera/CameraServer.h"
+#include "core/camera/Camera.h"
 #include "core/camera/SettingsQuery.h"
 #include "tests/support/Wine.h"
 
@@ -106,14 +106,12 @@ TEST_P(FaultMatrix, EachLayerGivesItsCode)
     admin.Disconnect();
 
     for (int operation : {Operation::kMount, Operation::kAcquireInformation}) {
-        CQNCameraMU camera(std::make_unique<SettingsMap>());
-        camera.m_entry = &m_entry;
-        camera.m_operation = operation;
+        const CardReply reply = ::Camera(m_entry).Execute(operation);
         const int expected = operation == Operation::kMount ? row.executeMount : row.executeInfo;
-        EXPECT_EQ(camera.Execute(), expected) << "operation " << operation;
+        EXPECT_EQ(reply.execute, expected) << "operation " << operation;
         if (expected != 0) {
-            EXPECT_EQ(camera.GetResult(), 0);
-            EXPECT_EQ(camera.GetCardCapacity(), 0);
+            EXPECT_EQ(reply.result, 0);
+            EXPECT_EQ(reply.capacity, 0);
         }
     }
 }

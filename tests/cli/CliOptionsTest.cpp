@@ -1,6 +1,6 @@
 #include "cli/CliOptions.h"
 
-#include "core/camera/CameraServer.h"
+#include "core/camera/CardCodes.h"
 
 #include <gtest/gtest.h>
 

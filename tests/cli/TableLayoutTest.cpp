@@ -1,6 +1,6 @@
 #include "cli/TableLayout.h"
 
-#include "core/camera/CameraServer.h"
+#include "core/camera/CardCodes.h"
 #include "core/res/StringIds.h"
 #include "core/res/StringTable.h"
 

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/camera/CameraEntry.h"
+#include "core/camera/CardCodes.h"
+#include "core/camera/CardReply.h"
+
+// One camera of the list, for its card requests: each call connects, sends
+// one request with the entry's credentials, reads the reply and closes.
+// Holds the entry by reference: the entry must outlive the camera. Made and
+// used on one thread, a run's worker.
+class Camera
+{
+public:
+    explicit Camera(const CameraEntry& entry) : m_entry(entry) {}
+
+    // The request of operation (Operation::k...): the information request
+    // for kAcquireInformation, else mount or unmount.
+    [[nodiscard]] CardReply Execute(int operation) const;
+    [[nodiscard]] CardReply RequestCardControl(int operation) const;
+    [[nodiscard]] CardReply RequestCardInformation() const;
+
+private:
+    const CameraEntry& m_entry;
+};
