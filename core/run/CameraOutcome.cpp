@@ -7,6 +7,9 @@
 #include "core/log/LogCodes.h"
 #include "core/log/OperationLog.h"
 
+namespace {
+
+// What the log entry of a camera's reply to operation will be.
 CameraOutcome OutcomeOfReply(const CardReply& reply, int operation)
 {
     CameraOutcome outcome;
@@ -28,6 +31,8 @@ CameraOutcome OutcomeOfReply(const CardReply& reply, int operation)
     }
     return outcome;
 }
+
+}  // namespace
 
 CameraOutcome WorkOnCamera(const CameraEntry& entry, int operation)
 {

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "core/camera/CameraEntry.h"
-#include "core/camera/CardReply.h"
 
 #include <string>
 
 class OperationLog;
 
-// One camera's outcome, kept until its entry may be logged. A run that works
-// on several cameras at once records outcomes on its workers and logs them
-// in list order on one thread.
+// One camera's outcome, kept until its entry may be logged. Both kinds of
+// run go from a camera to its entry the same way, WorkOnCamera and then
+// AddOutcomeEntry; a run that works on several cameras at once calls the
+// first on its workers and the second in list order on one thread.
 struct CameraOutcome
 {
     enum class Kind {
@@ -26,9 +26,6 @@ struct CameraOutcome
     int used = 0;
     int modes = 0;
 };
-
-// What the log entry of a camera's reply to operation will be.
-CameraOutcome OutcomeOfReply(const CardReply& reply, int operation);
 
 // The whole of one camera: the settings query, the model check and the
 // operation. Touches nothing shared but entry, which it only reads, so that

@@ -1,9 +1,5 @@
 #include "core/run/OperationRun.h"
 
-#include "core/camera/Camera.h"
-#include "core/camera/HttpClient.h"
-#include "core/camera/SettingsQuery.h"
-#include "core/camera/SupportedModels.h"
 #include "core/log/LogCodes.h"
 #include "core/log/OperationLog.h"
 #include "core/run/CameraOutcome.h"
@@ -12,12 +8,6 @@
 #include <algorithm>
 #include <exception>
 #include <iterator>
-#include <memory>
-
-void LogCameraOutcome(OperationLog& log, const CameraEntry& entry, int operation, const CardReply& reply)
-{
-    AddOutcomeEntry(log, entry.host, OutcomeOfReply(reply, operation));
-}
 
 namespace {
 
@@ -31,20 +21,9 @@ void RunCamerasInTurn(OperationLog& log, const CameraEntry* entries, int count, 
             break;
         log.SetCounter(i + 1, count);
 
-        const CameraEntry& entry = entries[i];
-        std::string settings;
-        if (const int result = QueryCameraSettings(entry, settings); result != 0) {
-            log.AddErrorEntry(result == HttpCode::kStatus401 ? LogCode::kAuthFailed : LogCode::kConnectFailed,
-                              entry.host);
-            continue;
-        }
-        SettingsMap parsed;
-        SettingsQuery::ParseSettings(parsed, settings);
-        if (!IsSupportedCamera(parsed)) {
-            log.AddErrorEntry(LogCode::kNotSupported, entry.host);
-            continue;
-        }
-        LogCameraOutcome(log, entry, operation, Camera(entry).Execute(operation));
+        // The same path from a camera to its entry as a run with several
+        // jobs takes.
+        AddOutcomeEntry(log, entries[i].host, WorkOnCamera(entries[i], operation));
     }
 }
 

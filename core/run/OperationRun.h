@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/camera/CameraEntry.h"
-#include "core/camera/CardReply.h"
 
 #include <atomic>
 #include <memory>
@@ -54,9 +53,6 @@ struct RunOptions
 // also starts that many workers for the cameras themselves (see
 // RunCamerasInParallel), and joins them before it logs 002 or 003.
 void RunOperation(RunHost& host, const RunOptions& options = {});
-
-// Turns one camera's reply to operation into its log entry.
-void LogCameraOutcome(OperationLog& log, const CameraEntry& entry, int operation, const CardReply& reply);
 
 // Starts RunOperation on a worker thread and returns at once.
 //
