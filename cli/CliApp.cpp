@@ -49,10 +49,13 @@ void RunWithInterrupts(CliRunHost& host, const RunOptions& options, InterruptPip
 
     int stops = 0;
     while (interrupts.Wait() == InterruptPipe::Event::Interrupt) {
-        if (++stops == 1)
-            host.RequestStop(&err);
-        else
-            host.AbortCameraInProgress(&err);
+        if (++stops == 1) {
+            worker.RequestStop();
+            host.AnnounceStop(&err);
+        } else {
+            worker.GiveUpCamerasInProgress();
+            host.AnnounceGiveUp(&err);
+        }
     }
     worker.Join();
 }

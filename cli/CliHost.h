@@ -22,8 +22,8 @@ class StringTable;
 // The command-line tool's side of a run: it hands the run its cameras,
 // prints every row as the run makes it and, at the end, appends the log
 // text to the log file. The run calls RunHost and LogView on its own
-// thread (one thread, whatever the number of jobs); RequestStop and the
-// accessors may be called from any thread. The progress line is also
+// thread (one thread, whatever the number of jobs); the announcements and
+// the accessors may be called from any thread. The progress line is also
 // redrawn by a ticker thread of its own while the run waits for cameras.
 class CliRunHost final : public RunHost, public LogView
 {
@@ -37,13 +37,13 @@ public:
     // Called on the run's thread after the log file step, last of all.
     void SetFinishedCallback(std::function<void()> callback) { m_onFinished = std::move(callback); }
 
-    // Ctrl+C: the cameras in progress finish, then the run ends with 003.
-    // Says so on notice (once), so a user waiting on a slow camera knows.
-    void RequestStop(std::ostream* notice);
-    // A second Ctrl+C: the camera in progress is given up (it is logged as
-    // unreachable, 301), then the run ends with 003 as after a stop. Says
-    // so on notice, once.
-    void AbortCameraInProgress(std::ostream* notice);
+    // Ctrl+C, the run's Stop (see RunStop): says on notice, once, that the
+    // cameras in progress finish first, so a user waiting on a slow camera
+    // knows.
+    void AnnounceStop(std::ostream* notice);
+    // A second Ctrl+C, the run's GiveUp: says on notice, once, that the
+    // camera in progress is given up.
+    void AnnounceGiveUp(std::ostream* notice);
 
     // RunHost
     const CameraEntry* GetEntries() const override { return m_entries.data(); }

@@ -31,9 +31,9 @@ int32_t SendCardRequest(HttpClient& client, const CameraEntry& entry, const char
 // with a usable body (read without error, fitting BufferBytes, non-empty),
 // hands the body to parse, which makes the reply of it.
 template <uint32_t BufferBytes, typename Parse>
-CardReply RunCardRequest(const CameraEntry& entry, const char* path, Parse parse)
+CardReply RunCardRequest(const CameraEntry& entry, const std::stop_token& giveUp, const char* path, Parse parse)
 {
-    HttpClient client;
+    HttpClient client(giveUp);
     CardReply reply;
     reply.execute = SendCardRequest(client, entry, path);
     if (reply.execute == ExecuteCode::kAnswered) {
@@ -75,7 +75,7 @@ CardReply Camera::Execute(int operation) const
 CardReply Camera::RequestCardControl(int operation) const
 {
     const char* path = operation == Operation::kUnmount ? kUnmountPath : kMountPath;
-    return RunCardRequest<kControlReplyBytes>(m_entry, path, [](std::string_view body) {
+    return RunCardRequest<kControlReplyBytes>(m_entry, m_giveUp, path, [](std::string_view body) {
         CardReply reply;
         reply.result = ParseCardControlReply(body);
         return reply;
@@ -84,7 +84,7 @@ CardReply Camera::RequestCardControl(int operation) const
 
 CardReply Camera::RequestCardInformation() const
 {
-    return RunCardRequest<kInformationReplyBytes>(m_entry, kInformationPath, [](std::string_view body) {
+    return RunCardRequest<kInformationReplyBytes>(m_entry, m_giveUp, kInformationPath, [](std::string_view body) {
         const CardInformation info = ParseCardInformationReply(body);
         CardReply reply;
         reply.result = info.result;

@@ -4,6 +4,8 @@
 #include "core/camera/CardCodes.h"
 #include "core/camera/CardReply.h"
 
+#include <stop_token>
+
 // One camera of the list, for its card requests: each call connects, sends
 // one request with the entry's credentials, reads the reply and closes.
 // Holds the entry by reference: the entry must outlive the camera. Made and
@@ -11,7 +13,9 @@
 class Camera
 {
 public:
-    explicit Camera(const CameraEntry& entry) : m_entry(entry) {}
+    // giveUp: as HttpClient's, for every request of this camera.
+    explicit Camera(const CameraEntry& entry, std::stop_token giveUp = {}) : m_entry(entry), m_giveUp(std::move(giveUp))
+    {}
 
     // The request of operation (Operation::k...): the information request
     // for kAcquireInformation, else mount or unmount.
@@ -21,4 +25,5 @@ public:
 
 private:
     const CameraEntry& m_entry;
+    std::stop_token m_giveUp;
 };

@@ -3,7 +3,6 @@
 #include "core/camera/HostName.h"
 #include "core/camera/HttpTimeouts.h"
 #include "core/camera/ReceiveIdleClock.h"
-#include "core/camera/TransferAbort.h"
 
 #include <curl/curl.h>
 
@@ -78,6 +77,7 @@ struct TransferState
     uint32_t bodyBytes = 0;
     bool bodyCut = false;  // we stopped the transfer because the buffer was full
     ReceiveIdleClock idle;
+    std::stop_token giveUp;
 
     void Reset()
     {
@@ -230,7 +230,7 @@ int OnSocketMade(void* userData, curl_socket_t, curlsocktype)
 int OnProgress(void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     const auto* transfer = static_cast<const TransferState*>(userData);
-    if (transfer->idle.Expired() || CameraTransfersAborted())
+    if (transfer->idle.Expired() || transfer->giveUp.stop_requested())
         return 1;
     return 0;
 }
@@ -242,7 +242,7 @@ bool IsConnectionReset(long osErrno)
 
 }  // namespace
 
-HttpClient::HttpClient() = default;
+HttpClient::HttpClient(std::stop_token giveUp) : m_giveUp(std::move(giveUp)) {}
 
 HttpClient::~HttpClient()
 {
@@ -349,6 +349,7 @@ int HttpClient::SendRequest()
     Request& request = *m_request;
     request.ResetOutcome();
     TransferState& transfer = request.transfer;
+    transfer.giveUp = m_giveUp;
     CURL* curl = m_session->curl;
 
     // Host, port, path and query go in as separate parts, so that no part can

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 // Result codes of HttpClient. Every outcome is a code, never an exception.
@@ -33,7 +34,10 @@ public:
     // Largest body ReadBody keeps: 99 blocks of 1,024 bytes.
     static constexpr uint32_t kMaxBodyBytes = 101376;
 
-    HttpClient();
+    // giveUp: once it is requested, a transfer in progress fails within
+    // about a second, as a camera that cannot be reached does, and every
+    // later one fails at once.
+    explicit HttpClient(std::stop_token giveUp = {});
     virtual ~HttpClient();  // closes nothing on purpose: the owner calls Close()
 
     HttpClient(const HttpClient&) = delete;
@@ -58,6 +62,7 @@ public:
 private:
     struct Session;
     struct Request;
+    std::stop_token m_giveUp;
     std::unique_ptr<Session> m_session;
     std::unique_ptr<Request> m_request;
 };

@@ -15,7 +15,9 @@ constexpr uint32_t kMinReplyLength = 12;
 
 }  // namespace
 
-SettingsQuery::SettingsQuery() : m_reply(std::make_unique<char[]>(kReplyBufferSize)) {}
+SettingsQuery::SettingsQuery(std::stop_token giveUp)
+    : m_giveUp(std::move(giveUp)), m_reply(std::make_unique<char[]>(kReplyBufferSize))
+{}
 
 SettingsQuery::~SettingsQuery()
 {
@@ -25,7 +27,7 @@ SettingsQuery::~SettingsQuery()
 int SettingsQuery::Connect(const CameraEntry& entry)
 {
     Disconnect();
-    m_client = std::make_unique<HttpClient>();
+    m_client = std::make_unique<HttpClient>(m_giveUp);
     if (m_client->Connect(entry.host, entry.port) != HttpCode::kOk)
         return AdminCode::kNoClient;                                // the client stays until Disconnect
     (void)m_client->SetCredentials(entry.account, entry.password);  // cannot fail once connected
@@ -119,9 +121,9 @@ void SettingsQuery::Disconnect()
     }
 }
 
-int QueryCameraSettings(const CameraEntry& entry, std::string& settingsText)
+int QueryCameraSettings(const CameraEntry& entry, std::string& settingsText, std::stop_token giveUp)
 {
-    SettingsQuery admin;
+    SettingsQuery admin(std::move(giveUp));
     int result = admin.Connect(entry);
     if (result != 0) {
         admin.Disconnect();

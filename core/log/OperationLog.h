@@ -3,7 +3,6 @@
 #include "core/log/LogEntry.h"
 #include "core/log/PendingLog.h"
 
-#include <atomic>
 #include <string>
 
 class StringTable;
@@ -33,7 +32,7 @@ public:
 };
 
 // The log of the current run: builds entries for the run, shows them
-// through the view, keeps the pending log text and the stop request.
+// through the view and keeps the pending log text.
 class OperationLog
 {
 public:
@@ -51,10 +50,6 @@ public:
     void SetCounter(int position, int count);
     void ResetForRun();
 
-    void RequestStop() { m_stop.store(true); }
-    bool StopRequested() const { return m_stop.load(); }
-    void ClearStop() { m_stop.store(false); }
-
     PendingLog& Pending() { return m_pendingLog; }
     const StringTable& Strings() const { return m_strings; }
 
@@ -62,6 +57,5 @@ private:
     const StringTable& m_strings;
     const IResultMessageSource& m_messages;
     LogView& m_view;
-    std::atomic<bool> m_stop{false};
     PendingLog m_pendingLog;
 };

@@ -34,11 +34,11 @@ CameraOutcome OutcomeOfReply(const CardReply& reply, int operation)
 
 }  // namespace
 
-CameraOutcome WorkOnCamera(const CameraEntry& entry, int operation)
+CameraOutcome WorkOnCamera(const CameraEntry& entry, int operation, const std::stop_token& giveUp)
 {
     CameraOutcome outcome;
     std::string text;
-    if (const int result = QueryCameraSettings(entry, text); result != 0) {
+    if (const int result = QueryCameraSettings(entry, text, giveUp); result != 0) {
         outcome.code = result == HttpCode::kStatus401 ? LogCode::kAuthFailed : LogCode::kConnectFailed;
         return outcome;
     }
@@ -48,7 +48,7 @@ CameraOutcome WorkOnCamera(const CameraEntry& entry, int operation)
         outcome.code = LogCode::kNotSupported;
         return outcome;
     }
-    return OutcomeOfReply(Camera(entry).Execute(operation), operation);
+    return OutcomeOfReply(Camera(entry, giveUp).Execute(operation), operation);
 }
 
 void AddOutcomeEntry(OperationLog& log, const std::string& host, const CameraOutcome& outcome)

@@ -2,6 +2,7 @@
 
 #include "core/camera/CameraEntry.h"
 
+#include <stop_token>
 #include <string>
 
 class OperationLog;
@@ -29,8 +30,8 @@ struct CameraOutcome
 
 // The whole of one camera: the settings query, the model check and the
 // operation. Touches nothing shared but entry, which it only reads, so that
-// workers can call it at once.
-CameraOutcome WorkOnCamera(const CameraEntry& entry, int operation);
+// workers can call it at once. giveUp: see RunStop in core/run/RunStop.h.
+CameraOutcome WorkOnCamera(const CameraEntry& entry, int operation, const std::stop_token& giveUp);
 
 // The entry of a recorded outcome, through the log's builders.
 void AddOutcomeEntry(OperationLog& log, const std::string& host, const CameraOutcome& outcome);

@@ -12,24 +12,24 @@
 namespace {
 
 // One camera after another on the run's own thread.
-void RunCamerasInTurn(OperationLog& log, const CameraEntry* entries, int count, int operation)
+void RunCamerasInTurn(OperationLog& log, const CameraEntry* entries, int count, int operation, const RunStopToken& stop)
 {
     for (int i = 0; i < count; ++i) {
         // Looked at before each camera only: the camera in progress is
         // always finished and logged.
-        if (log.StopRequested())
+        if (stop.stop.stop_requested())
             break;
         log.SetCounter(i + 1, count);
 
         // The same path from a camera to its entry as a run with several
         // jobs takes.
-        AddOutcomeEntry(log, entries[i].host, WorkOnCamera(entries[i], operation));
+        AddOutcomeEntry(log, entries[i].host, WorkOnCamera(entries[i], operation, stop.giveUp));
     }
 }
 
 }  // namespace
 
-void RunOperation(RunHost& host, const RunOptions& options)
+void RunOperation(RunHost& host, const RunOptions& options, const RunStopToken& stop)
 {
     OperationLog& log = host.GetLog();
     log.ResetForRun();
@@ -42,12 +42,12 @@ void RunOperation(RunHost& host, const RunOptions& options)
     const int operation = host.GetRunOperation();
 
     const int jobs = std::clamp(options.jobs, 1, kMaxJobs);
-    if (jobs == 1 || count <= 1 || !RunCamerasInParallel(log, entries, count, operation, jobs))
-        RunCamerasInTurn(log, entries, count, operation);
+    if (jobs == 1 || count <= 1 || !RunCamerasInParallel(log, entries, count, operation, jobs, stop))
+        RunCamerasInTurn(log, entries, count, operation, stop);
 
     // Read again: a stop during the last camera still ends the run as
     // canceled.
-    log.AddRunEntry(log.StopRequested() ? LogCode::kCanceled : LogCode::kCompleted, "");
+    log.AddRunEntry(stop.stop.stop_requested() ? LogCode::kCanceled : LogCode::kCompleted, "");
     host.FinishRun();
 }
 
@@ -61,11 +61,13 @@ bool RunWorker::StartRun(RunHost& host, const RunOptions& options)
     ReapFinished();
     auto done = std::make_shared<std::atomic<bool>>(false);
     std::lock_guard lock(m_mutex);
+    // A new run, a new stop: a stop of the run before never carries over.
+    m_stop = RunStop();
     try {
         // Room first, so that a started thread is always kept.
         m_workers.reserve(m_workers.size() + 1);
-        std::thread thread([&host, options, done] {
-            RunOperation(host, options);
+        std::thread thread([&host, options, done, stop = m_stop.Token()] {
+            RunOperation(host, options, stop);
             done->store(true);
         });
         m_workers.push_back(Worker{std::move(thread), std::move(done)});
@@ -86,6 +88,18 @@ void RunWorker::Join()
         if (worker.thread.joinable())
             worker.thread.join();
     }
+}
+
+void RunWorker::RequestStop()
+{
+    std::lock_guard lock(m_mutex);
+    m_stop.Stop();
+}
+
+void RunWorker::GiveUpCamerasInProgress()
+{
+    std::lock_guard lock(m_mutex);
+    m_stop.GiveUp();
 }
 
 void RunWorker::ReapFinished()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/camera/CameraEntry.h"
+#include "core/run/RunStop.h"
 
 #include <atomic>
 #include <memory>
@@ -51,8 +52,9 @@ struct RunOptions
 // 002, or 003 after a stop, then host.FinishRun(). Runs on the calling
 // thread, which makes every call of the host; with options.jobs above 1 it
 // also starts that many workers for the cameras themselves (see
-// RunCamerasInParallel), and joins them before it logs 002 or 003.
-void RunOperation(RunHost& host, const RunOptions& options = {});
+// RunCamerasInParallel), and joins them before it logs 002 or 003. stop:
+// the stop of this run (see RunStop); a run without one runs to its end.
+void RunOperation(RunHost& host, const RunOptions& options = {}, const RunStopToken& stop = {});
 
 // Starts RunOperation on a worker thread and returns at once.
 //
@@ -78,6 +80,11 @@ public:
     [[nodiscard]] bool StartRun(RunHost& host, const RunOptions& options = {});
     void Join();
 
+    // Stop and GiveUp (see RunStop) of the run started last; nothing for a
+    // run that has ended. Any thread.
+    void RequestStop();
+    void GiveUpCamerasInProgress();
+
 private:
     struct Worker
     {
@@ -89,4 +96,5 @@ private:
 
     std::mutex m_mutex;
     std::vector<Worker> m_workers;
+    RunStop m_stop;  // of the run started last
 };

@@ -21,7 +21,7 @@ struct SharedRun
     const CameraEntry* entries = nullptr;
     int count = 0;
     int operation = 0;
-    OperationLog* log = nullptr;
+    RunStopToken stop;
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -39,7 +39,7 @@ void WorkOnCameras(SharedRun& run)
             std::lock_guard lock(run.mutex);
             // Looked at before each camera only, as in a one-at-a-time run:
             // a camera that was taken is always finished.
-            if (!run.closed && (run.next >= run.count || run.log->StopRequested()))
+            if (!run.closed && (run.next >= run.count || run.stop.stop.stop_requested()))
                 run.closed = true;
             if (run.closed) {
                 run.changed.notify_all();
@@ -47,7 +47,7 @@ void WorkOnCameras(SharedRun& run)
             }
             index = run.next++;
         }
-        CameraOutcome outcome = WorkOnCamera(run.entries[index], run.operation);
+        CameraOutcome outcome = WorkOnCamera(run.entries[index], run.operation, run.stop.giveUp);
         {
             std::lock_guard lock(run.mutex);
             run.outcomes[static_cast<std::size_t>(index)] = outcome;
@@ -58,13 +58,14 @@ void WorkOnCameras(SharedRun& run)
 
 }  // namespace
 
-bool RunCamerasInParallel(OperationLog& log, const CameraEntry* entries, int count, int operation, int jobs)
+bool RunCamerasInParallel(OperationLog& log, const CameraEntry* entries, int count, int operation, int jobs,
+                          const RunStopToken& stop)
 {
     SharedRun run;
     run.entries = entries;
     run.count = count;
     run.operation = operation;
-    run.log = &log;
+    run.stop = stop;
     run.outcomes.resize(static_cast<std::size_t>(std::max(count, 0)));
 
     std::vector<std::thread> workers;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/camera/CameraEntry.h"
+#include "core/run/RunStop.h"
 
 class OperationLog;
 
@@ -18,4 +19,4 @@ class OperationLog;
 //
 // False when not one worker could be started: nothing was logged then.
 [[nodiscard]] bool RunCamerasInParallel(OperationLog& log, const CameraEntry* entries, int count, int operation,
-                                        int jobs);
+                                        int jobs, const RunStopToken& stop);

@@ -254,7 +254,7 @@ void LogWindow::OnStop()
     if (!guard.Entered())
         return;
     m_stopButton->setEnabled(false);
-    m_log.RequestStop();
+    m_owner.StopRun();
 }
 
 void LogWindow::OnSave()

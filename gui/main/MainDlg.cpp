@@ -110,8 +110,7 @@ void CQNCMainDlg::WaitForRunToEnd()
     // before anything it reads goes away.
     if (!m_runThreadActive.load())
         return;
-    if (m_logWindow)
-        m_logWindow->Log().RequestStop();
+    StopRun();
     while (m_runThreadActive.load()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(2);

@@ -68,6 +68,9 @@ public:
     virtual void OnCameraImported(int row, const std::vector<std::string>& fields) = 0;
     virtual void PrepareCamera(int row) = 0;
     virtual void StartRun() = 0;
+    // The Stop command and the end of a run the window waits for: the run
+    // started by StartRun starts no further camera.
+    void StopRun() override = 0;
 
     // The run command behind the three operation buttons.
     void BeginRun();

@@ -134,8 +134,6 @@ OperationLog& CQNCMainDlg::GetLog()
 
 void CQNCMainDlg::FinishRun()
 {
-    if (m_logWindow)
-        m_logWindow->Log().ClearStop();
     m_busy.store(false);
     SaveLogFile();
     RunOnWindowThread(this, [this] { FinishRunOnWindowThread(); });

@@ -102,3 +102,8 @@ void MainWindow::StartRun()
     if (!m_worker.StartRun(*this))
         RunNotStarted();
 }
+
+void MainWindow::StopRun()
+{
+    m_worker.RequestStop();
+}

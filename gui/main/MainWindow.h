@@ -28,6 +28,7 @@ public:
     void OnCameraImported(int row, const std::vector<std::string>& fields) override;
     void PrepareCamera(int row) override;
     void StartRun() override;
+    void StopRun() override;
 
     QAction* AboutAction() const { return m_aboutAction; }
 

@@ -299,15 +299,6 @@ TEST_F(LogEntryTest, PendingTextSurvivesResetAndAccumulatesAcrossRuns)
     EXPECT_EQ(2, m_view.ResetCount());
 }
 
-TEST_F(LogEntryTest, StopRequestIsSetReadAndCleared)
-{
-    EXPECT_FALSE(m_log.StopRequested());
-    m_log.RequestStop();
-    EXPECT_TRUE(m_log.StopRequested());
-    m_log.ClearStop();
-    EXPECT_FALSE(m_log.StopRequested());
-}
-
 #ifdef _WIN32
 // On Windows the log file carries our own texts in the ANSI code page, as
 // its readers there expect; the host stays the bytes the camera file gave.

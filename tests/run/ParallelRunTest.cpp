@@ -217,9 +217,10 @@ TEST(ParallelRun, StopBeforeTheFirstCameraContactsNone)
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
     RecordingRunHost host(English());
     host.entries = fleet.Entries();
-    host.GetLog().RequestStop();
+    RunStop stop;
+    stop.Stop();
 
-    RunOperation(host, Jobs(4));
+    RunOperation(host, Jobs(4), stop.Token());
 
     EXPECT_EQ((std::vector<int>{1, 3}), host.View().Codes());
     EXPECT_TRUE(fleet.Simulator().Requests().empty());
@@ -249,12 +250,13 @@ TEST_P(StopWithCamerasInFlight, FinishesThemInOrderThenCancels)
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
     RecordingRunHost host(English());
     host.entries = fleet.Entries();
+    RunStop stop;
     host.View().onCounter = [&](const std::string& text) {
         if (text == "1 / " + std::to_string(kCount))
-            host.GetLog().RequestStop();
+            stop.Stop();
     };
 
-    RunOperation(host, Jobs(jobs));
+    RunOperation(host, Jobs(jobs), stop.Token());
 
     const auto rows = host.View().Rows();
     ASSERT_GE(rows.size(), 3u);

@@ -11,8 +11,6 @@ void RecordingRunHost::FinishRun()
 {
     if (onFinish)
         onFinish();
-    // A host's end of run clears the stop request, as the windows' does.
-    m_log.ClearStop();
     const std::size_t events = m_view.Events().size();
     {
         std::lock_guard lock(m_mutex);

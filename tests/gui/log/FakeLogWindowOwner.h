@@ -31,6 +31,7 @@ public:
     void SaveLogAs() override { ++m_saveLogAsCalls; }
     void OnLogWindowDestroyed() override { ++m_destroyedCalls; }
     void SetMainWindowEnabled(bool enabled) override { m_mainWindowEnabled.push_back(enabled); }
+    void StopRun() override { ++m_stopRunCalls; }
     const IResultMessageSource& ResultMessages() const override { return m_messages; }
 
     bool m_logSaved = true;
@@ -38,6 +39,7 @@ public:
     int m_saveLogAsCalls = 0;
     int m_destroyedCalls = 0;
     std::vector<bool> m_mainWindowEnabled;
+    int m_stopRunCalls = 0;
 
 private:
     FakeResultMessages m_messages;

@@ -415,16 +415,15 @@ void LogWindowTest::stopSetsRequestOnceAndDisablesItself()
     m_window->PrepareForRun();
     auto* stop = Child<QPushButton>("stopButton");
     QVERIFY(stop->isEnabled());
-    QVERIFY(!m_window->Log().StopRequested());
+    QCOMPARE(m_owner->m_stopRunCalls, 0);
 
     QTest::mouseClick(stop, Qt::LeftButton);
-    QVERIFY(m_window->Log().StopRequested());
+    QCOMPARE(m_owner->m_stopRunCalls, 1);
     QVERIFY(!stop->isEnabled());
 
-    // The worker takes the request; a second press must not set it again.
-    m_window->Log().ClearStop();
+    // A second press must not ask again.
     QTest::mouseClick(stop, Qt::LeftButton);
-    QVERIFY(!m_window->Log().StopRequested());
+    QCOMPARE(m_owner->m_stopRunCalls, 1);
 
     // Stop stays disabled after the run until the next one enables it.
     RunOnWorker([&] { m_window->FinishRunState(); });
@@ -498,7 +497,7 @@ void LogWindowTest::enterDoesNothing()
     QVERIFY(m_window);
     QVERIFY(m_window->isVisible());
     QCOMPARE(m_owner->m_destroyedCalls, 0);
-    QVERIFY(!m_window->Log().StopRequested());
+    QCOMPARE(m_owner->m_stopRunCalls, 0);
 }
 
 void LogWindowTest::closeWithSavedLogClosesAtOnce()
