@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <span>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -38,8 +39,7 @@ public:
         : m_entries(std::move(entries)), m_messages(strings), m_log(strings, m_messages, *this)
     {}
 
-    const CameraEntry* GetEntries() const override { return m_entries.data(); }
-    int GetCameraCount() const override { return static_cast<int>(m_entries.size()); }
+    std::span<const CameraEntry> GetEntries() const override { return m_entries; }
     int GetRunOperation() const override { return Operation::kAcquireInformation; }
     OperationLog& GetLog() override { return m_log; }
     void FinishRun() override { m_log.Pending().Clear(); }

@@ -115,7 +115,6 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
     RunOptions runOptions;
     runOptions.jobs = options.jobs;
-    runOptions.maxCameras = static_cast<int>(cameras.entries.size());
     const bool showProgress = context.showProgress && !options.quiet;
     CliRunHost host(strings, std::move(cameras), options.operation, logPath, *printer, showProgress ? &err : nullptr);
     if (context.interrupts && context.interrupts->Installed())

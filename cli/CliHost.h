@@ -13,6 +13,7 @@
 #include <functional>
 #include <mutex>
 #include <ostream>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,8 +47,9 @@ public:
     void AnnounceGiveUp(std::ostream* notice);
 
     // RunHost
-    const CameraEntry* GetEntries() const override { return m_entries.data(); }
-    int GetCameraCount() const override { return static_cast<int>(m_entries.size()); }
+    // Every camera of every camera file, more than the desktop list's 64 if
+    // the files hold them.
+    std::span<const CameraEntry> GetEntries() const override { return m_entries; }
     int GetRunOperation() const override { return m_runOperation; }
     OperationLog& GetLog() override { return m_log; }
     void FinishRun() override;

@@ -12,8 +12,9 @@
 namespace {
 
 // One camera after another on the run's own thread.
-void RunCamerasInTurn(OperationLog& log, const CameraEntry* entries, int count, int operation, const RunStopToken& stop)
+void RunCamerasInTurn(OperationLog& log, std::span<const CameraEntry> entries, int operation, const RunStopToken& stop)
 {
+    const int count = static_cast<int>(entries.size());
     for (int i = 0; i < count; ++i) {
         // Looked at before each camera only: the camera in progress is
         // always finished and logged.
@@ -23,7 +24,8 @@ void RunCamerasInTurn(OperationLog& log, const CameraEntry* entries, int count, 
 
         // The same path from a camera to its entry as a run with several
         // jobs takes.
-        AddOutcomeEntry(log, entries[i].host, WorkOnCamera(entries[i], operation, stop.giveUp));
+        const CameraEntry& entry = entries[static_cast<std::size_t>(i)];
+        AddOutcomeEntry(log, entry.host, WorkOnCamera(entry, operation, stop.giveUp));
     }
 }
 
@@ -35,15 +37,12 @@ void RunOperation(RunHost& host, const RunOptions& options, const RunStopToken& 
     log.ResetForRun();
     log.AddRunEntry(LogCode::kStarted, "");
 
-    const CameraEntry* entries = host.GetEntries();
-    // The list never holds more than maxCameras; a larger count would read
-    // past the host's entries.
-    const int count = entries ? std::clamp(host.GetCameraCount(), 0, std::max(options.maxCameras, 0)) : 0;
+    const std::span<const CameraEntry> entries = host.GetEntries();
     const int operation = host.GetRunOperation();
 
     const int jobs = std::clamp(options.jobs, 1, kMaxJobs);
-    if (jobs == 1 || count <= 1 || !RunCamerasInParallel(log, entries, count, operation, jobs, stop))
-        RunCamerasInTurn(log, entries, count, operation, stop);
+    if (jobs == 1 || entries.size() <= 1 || !RunCamerasInParallel(log, entries, operation, jobs, stop))
+        RunCamerasInTurn(log, entries, operation, stop);
 
     // Read again: a stop during the last camera still ends the run as
     // canceled.

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,20 +14,19 @@
 class OperationLog;
 
 // What a run needs of the window (or tool) that started it. The run reads the
-// entries, the count and the operation, written before the run starts and
-// unchanged until FinishRun, and logs through GetLog().
+// entries and the operation, written before the run starts and unchanged
+// until FinishRun, and logs through GetLog().
 //
 // Every call comes from the run's thread, whatever the number of jobs, in
-// this order: GetLog, the log's reset and 001, GetEntries, GetCameraCount,
-// GetRunOperation, per camera in list order the counter and its entry, 002
-// or 003, and FinishRun last. The workers of a run with several jobs only read
-// the entries array; they never call the host.
+// this order: GetLog, the log's reset and 001, GetEntries, GetRunOperation, per camera in list order the counter and
+// its entry, 002 or 003, and FinishRun last. The workers of a run with several jobs only read the entries array; they
+// never call the host.
 class RunHost
 {
 public:
     virtual ~RunHost() = default;
-    virtual const CameraEntry* GetEntries() const = 0;
-    virtual int GetCameraCount() const = 0;
+    // The cameras of the run, in list order.
+    virtual std::span<const CameraEntry> GetEntries() const = 0;
     virtual int GetRunOperation() const = 0;
     virtual OperationLog& GetLog() = 0;
     // The run's last act, on the worker thread.
@@ -37,15 +37,12 @@ public:
 inline constexpr int kMaxJobs = 64;
 
 // How a run works through the host's cameras. The desktop application keeps
-// the defaults: one camera at a time, at most the list's 64.
+// the defaults: one camera at a time.
 struct RunOptions
 {
     // Cameras worked on at once, 1 to kMaxJobs. 1 works on every camera on
     // the run's own thread, one after another.
     int jobs = 1;
-    // The most entries the host's array holds; a larger camera count is cut
-    // to it. The command-line tool's run spans several camera files.
-    int maxCameras = kMaxCameras;
 };
 
 // The run over all cameras: 001, one entry per camera in list order, then

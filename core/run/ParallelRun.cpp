@@ -18,7 +18,7 @@ namespace {
 // mutex except the entries, which nobody writes during the run.
 struct SharedRun
 {
-    const CameraEntry* entries = nullptr;
+    std::span<const CameraEntry> entries;
     int count = 0;
     int operation = 0;
     RunStopToken stop;
@@ -47,7 +47,8 @@ void WorkOnCameras(SharedRun& run)
             }
             index = run.next++;
         }
-        CameraOutcome outcome = WorkOnCamera(run.entries[index], run.operation, run.stop.giveUp);
+        CameraOutcome outcome =
+            WorkOnCamera(run.entries[static_cast<std::size_t>(index)], run.operation, run.stop.giveUp);
         {
             std::lock_guard lock(run.mutex);
             run.outcomes[static_cast<std::size_t>(index)] = outcome;
@@ -58,9 +59,10 @@ void WorkOnCameras(SharedRun& run)
 
 }  // namespace
 
-bool RunCamerasInParallel(OperationLog& log, const CameraEntry* entries, int count, int operation, int jobs,
+bool RunCamerasInParallel(OperationLog& log, std::span<const CameraEntry> entries, int operation, int jobs,
                           const RunStopToken& stop)
 {
+    const int count = static_cast<int>(entries.size());
     SharedRun run;
     run.entries = entries;
     run.count = count;
@@ -95,7 +97,7 @@ bool RunCamerasInParallel(OperationLog& log, const CameraEntry* entries, int cou
         // The log and its view are called on this thread only, outside the
         // lock, so that a slow view never holds up the workers.
         log.SetCounter(i + 1, count);
-        AddOutcomeEntry(log, entries[i].host, outcome);
+        AddOutcomeEntry(log, entries[static_cast<std::size_t>(i)].host, outcome);
     }
     for (std::thread& worker : workers)
         worker.join();

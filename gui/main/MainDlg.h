@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -76,8 +77,10 @@ public:
     void BeginRun();
 
     // RunHost: the worker reads these while a run is in progress.
-    const CameraEntry* GetEntries() const override { return m_entries.data(); }
-    int GetCameraCount() const override { return m_cameraCount; }
+    std::span<const CameraEntry> GetEntries() const override
+    {
+        return std::span(m_entries).first(static_cast<std::size_t>(m_cameraCount));
+    }
     int GetRunOperation() const override { return m_runOperation; }
     OperationLog& GetLog() override;
     // The run's last act; worker thread.

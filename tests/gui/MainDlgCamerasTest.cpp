@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <span>
 
 using fenrow::test::ModalAnswerer;
 using namespace gui_test;
@@ -689,9 +690,9 @@ void MainDlgCamerasTest::refusedRunStartFillsTheEntriesAndChangesNothingElse()
     QCOMPARE(answerer.Seen().size(), 0);
     QCOMPARE(window.prepared, (std::vector<int>{0, 1}));
     QCOMPARE(window.started, 0);
-    QCOMPARE(window.GetCameraCount(), 2);
+    QCOMPARE(window.GetEntries().size(), std::size_t{2});
     QCOMPARE(window.GetRunOperation(), 1);
-    const CameraEntry* entries = window.GetEntries();
+    const std::span<const CameraEntry> entries = window.GetEntries();
     QCOMPARE(entries[0].host, std::string("cam-a"));
     QCOMPARE(int(entries[0].port), 8080);
     QCOMPARE(entries[0].account, std::string("admin"));

@@ -55,11 +55,10 @@ std::vector<std::string> Describe(const std::vector<LogRow>& rows)
     return texts;
 }
 
-RunOptions Jobs(int jobs, int maxCameras = kMaxCameras)
+RunOptions Jobs(int jobs)
 {
     RunOptions options;
     options.jobs = jobs;
-    options.maxCameras = maxCameras;
     return options;
 }
 
@@ -282,8 +281,8 @@ TEST_P(StopWithCamerasInFlight, FinishesThemInOrderThenCancels)
 INSTANTIATE_TEST_SUITE_P(Jobs, StopWithCamerasInFlight, ::testing::Values(2, 4, 8));
 // clang-format on
 
-// The command-line tool's run spans several camera files: the host says how
-// many entries it holds, and the run works on every one of them.
+// The command-line tool's run spans several camera files: the run works on
+// every entry the host gives, more than the desktop list's 64 included.
 TEST(ParallelRun, WorksOnMoreCamerasThanTheListHoldsWhenTheHostHasThem)
 {
     camsim::CameraConfig refusing = HealthyCamera("refusing", "127.0.0.1");
@@ -294,7 +293,7 @@ TEST(ParallelRun, WorksOnMoreCamerasThanTheListHoldsWhenTheHostHasThem)
     RecordingRunHost host(English());
     host.entries.assign(kCount, fleet.Entries().at(0));
 
-    RunOperation(host, Jobs(16, kCount));
+    RunOperation(host, Jobs(16));
 
     const auto codes = host.View().Codes();
     ASSERT_EQ(codes.size(), static_cast<std::size_t>(kCount) + 2);

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <future>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -314,15 +315,16 @@ TEST(RunWorker, GivingUpEndsTheCameraInProgressAsUnreachable)
     EXPECT_LT(took, std::chrono::seconds(5));
 }
 
-// The list never holds more than 64 cameras; a host that claims more must
-// not make the run read past them.
+// The list never holds more than 64 cameras; a host that keeps more entries
+// than it gives (the desktop's array of 64 holds the list's first N) makes
+// the run work on those it gives, not the ones behind them.
 TEST(RunLimits, AtMostSixtyFourCamerasAreWorkedOn)
 {
     class OversizedCountHost : public RecordingRunHost
     {
     public:
         using RecordingRunHost::RecordingRunHost;
-        int GetCameraCount() const override { return kMaxCameras + 1; }
+        std::span<const CameraEntry> GetEntries() const override { return std::span(entries).first(kMaxCameras); }
     };
     camsim::CameraConfig refusing = HealthyCamera("refusing", "127.0.0.1");
     refusing.fault = camsim::Fault::Refuse;

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <vector>
 
 class StringTable;
@@ -28,8 +29,7 @@ public:
     std::vector<CameraEntry> entries;
     int operation = Operation::kAcquireInformation;
 
-    const CameraEntry* GetEntries() const override { return entries.data(); }
-    int GetCameraCount() const override { return static_cast<int>(entries.size()); }
+    std::span<const CameraEntry> GetEntries() const override { return entries; }
     int GetRunOperation() const override { return operation; }
     OperationLog& GetLog() override { return m_log; }
     void FinishRun() override;
