@@ -12,7 +12,6 @@
 #include "core/log/LogCodes.h"
 #include "core/log/OperationLog.h"
 #include "core/res/StringTable.h"
-#include "core/run/CardResultMessages.h"
 #include "core/run/OperationRun.h"
 #include "tools/camsim/Simulator.h"
 
@@ -36,7 +35,7 @@ class BenchHost final : public RunHost, public LogView
 {
 public:
     BenchHost(std::vector<CameraEntry> entries, const StringTable& strings)
-        : m_entries(std::move(entries)), m_messages(strings), m_log(strings, m_messages, *this)
+        : m_entries(std::move(entries)), m_log(strings, *this)
     {}
 
     std::span<const CameraEntry> GetEntries() const override { return m_entries; }
@@ -62,7 +61,6 @@ public:
 
 private:
     std::vector<CameraEntry> m_entries;
-    CardResultMessages m_messages;
     OperationLog m_log;
 };
 

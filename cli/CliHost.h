@@ -4,7 +4,6 @@
 #include "cli/RowPrinter.h"
 #include "core/camera/CameraEntry.h"
 #include "core/log/OperationLog.h"
-#include "core/run/CardResultMessages.h"
 #include "core/run/OperationRun.h"
 
 #include <atomic>
@@ -82,7 +81,6 @@ private:
     int m_runOperation;
     std::string m_logPath;
     std::string m_logFailure;  // written on the worker before FinishRun's callback
-    CardResultMessages m_messages;
     OperationLog m_log;
     RowPrinter& m_printer;
     std::ostream* m_progress;

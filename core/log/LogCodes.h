@@ -16,8 +16,8 @@ inline constexpr int kMountDone = 9;
 inline constexpr int kNotSupported = 201;
 inline constexpr int kConnectFailed = 301;
 inline constexpr int kAuthFailed = 302;
-// Carries the same text as 301. The run never writes it; the message hook
-// still answers it so that every code the log knows keeps its text.
+// Carries the same text as 301. The run never writes it; ErrorMessage still
+// answers it so that every code the log knows keeps its text.
 inline constexpr int kConnectFailedAlt = 320;
 inline constexpr int kControlFailed = 403;
 inline constexpr int kCardInUse = 415;

@@ -1,6 +1,7 @@
 #include "core/log/OperationLog.h"
 
 #include "core/camera/CardCodes.h"
+#include "core/log/ErrorMessage.h"
 #include "core/log/LogCodes.h"
 #include "core/platform/Platform.h"
 #include "core/res/StringIds.h"
@@ -20,9 +21,7 @@ LogEntry MakeEntry(int32_t icon, int32_t code, const std::string& host, std::str
 
 }  // namespace
 
-OperationLog::OperationLog(const StringTable& strings, const IResultMessageSource& messages, LogView& view)
-    : m_strings(strings), m_messages(messages), m_view(view)
-{}
+OperationLog::OperationLog(const StringTable& strings, LogView& view) : m_strings(strings), m_view(view) {}
 
 void OperationLog::AddRunEntry(int code, const std::string& host)
 {
@@ -38,7 +37,7 @@ void OperationLog::AddRunEntry(int code, const std::string& host)
         message = m_strings.Get(Ids::kProcessingCanceled);
         break;
     default:
-        m_messages.GetResultMessage(code, message);
+        message = ErrorMessage(code, m_strings).value_or("");
         break;
     }
     AddEntry(MakeEntry(LogIcon::kInformation, code, host, std::move(message)));
@@ -46,9 +45,7 @@ void OperationLog::AddRunEntry(int code, const std::string& host)
 
 void OperationLog::AddErrorEntry(int code, const std::string& host)
 {
-    std::string message;
-    m_messages.GetResultMessage(code, message);
-    AddEntry(MakeEntry(LogIcon::kError, code, host, std::move(message)));
+    AddEntry(MakeEntry(LogIcon::kError, code, host, ErrorMessage(code, m_strings).value_or("")));
 }
 
 void OperationLog::AddCardSuccessEntry(const std::string& host, int operation)

@@ -22,21 +22,14 @@ public:
     virtual void SetCounter(const std::string& text) = 0;
 };
 
-// The main window's message hook for error codes (201, 301, 302, 320, 403):
-// fills text for a code it knows, leaves it unchanged otherwise.
-class IResultMessageSource
-{
-public:
-    virtual ~IResultMessageSource() = default;
-    virtual void GetResultMessage(int code, std::string& text) const = 0;
-};
-
 // The log of the current run: builds entries for the run, shows them
 // through the view and keeps the pending log text.
 class OperationLog
 {
 public:
-    OperationLog(const StringTable& strings, const IResultMessageSource& messages, LogView& view);
+    // strings: the table of every text of the entries, the error texts
+    // (ErrorMessage) included.
+    OperationLog(const StringTable& strings, LogView& view);
 
     void AddRunEntry(int code, const std::string& host);
     void AddErrorEntry(int code, const std::string& host);
@@ -55,7 +48,6 @@ public:
 
 private:
     const StringTable& m_strings;
-    const IResultMessageSource& m_messages;
     LogView& m_view;
     PendingLog m_pendingLog;
 };

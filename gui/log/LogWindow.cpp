@@ -1,6 +1,7 @@
 #include "gui/log/LogWindow.h"
 
 #include "core/list/DisplayText.h"
+#include "core/log/ErrorMessage.h"
 #include "core/res/ListWidths.h"
 #include "core/res/StringIds.h"
 #include "core/res/StringTable.h"
@@ -51,7 +52,7 @@ LogWindow::LogWindow(LogWindowOwner& owner, const QString& instanceSuffix, const
                            Qt::WindowCloseButtonHint)
     , m_owner(owner)
     , m_strings(strings ? *strings : UiStrings())
-    , m_log(m_strings, owner.ResultMessages(), *this)
+    , m_log(m_strings, *this)
 {
     setObjectName(QStringLiteral("logWindow"));
     setModal(false);
@@ -174,7 +175,7 @@ void LogWindow::SetUpColumns()
     // show whole in every language, and so must every header.
     const DialogUnits units(font());
     std::string noSettings;
-    m_owner.ResultMessages().GetResultMessage(kWidestMessageCode, noSettings);
+    noSettings = ErrorMessage(kWidestMessageCode, m_strings).value_or("");
     const QFontMetrics metrics = m_list->fontMetrics();
     const int cellMargins = 2 * (m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1) +
                             metrics.averageCharWidth();

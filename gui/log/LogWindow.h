@@ -32,8 +32,6 @@ public:
     // The Stop command: the run in progress starts no further camera (see
     // RunStop in core/run/RunStop.h).
     virtual void StopRun() = 0;
-    // Texts of the error codes for the log entries (201, 301, 302, ...).
-    virtual const IResultMessageSource& ResultMessages() const = 0;
 };
 
 // The log window: the log list of the current or last run, the "k / n"

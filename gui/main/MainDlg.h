@@ -38,7 +38,7 @@ class QPushButton;
 // Threads: everything runs on the window thread except the RunHost calls,
 // which the run's worker makes. FinishRun hands every change of a window to
 // the window thread and waits for it, so the worker never touches a widget.
-class CQNCMainDlg : public QDialog, public IResultMessageSource, public RunHost, public LogWindowOwner
+class CQNCMainDlg : public QDialog, public RunHost, public LogWindowOwner
 {
     Q_OBJECT
 
@@ -54,7 +54,6 @@ public:
     ~CQNCMainDlg() override;
 
     // Hooks, in this order. All but CreateLogWindow are left to the tool.
-    void GetResultMessage(int code, std::string& text) const override = 0;
     [[nodiscard]] virtual bool CreateLogWindow();
     // The log window's first position: beside or below this window, on the
     // screen (see LogWindowPosition).
@@ -96,7 +95,6 @@ public:
     void SaveLogAs() override;
     void OnLogWindowDestroyed() override;
     void SetMainWindowEnabled(bool enabled) override { setEnabled(enabled); }
-    const IResultMessageSource& ResultMessages() const override { return *this; }
 
     // A message of the string table followed by its display code,
     // "%s (%03d)", in a warning box owned by this window.

@@ -11,7 +11,7 @@
 #include <QFileDialog>
 #include <QMenu>
 
-MainWindow::MainWindow(QWidget* parent) : CQNCMainDlg(kTemplateMain, parent), m_cardMessages(UiStrings())
+MainWindow::MainWindow(QWidget* parent) : CQNCMainDlg(kTemplateMain, parent)
 {
     const QIcon icon = ProgramIcon();
     if (!icon.isNull())
@@ -50,11 +50,6 @@ void MainWindow::OnAbout()
         return;
     AboutDialog about(this);
     about.exec();
-}
-
-void MainWindow::GetResultMessage(int code, std::string& text) const
-{
-    m_cardMessages.GetResultMessage(code, text);
 }
 
 int MainWindow::CanStartRun()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/run/CardResultMessages.h"
 #include "core/run/OperationRun.h"
 #include "gui/main/MainDlg.h"
 
@@ -17,7 +16,6 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    void GetResultMessage(int code, std::string& text) const override;
     [[nodiscard]] int CanStartRun() override;
     int GetCameraColumnCount() override;
     void AddCameraColumns(const std::vector<int>& widths) override;
@@ -38,7 +36,6 @@ protected:
 private:
     void OnAbout();
 
-    CardResultMessages m_cardMessages;
     QAction* m_aboutAction = nullptr;
     // Declared last so that it is destroyed first, after the window has
     // waited for a run in progress to end.

@@ -3,7 +3,6 @@
 #include "core/log/OperationLog.h"
 #include "core/platform/Platform.h"
 #include "core/res/StringTable.h"
-#include "core/run/CardResultMessages.h"
 #include "tests/support/English.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/RecordingLogView.h"
@@ -32,9 +31,8 @@ class LogEntryTest : public ::testing::Test
 {
 protected:
     FixedClock m_clock{kTime};
-    CardResultMessages m_messages{English()};
     RecordingLogView m_view;
-    OperationLog m_log{English(), m_messages, m_view};
+    OperationLog m_log{English(), m_view};
 };
 
 struct LineCase

@@ -1,12 +1,13 @@
-// The memory-card tool's message hook and the information codes.
+// The texts of the error codes and the information codes.
+#include "core/log/ErrorMessage.h"
 #include "core/log/LogCodes.h"
 #include "core/platform/Platform.h"
 #include "core/res/StringTable.h"
-#include "core/run/CardResultMessages.h"
 #include "tests/support/English.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 using fenrow::test::English;
@@ -19,7 +20,7 @@ struct MessageCase
     const char* text;
 };
 
-TEST(CardResultMessages, FillsTheTextOfKnownCodes)
+TEST(ErrorMessage, FillsTheTextOfKnownCodes)
 {
     const MessageCase cases[] = {
         {201, "The specified camera is not supported with this tool."},
@@ -28,30 +29,20 @@ TEST(CardResultMessages, FillsTheTextOfKnownCodes)
         {320, "Failed to connect to the camera."},
         {403, "Camera control failed.[%1]"},
     };
-    const CardResultMessages messages(English());
-    for (const MessageCase& c : cases) {
-        std::string text = "previous";
-        messages.GetResultMessage(c.code, text);
-        EXPECT_EQ(c.text, text) << "code " << c.code;
-    }
+    for (const MessageCase& c : cases)
+        EXPECT_EQ(std::optional<std::string>(c.text), ErrorMessage(c.code, English())) << "code " << c.code;
 }
 
-TEST(CardResultMessages, LeavesOtherCodesUnchanged)
+TEST(ErrorMessage, HasNoTextForOtherCodes)
 {
-    const CardResultMessages messages(English());
-    for (const int code : {-1, 0, 1, 2, 3, 5, 9, 200, 202, 300, 303, 319, 321, 402, 404, 415, 416, 8011}) {
-        std::string text = "previous";
-        messages.GetResultMessage(code, text);
-        EXPECT_EQ("previous", text) << "code " << code;
-    }
+    for (const int code : {-1, 0, 1, 2, 3, 5, 9, 200, 202, 300, 303, 319, 321, 402, 404, 415, 416, 8011})
+        EXPECT_EQ(std::nullopt, ErrorMessage(code, English())) << "code " << code;
 }
 
-TEST(CardResultMessages, SpeaksTheTableLanguage)
+TEST(ErrorMessage, SpeaksTheTableLanguage)
 {
     const StringTable& german = StringTable::ForLanguage(fenrow::platform::kLangGerman);
-    const CardResultMessages messages(german);
-    std::string text;
-    messages.GetResultMessage(301, text);
+    const std::string text = ErrorMessage(301, german).value_or("");
     EXPECT_EQ(german.Get(110), text);
     EXPECT_NE(English().Get(110), text);
 }

@@ -4,8 +4,7 @@
 
 namespace fenrow::test {
 
-RecordingRunHost::RecordingRunHost(const StringTable& strings) : m_messages(strings), m_log(strings, m_messages, m_view)
-{}
+RecordingRunHost::RecordingRunHost(const StringTable& strings) : m_log(strings, m_view) {}
 
 void RecordingRunHost::FinishRun()
 {

@@ -3,7 +3,6 @@
 #include "core/camera/CameraEntry.h"
 #include "core/camera/CardCodes.h"
 #include "core/log/OperationLog.h"
-#include "core/run/CardResultMessages.h"
 #include "core/run/OperationRun.h"
 #include "tests/support/RecordingLogView.h"
 
@@ -17,8 +16,8 @@ class StringTable;
 
 namespace fenrow::test {
 
-// A run host without windows: the entries, the operation, a recording view
-// and the memory-card tool's messages. Counts the FinishRun calls and notes
+// A run host without windows: the entries, the operation and a recording
+// view. Counts the FinishRun calls and notes
 // how many view calls had been made by then, so tests can check it came
 // last.
 class RecordingRunHost : public RunHost
@@ -46,7 +45,6 @@ public:
     std::function<void()> onFinish;
 
 private:
-    CardResultMessages m_messages;
     RecordingLogView m_view;
     OperationLog m_log;
     mutable std::mutex m_mutex;

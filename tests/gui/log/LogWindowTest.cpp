@@ -388,7 +388,7 @@ void LogWindowTest::secondRunEmptiesListButKeepsPendingText()
     LogListView& list = m_window->List();
     QCOMPARE(list.GetItemCount(), 2);
     QCOMPARE(list.GetItemText(1, 2), QStringLiteral("second-run"));
-    QCOMPARE(list.GetItemText(1, 3), QStringLiteral("This camera model is not supported."));
+    QCOMPARE(list.GetItemText(1, 3), QStringLiteral("The specified camera is not supported with this tool."));
     const std::string both = log.Pending().Snapshot();
     QCOMPARE(both.substr(0, firstRun.size()), firstRun);
     QVERIFY(both.find("second-run", firstRun.size()) != std::string::npos);

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+class StringTable;
+
+// The text of an error entry's code, from strings: 201, 301, 302, 320 and
+// 403 have one; every other code has none.
+[[nodiscard]] std::optional<std::string> ErrorMessage(int code, const StringTable& strings);
