@@ -41,7 +41,7 @@ CardReply RunCardRequest(const CameraEntry& entry, const std::stop_token& giveUp
         case 200: {
             char buffer[BufferBytes];
             uint32_t length = sizeof buffer;
-            if (client.ReadBodyBounded(buffer, length) == HttpCode::kOk && length > 0)
+            if (client.ReadBody(buffer, length, HttpClient::kBoundedBody) == HttpCode::kOk && length > 0)
                 reply = parse(std::string_view(buffer, length));
             else
                 reply.execute = ExecuteCode::kNoUsableAnswer;

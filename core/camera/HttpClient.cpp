@@ -15,10 +15,6 @@
 
 namespace {
 
-// ReadBody hands the body out in blocks of this size; kMaxBodyBytes is 99 of
-// them.
-constexpr uint32_t kReadBlockBytes = 1024;
-
 // The three header lines the cameras have always received, the blank at the
 // end of the user agent included, and the removal of the Accept line that
 // curl would add on its own: the cameras never got one.
@@ -444,52 +440,7 @@ uint32_t HttpClient::GetStatusCode() const
     return m_request->finalStatus;
 }
 
-int HttpClient::ReadBody(char* buffer, uint32_t& length)
-{
-    length = 0;
-    m_bytesRead = 0;
-    if (!m_request)
-        return HttpCode::kBadStatus;
-
-    int code = HttpCode::kOk;
-    switch (GetStatusCode()) {
-    case 200: {
-        const Request& request = *m_request;
-        if (request.contentLength <= 0)
-            break;
-        const uint64_t wanted = std::min<uint64_t>(static_cast<uint64_t>(request.contentLength), kMaxBodyBytes);
-        const uint32_t available = static_cast<uint32_t>(std::min<uint64_t>(wanted, request.transfer.bodyBytes));
-        if (request.bodyFailed && available < wanted) {
-            code = HttpCode::kReadFailed;
-            break;
-        }
-        // Handed out block by block, as the data would come off the wire.
-        while (static_cast<uint32_t>(m_bytesRead) < available) {
-            const uint32_t block = std::min(kReadBlockBytes, available - static_cast<uint32_t>(m_bytesRead));
-            std::memcpy(buffer + m_bytesRead, request.transfer.body.get() + m_bytesRead, block);
-            m_bytesRead += static_cast<int32_t>(block);
-        }
-        length = static_cast<uint32_t>(m_bytesRead);
-        break;
-    }
-    case 401:
-        code = HttpCode::kStatus401;
-        break;
-    case 404:
-        code = HttpCode::kStatus404;
-        break;
-    case 503:
-        code = HttpCode::kStatus503;
-        break;
-    default:
-        code = HttpCode::kBadStatus;
-        break;
-    }
-    CloseRequest();
-    return code;
-}
-
-int HttpClient::ReadBodyBounded(char* buffer, uint32_t& length)
+int HttpClient::ReadBody(char* buffer, uint32_t& length, const BodyRules& rules)
 {
     const uint32_t bufferSize = length;
     length = 0;
@@ -500,17 +451,23 @@ int HttpClient::ReadBodyBounded(char* buffer, uint32_t& length)
     switch (GetStatusCode()) {
     case 200: {
         const Request& request = *m_request;
-        if (request.contentLength < 0) {
-            code = HttpCode::kNoContentLength;
-            break;
+        uint32_t wanted = 0;
+        if (rules.bounded) {
+            if (request.contentLength < 0) {
+                code = HttpCode::kNoContentLength;
+                break;
+            }
+            if (static_cast<uint64_t>(request.contentLength) > bufferSize) {
+                code = HttpCode::kBodyTooLong;
+                break;
+            }
+            wanted = static_cast<uint32_t>(request.contentLength);
+        } else if (request.contentLength > 0) {
+            wanted = static_cast<uint32_t>(
+                std::min<uint64_t>(static_cast<uint64_t>(request.contentLength), std::min(bufferSize, kMaxBodyBytes)));
         }
-        if (static_cast<uint64_t>(request.contentLength) > bufferSize) {
-            code = HttpCode::kBodyTooLong;
-            break;
-        }
-        const uint32_t announced = static_cast<uint32_t>(request.contentLength);
-        const uint32_t available = std::min(announced, request.transfer.bodyBytes);
-        if (available < announced) {
+        const uint32_t available = std::min(wanted, request.transfer.bodyBytes);
+        if (available < wanted && (request.bodyFailed || rules.bounded)) {
             // Failed reads hand back no length, so no caller can take the
             // missing bytes for data.
             code = request.bodyFailed ? HttpCode::kReadFailed : HttpCode::kBodyTooLong;
@@ -518,11 +475,14 @@ int HttpClient::ReadBodyBounded(char* buffer, uint32_t& length)
         }
         if (available > 0)
             std::memcpy(buffer, request.transfer.body.get(), available);
-        length = announced;
+        length = available;
         break;
     }
     case 401:
         code = HttpCode::kStatus401;
+        break;
+    case 404:
+        code = rules.report404 ? HttpCode::kStatus404 : HttpCode::kBadStatus;
         break;
     case 503:
         code = HttpCode::kStatus503;

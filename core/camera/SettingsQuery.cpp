@@ -62,8 +62,8 @@ int SettingsQuery::SendQuery(const std::string& path)
     code = m_client->SendRequest();
     if (code != 0)
         return code;
-    uint32_t length = 0;
-    code = m_client->ReadBody(m_reply.get(), length);
+    uint32_t length = kReplyBufferSize;
+    code = m_client->ReadBody(m_reply.get(), length, HttpClient::kWholeBody);
     if (code != 0) {
         m_reply[0] = '\0';
         return code;

@@ -17,8 +17,8 @@ struct FaultRow
     Fault fault;
     bool lfOnly;
     int send;          // HttpClient::SendRequest
-    int readBody;      // HttpClient::ReadBody on the settings query
-    int readBounded;   // HttpClient::ReadBodyBounded, 256 bytes, on the information request
+    int readBody;      // HttpClient::ReadBody, kWholeBody, on the settings query
+    int readBounded;   // HttpClient::ReadBody, kBoundedBody, 256 bytes, on the information request
     int query;         // SettingsQuery::Query("*")
     int getReply;      // SettingsQuery::GetReply after a Query that returned 0
     int executeMount;  // Execute, mount

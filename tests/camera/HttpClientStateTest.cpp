@@ -16,7 +16,7 @@ TEST(HttpClientState, RequestBeforeConnect)
     EXPECT_EQ(client.GetStatusCode(), 0u);
     char buffer[64];
     uint32_t length = sizeof buffer;
-    EXPECT_EQ(client.ReadBodyBounded(buffer, length), HttpCode::kBadStatus);
+    EXPECT_EQ(client.ReadBody(buffer, length, HttpClient::kBoundedBody), HttpCode::kBadStatus);
     EXPECT_EQ(length, 0u);
     EXPECT_EQ(client.Close(), 0);
 }
@@ -29,7 +29,7 @@ TEST(HttpClientState, SendWithoutOpenRequest)
     EXPECT_EQ(client.SendRequest(), HttpCode::kNoRequest);
     auto buffer = std::make_unique<char[]>(HttpClient::kMaxBodyBytes);
     uint32_t length = 5;
-    EXPECT_EQ(client.ReadBody(buffer.get(), length), HttpCode::kBadStatus);
+    EXPECT_EQ(client.ReadBody(buffer.get(), length, HttpClient::kWholeBody), HttpCode::kBadStatus);
     EXPECT_EQ(length, 0u);
     EXPECT_EQ(client.Close(), 0);
 }

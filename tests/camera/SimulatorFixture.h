@@ -70,8 +70,8 @@ struct GetOutcome
 };
 
 enum class ReadKind {
-    Body,     // ReadBody, as the settings query reads
-    Bounded,  // ReadBodyBounded with a buffer of boundedSize bytes
+    Body,     // ReadBody with kWholeBody, as the settings query reads
+    Bounded,  // ReadBody with kBoundedBody and a buffer of boundedSize bytes
 };
 
 inline GetOutcome HttpGet(const CameraEntry& entry, const std::string& path, ReadKind kind, uint32_t boundedSize = 256)
@@ -87,12 +87,13 @@ inline GetOutcome HttpGet(const CameraEntry& entry, const std::string& path, Rea
         uint32_t length = 0;
         if (kind == ReadKind::Body) {
             auto buffer = std::make_unique<char[]>(HttpClient::kMaxBodyBytes);
-            outcome.read = client.ReadBody(buffer.get(), length);
+            length = HttpClient::kMaxBodyBytes;
+            outcome.read = client.ReadBody(buffer.get(), length, HttpClient::kWholeBody);
             outcome.body.assign(buffer.get(), length);
         } else {
             auto buffer = std::make_unique<char[]>(boundedSize);
             length = boundedSize;
-            outcome.read = client.ReadBodyBounded(buffer.get(), length);
+            outcome.read = client.ReadBody(buffer.get(), length, HttpClient::kBoundedBody);
             EXPECT_LE(length, boundedSize);
             outcome.body.assign(buffer.get(), length);
         }
