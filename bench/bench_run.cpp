@@ -39,7 +39,7 @@ public:
     {}
 
     std::span<const CameraEntry> GetEntries() const override { return m_entries; }
-    int GetRunOperation() const override { return Operation::kAcquireInformation; }
+    Operation GetRunOperation() const override { return Operation::kAcquireInformation; }
     OperationLog& GetLog() override { return m_log; }
     void FinishRun() override { m_log.Pending().Clear(); }
 

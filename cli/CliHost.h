@@ -30,8 +30,8 @@ class CliRunHost final : public RunHost, public LogView
 public:
     // progress: where the progress line is drawn and redrawn, or null (it
     // is only wanted on a terminal).
-    CliRunHost(const StringTable& strings, CameraSet cameras, int operation, std::string logPath, RowPrinter& printer,
-               std::ostream* progress);
+    CliRunHost(const StringTable& strings, CameraSet cameras, Operation operation, std::string logPath,
+               RowPrinter& printer, std::ostream* progress);
     ~CliRunHost() override;
 
     // Called on the run's thread after the log file step, last of all.
@@ -49,7 +49,7 @@ public:
     // Every camera of every camera file, more than the desktop list's 64 if
     // the files hold them.
     std::span<const CameraEntry> GetEntries() const override { return m_entries; }
-    int GetRunOperation() const override { return m_runOperation; }
+    Operation GetRunOperation() const override { return m_runOperation; }
     OperationLog& GetLog() override { return m_log; }
     void FinishRun() override;
 
@@ -78,7 +78,7 @@ private:
 
     std::vector<CameraEntry> m_entries;
     std::vector<CameraSource> m_sources;
-    int m_runOperation;
+    Operation m_runOperation;
     std::string m_logPath;
     std::string m_logFailure;  // written on the worker before FinishRun's callback
     OperationLog m_log;

@@ -65,14 +65,14 @@ CardReply RunCardRequest(const CameraEntry& entry, const std::stop_token& giveUp
 
 }  // namespace
 
-CardReply Camera::Execute(int operation) const
+CardReply Camera::Execute(Operation operation) const
 {
     if (operation == Operation::kAcquireInformation)
         return RequestCardInformation();
     return RequestCardControl(operation);
 }
 
-CardReply Camera::RequestCardControl(int operation) const
+CardReply Camera::RequestCardControl(Operation operation) const
 {
     const char* path = operation == Operation::kUnmount ? kUnmountPath : kMountPath;
     return RunCardRequest<kControlReplyBytes>(m_entry, m_giveUp, path, [](std::string_view body) {
@@ -87,7 +87,7 @@ CardReply Camera::RequestCardInformation() const
     return RunCardRequest<kInformationReplyBytes>(m_entry, m_giveUp, kInformationPath, [](std::string_view body) {
         const CardInformation info = ParseCardInformationReply(body);
         CardReply reply;
-        reply.result = info.result;
+        reply.state = info.state;
         reply.capacity = info.capacity;
         reply.used = info.used;
         reply.recordingModes = info.recordingModes;

@@ -17,10 +17,11 @@ public:
     explicit Camera(const CameraEntry& entry, std::stop_token giveUp = {}) : m_entry(entry), m_giveUp(std::move(giveUp))
     {}
 
-    // The request of operation (Operation::k...): the information request
-    // for kAcquireInformation, else mount or unmount.
-    [[nodiscard]] CardReply Execute(int operation) const;
-    [[nodiscard]] CardReply RequestCardControl(int operation) const;
+    // The request of operation: the information request for
+    // kAcquireInformation, unmount for kUnmount, and mount for any other
+    // value.
+    [[nodiscard]] CardReply Execute(Operation operation) const;
+    [[nodiscard]] CardReply RequestCardControl(Operation operation) const;
     [[nodiscard]] CardReply RequestCardInformation() const;
 
 private:

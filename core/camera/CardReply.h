@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/camera/CardCodes.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -10,14 +12,14 @@ inline constexpr int kNoUsableAnswer = 301;
 inline constexpr int kCredentialsRefused = 302;
 }  // namespace ExecuteCode
 
-// What one card request of a camera came to. After the information request
-// result is the card state (CardState) and every field may be set; after a
-// mount or unmount it is the camera's result (CardResult) and nothing else
-// is. A request that got no usable answer leaves everything but execute 0.
+// What one card request of a camera came to. The information request sets
+// state and the figures; a mount or unmount sets result and nothing else.
+// A request that got no usable answer leaves everything but execute 0.
 struct CardReply
 {
     int32_t execute = ExecuteCode::kAnswered;
-    int32_t result = 0;
+    CardState state = CardState::kNoCard;
+    CardResult result = CardResult::kDone;
     int32_t capacity = 0;        // KiB
     int32_t used = 0;            // KiB
     int32_t recordingModes = 0;  // five decimal digits, one flag per mode
@@ -27,7 +29,7 @@ struct CardReply
 // The fields of an information reply.
 struct CardInformation
 {
-    int32_t result = 0;
+    CardState state = CardState::kNoCard;
     int32_t capacity = 0;
     int32_t used = 0;
     int32_t recordingModes = 0;
@@ -36,5 +38,5 @@ struct CardInformation
 
 // The reply parsers, apart from the network so that tests and fuzzers can
 // reach them. Neither reads past the end of body.
-[[nodiscard]] int32_t ParseCardControlReply(std::string_view body);
+[[nodiscard]] CardResult ParseCardControlReply(std::string_view body);
 [[nodiscard]] CardInformation ParseCardInformationReply(std::string_view body);

@@ -48,7 +48,7 @@ void OperationLog::AddErrorEntry(int code, const std::string& host)
     AddEntry(MakeEntry(LogIcon::kError, code, host, ErrorMessage(code, m_strings).value_or("")));
 }
 
-void OperationLog::AddCardSuccessEntry(const std::string& host, int operation)
+void OperationLog::AddCardSuccessEntry(const std::string& host, Operation operation)
 {
     // Only unmount is told apart: any other operation that gets here is a
     // mount, since information never takes this path.
@@ -58,7 +58,7 @@ void OperationLog::AddCardSuccessEntry(const std::string& host, int operation)
         AddEntry(MakeEntry(LogIcon::kInformation, LogCode::kMountDone, host, m_strings.Get(Ids::kMountSucceeded)));
 }
 
-void OperationLog::AddCardFailureEntry(int cameraResult, const std::string& host, int operation)
+void OperationLog::AddCardFailureEntry(CardResult cameraResult, const std::string& host, Operation operation)
 {
     if (cameraResult == CardResult::kCardInUse) {
         AddEntry(MakeEntry(LogIcon::kError, LogCode::kCardInUse, host, m_strings.Get(Ids::kCardInUse)));
@@ -74,7 +74,7 @@ void OperationLog::AddCardFailureEntry(int cameraResult, const std::string& host
     AddEntry(MakeEntry(LogIcon::kError, LogCode::kControlFailed, host, m_strings.Get(textId)));
 }
 
-void OperationLog::AddCardInfoEntry(const std::string& host, int cardState, int totalCapacity, int usedCapacity,
+void OperationLog::AddCardInfoEntry(const std::string& host, CardState cardState, int totalCapacity, int usedCapacity,
                                     int recordingModes)
 {
     if (cardState == CardState::kMounted) {

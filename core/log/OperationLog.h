@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/camera/CardCodes.h"
 #include "core/log/LogEntry.h"
 #include "core/log/PendingLog.h"
 
@@ -33,9 +34,9 @@ public:
 
     void AddRunEntry(int code, const std::string& host);
     void AddErrorEntry(int code, const std::string& host);
-    void AddCardSuccessEntry(const std::string& host, int operation);
-    void AddCardFailureEntry(int cameraResult, const std::string& host, int operation);
-    void AddCardInfoEntry(const std::string& host, int cardState, int totalCapacity, int usedCapacity,
+    void AddCardSuccessEntry(const std::string& host, Operation operation);
+    void AddCardFailureEntry(CardResult cameraResult, const std::string& host, Operation operation);
+    void AddCardInfoEntry(const std::string& host, CardState cardState, int totalCapacity, int usedCapacity,
                           int recordingModes);
     void AddEntry(const LogEntry& entry);
 

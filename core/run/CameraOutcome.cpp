@@ -10,7 +10,7 @@
 namespace {
 
 // What the log entry of a camera's reply to operation will be.
-CameraOutcome OutcomeOfReply(const CardReply& reply, int operation)
+CameraOutcome OutcomeOfReply(const CardReply& reply, Operation operation)
 {
     CameraOutcome outcome;
     if (reply.execute != ExecuteCode::kAnswered) {
@@ -20,21 +20,23 @@ CameraOutcome OutcomeOfReply(const CardReply& reply, int operation)
         return outcome;
     }
     outcome.operation = operation;
-    outcome.code = reply.result;
     if (operation == Operation::kAcquireInformation) {
         outcome.kind = CameraOutcome::Kind::CardInfo;
+        outcome.state = reply.state;
         outcome.capacity = reply.capacity;
         outcome.used = reply.used;
         outcome.modes = reply.recordingModes;
     } else {
-        outcome.kind = outcome.code != 0 ? CameraOutcome::Kind::CardFailure : CameraOutcome::Kind::CardSuccess;
+        outcome.result = reply.result;
+        outcome.kind =
+            reply.result != CardResult::kDone ? CameraOutcome::Kind::CardFailure : CameraOutcome::Kind::CardSuccess;
     }
     return outcome;
 }
 
 }  // namespace
 
-CameraOutcome WorkOnCamera(const CameraEntry& entry, int operation, const std::stop_token& giveUp)
+CameraOutcome WorkOnCamera(const CameraEntry& entry, Operation operation, const std::stop_token& giveUp)
 {
     CameraOutcome outcome;
     std::string text;
@@ -58,10 +60,10 @@ void AddOutcomeEntry(OperationLog& log, const std::string& host, const CameraOut
         log.AddErrorEntry(outcome.code, host);
         break;
     case CameraOutcome::Kind::CardInfo:
-        log.AddCardInfoEntry(host, outcome.code, outcome.capacity, outcome.used, outcome.modes);
+        log.AddCardInfoEntry(host, outcome.state, outcome.capacity, outcome.used, outcome.modes);
         break;
     case CameraOutcome::Kind::CardFailure:
-        log.AddCardFailureEntry(outcome.code, host, outcome.operation);
+        log.AddCardFailureEntry(outcome.result, host, outcome.operation);
         break;
     case CameraOutcome::Kind::CardSuccess:
         log.AddCardSuccessEntry(host, outcome.operation);

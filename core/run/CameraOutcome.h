@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/camera/CameraEntry.h"
+#include "core/camera/CardCodes.h"
 
 #include <stop_token>
 #include <string>
@@ -15,14 +16,16 @@ struct CameraOutcome
 {
     enum class Kind {
         Error,        // code: the error code (201, 301, 302)
-        CardInfo,     // code: the card state; capacity, used, modes
-        CardFailure,  // code: the camera's result; operation
+        CardInfo,     // state; capacity, used, modes
+        CardFailure,  // result; operation
         CardSuccess,  // operation
     };
 
     Kind kind = Kind::Error;
     int code = 0;
-    int operation = 0;
+    CardState state = CardState::kNoCard;
+    CardResult result = CardResult::kDone;
+    Operation operation = Operation::kUnmount;
     int capacity = 0;
     int used = 0;
     int modes = 0;
@@ -31,7 +34,7 @@ struct CameraOutcome
 // The whole of one camera: the settings query, the model check and the
 // operation. Touches nothing shared but entry, which it only reads, so that
 // workers can call it at once. giveUp: see RunStop in core/run/RunStop.h.
-CameraOutcome WorkOnCamera(const CameraEntry& entry, int operation, const std::stop_token& giveUp);
+CameraOutcome WorkOnCamera(const CameraEntry& entry, Operation operation, const std::stop_token& giveUp);
 
 // The entry of a recorded outcome, through the log's builders.
 void AddOutcomeEntry(OperationLog& log, const std::string& host, const CameraOutcome& outcome);

@@ -12,7 +12,8 @@
 namespace {
 
 // One camera after another on the run's own thread.
-void RunCamerasInTurn(OperationLog& log, std::span<const CameraEntry> entries, int operation, const RunStopToken& stop)
+void RunCamerasInTurn(OperationLog& log, std::span<const CameraEntry> entries, Operation operation,
+                      const RunStopToken& stop)
 {
     const int count = static_cast<int>(entries.size());
     for (int i = 0; i < count; ++i) {
@@ -38,7 +39,7 @@ void RunOperation(RunHost& host, const RunOptions& options, const RunStopToken& 
     log.AddRunEntry(LogCode::kStarted, "");
 
     const std::span<const CameraEntry> entries = host.GetEntries();
-    const int operation = host.GetRunOperation();
+    const Operation operation = host.GetRunOperation();
 
     const int jobs = std::clamp(options.jobs, 1, kMaxJobs);
     if (jobs == 1 || entries.size() <= 1 || !RunCamerasInParallel(log, entries, operation, jobs, stop))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/camera/CameraEntry.h"
+#include "core/camera/CardCodes.h"
 #include "core/run/RunStop.h"
 
 #include <atomic>
@@ -27,7 +28,7 @@ public:
     virtual ~RunHost() = default;
     // The cameras of the run, in list order.
     virtual std::span<const CameraEntry> GetEntries() const = 0;
-    virtual int GetRunOperation() const = 0;
+    virtual Operation GetRunOperation() const = 0;
     virtual OperationLog& GetLog() = 0;
     // The run's last act, on the worker thread.
     virtual void FinishRun() = 0;

@@ -20,7 +20,7 @@ struct SharedRun
 {
     std::span<const CameraEntry> entries;
     int count = 0;
-    int operation = 0;
+    Operation operation = Operation::kUnmount;
     RunStopToken stop;
 
     std::mutex mutex;
@@ -59,7 +59,7 @@ void WorkOnCameras(SharedRun& run)
 
 }  // namespace
 
-bool RunCamerasInParallel(OperationLog& log, std::span<const CameraEntry> entries, int operation, int jobs,
+bool RunCamerasInParallel(OperationLog& log, std::span<const CameraEntry> entries, Operation operation, int jobs,
                           const RunStopToken& stop)
 {
     const int count = static_cast<int>(entries.size());

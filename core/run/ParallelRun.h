@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/camera/CameraEntry.h"
+#include "core/camera/CardCodes.h"
 #include "core/run/RunStop.h"
 
 #include <span>
@@ -20,5 +21,5 @@ class OperationLog;
 // takes a new camera; the cameras already taken are finished and logged.
 //
 // False when not one worker could be started: nothing was logged then.
-[[nodiscard]] bool RunCamerasInParallel(OperationLog& log, std::span<const CameraEntry> entries, int operation,
+[[nodiscard]] bool RunCamerasInParallel(OperationLog& log, std::span<const CameraEntry> entries, Operation operation,
                                         int jobs, const RunStopToken& stop);

@@ -80,7 +80,7 @@ public:
     {
         return std::span(m_entries).first(static_cast<std::size_t>(m_cameraCount));
     }
-    int GetRunOperation() const override { return m_runOperation; }
+    Operation GetRunOperation() const override { return m_runOperation; }
     OperationLog& GetLog() override;
     // The run's last act; worker thread.
     void FinishRun() override;
@@ -186,7 +186,7 @@ protected:
     std::atomic<bool> m_busy{false};
     int m_cameraCount = 0;
     std::string m_startDir;
-    int m_runOperation = Operation::kAcquireInformation;
+    Operation m_runOperation = Operation::kAcquireInformation;
     std::string m_logPath;
     int m_timerId = 0;
 

@@ -3,6 +3,7 @@
 #include "core/camera/Camera.h"
 #include "core/camera/SettingsQuery.h"
 #include "core/camera/SupportedModels.h"
+#include "tests/support/PrintCodes.h"
 
 namespace {
 
@@ -10,7 +11,7 @@ using camsim::Auth;
 using camsim::Fault;
 
 // The reply of the camera at entry to operation, as the run asks for it.
-CardReply Execute(const CameraEntry& entry, int operation)
+CardReply Execute(const CameraEntry& entry, Operation operation)
 {
     return Camera(entry).Execute(operation);
 }
@@ -139,20 +140,20 @@ using CardControl = SimulatorTest;
 
 TEST_F(CardControl, EachOperationSendsItsPath)
 {
-    const std::pair<int, const char*> cases[] = {
+    const std::pair<Operation, const char*> cases[] = {
         {Operation::kUnmount, "GET /cgi-bin/cardctrl?m=0 HTTP/1.1"},
         {Operation::kMount, "GET /cgi-bin/cardctrl?m=1 HTTP/1.1"},
         {Operation::kAcquireInformation, "GET /cgi-bin/cardctrl?i=1 HTTP/1.1"},
-        {3, "GET /cgi-bin/cardctrl?m=1 HTTP/1.1"},
-        {-1, "GET /cgi-bin/cardctrl?m=1 HTTP/1.1"},
+        {Operation{3}, "GET /cgi-bin/cardctrl?m=1 HTTP/1.1"},
+        {Operation{-1}, "GET /cgi-bin/cardctrl?m=1 HTTP/1.1"},
     };
     ASSERT_TRUE(Start(Camera(Auth::Digest)));
     for (const auto& [operation, requestLine] : cases) {
         Sim().ClearRequests();
         const CardReply reply = Execute(m_entry, operation);
-        EXPECT_EQ(reply.execute, ExecuteCode::kAnswered) << operation;
+        EXPECT_EQ(reply.execute, ExecuteCode::kAnswered) << static_cast<int>(operation);
         const auto requests = Requests();
-        ASSERT_EQ(requests.size(), 2u) << operation;
+        ASSERT_EQ(requests.size(), 2u) << static_cast<int>(operation);
         EXPECT_EQ(requests[1].requestLine, requestLine);
         EXPECT_TRUE(requests[1].authenticated);
     }
@@ -166,12 +167,12 @@ TEST_F(CardControl, MountAndUnmountChangeTheCardAndReportTheCameraResult)
 
     const CardReply mount = Execute(m_entry, Operation::kMount);
     EXPECT_EQ(mount.execute, ExecuteCode::kAnswered);
-    EXPECT_EQ(mount.result, 0);
+    EXPECT_EQ(mount.result, CardResult{0});
     EXPECT_EQ(Sim().CardStateOf("cam"), camsim::CardState::kMounted);
 
     const CardReply unmount = Execute(m_entry, Operation::kUnmount);
     EXPECT_EQ(unmount.execute, ExecuteCode::kAnswered);
-    EXPECT_EQ(unmount.result, 0);
+    EXPECT_EQ(unmount.result, CardResult{0});
     EXPECT_EQ(Sim().CardStateOf("cam"), camsim::CardState::kInserted);
 
     camsim::CameraConfig busy = Camera(Auth::Basic);
@@ -179,7 +180,7 @@ TEST_F(CardControl, MountAndUnmountChangeTheCardAndReportTheCameraResult)
     ASSERT_TRUE(Start(busy));
     const CardReply inUse = Execute(m_entry, Operation::kMount);
     EXPECT_EQ(inUse.execute, ExecuteCode::kAnswered);
-    EXPECT_EQ(inUse.result, 102);
+    EXPECT_EQ(inUse.result, CardResult{102});
 }
 
 struct ControlBodyCase
@@ -207,7 +208,7 @@ TEST_F(CardControl, ControlReplyBodies)
         ASSERT_TRUE(Start(config));
         const CardReply reply = Execute(m_entry, Operation::kMount);
         EXPECT_EQ(reply.execute, c.expectedExecute) << c.body.size() << " bytes: " << c.body;
-        EXPECT_EQ(reply.result, c.expectedResult) << c.body;
+        EXPECT_EQ(reply.result, CardResult{c.expectedResult}) << c.body;
     }
 }
 
@@ -241,7 +242,7 @@ TEST_F(CardControl, InformationReply)
         ASSERT_TRUE(Start(config));
         const CardReply reply = Execute(m_entry, Operation::kAcquireInformation);
         EXPECT_EQ(reply.execute, ExecuteCode::kAnswered) << c.name;
-        EXPECT_EQ(reply.result, 2) << c.name;
+        EXPECT_EQ(reply.state, CardState{2}) << c.name;
         EXPECT_EQ(reply.capacity, 31166976) << c.name;
         EXPECT_EQ(reply.used, 524288) << c.name;
         EXPECT_EQ(reply.recordingModes, c.expectedModes) << c.name;
@@ -270,7 +271,7 @@ TEST_F(CardControl, InformationReplyWithoutFieldsStillCounts)
     ASSERT_TRUE(Start(config));
     const CardReply reply = Execute(m_entry, Operation::kAcquireInformation);
     EXPECT_EQ(reply.execute, ExecuteCode::kAnswered);
-    EXPECT_EQ(reply.result, 1);
+    EXPECT_EQ(reply.state, CardState{1});
     EXPECT_EQ(reply.capacity, 0);
     EXPECT_EQ(reply.used, 0);
     EXPECT_EQ(reply.recordingModes, 0);
@@ -282,9 +283,10 @@ TEST_F(CardControl, WrongPasswordIsRefusedForEveryOperation)
         ASSERT_TRUE(Start(Camera(auth)));
         CameraEntry wrong = m_entry;
         wrong.password = "nope";
-        for (int operation : {Operation::kUnmount, Operation::kMount, Operation::kAcquireInformation}) {
+        for (Operation operation : {Operation::kUnmount, Operation::kMount, Operation::kAcquireInformation}) {
             const CardReply reply = Execute(wrong, operation);
-            EXPECT_EQ(reply.execute, ExecuteCode::kCredentialsRefused) << camsim::AuthName(auth) << ' ' << operation;
+            EXPECT_EQ(reply.execute, ExecuteCode::kCredentialsRefused)
+                << camsim::AuthName(auth) << ' ' << static_cast<int>(operation);
         }
         EXPECT_EQ(Sim().CardStateOf("cam"), camsim::CardState::kInserted);
     }
@@ -295,10 +297,11 @@ TEST_F(CardControl, Status500LeavesANewCameraUnchanged)
     camsim::CameraConfig config = Camera(Auth::Digest);
     config.fault = Fault::Status500;
     ASSERT_TRUE(Start(config));
-    for (int operation : {Operation::kMount, Operation::kAcquireInformation}) {
+    for (Operation operation : {Operation::kMount, Operation::kAcquireInformation}) {
         const CardReply reply = Execute(m_entry, operation);
         EXPECT_EQ(reply.execute, ExecuteCode::kAnswered);
-        EXPECT_EQ(reply.result, 0);
+        EXPECT_EQ(reply.result, CardResult{0});
+        EXPECT_EQ(reply.state, CardState{0});
         EXPECT_EQ(reply.capacity, 0);
         EXPECT_EQ(reply.recordingModes, 0);
     }

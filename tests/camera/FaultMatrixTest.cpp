@@ -2,6 +2,7 @@
 
 #include "core/camera/Camera.h"
 #include "core/camera/SettingsQuery.h"
+#include "tests/support/PrintCodes.h"
 #include "tests/support/Wine.h"
 
 namespace {
@@ -105,12 +106,13 @@ TEST_P(FaultMatrix, EachLayerGivesItsCode)
     }
     admin.Disconnect();
 
-    for (int operation : {Operation::kMount, Operation::kAcquireInformation}) {
+    for (Operation operation : {Operation::kMount, Operation::kAcquireInformation}) {
         const CardReply reply = ::Camera(m_entry).Execute(operation);
         const int expected = operation == Operation::kMount ? row.executeMount : row.executeInfo;
-        EXPECT_EQ(reply.execute, expected) << "operation " << operation;
+        EXPECT_EQ(reply.execute, expected) << "operation " << static_cast<int>(operation);
         if (expected != 0) {
-            EXPECT_EQ(reply.result, 0);
+            EXPECT_EQ(reply.result, CardResult{0});
+            EXPECT_EQ(reply.state, CardState{0});
             EXPECT_EQ(reply.capacity, 0);
         }
     }

@@ -1,6 +1,7 @@
 #include "core/camera/CardReply.h"
 #include "core/camera/SettingsQuery.h"
 #include "core/camera/SupportedModels.h"
+#include "tests/support/PrintCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,8 @@ TEST(IsSupportedCamera, SupportedModelKeepsTheWholeMap)
     // A reply that has not been asked for yet carries nothing.
     const CardReply unasked;
     EXPECT_EQ(unasked.execute, 0);
-    EXPECT_EQ(unasked.result, 0);
+    EXPECT_EQ(unasked.state, CardState{0});
+    EXPECT_EQ(unasked.result, CardResult{0});
     EXPECT_EQ(unasked.capacity, 0);
     EXPECT_EQ(unasked.used, 0);
     EXPECT_EQ(unasked.recordingModes, 0);

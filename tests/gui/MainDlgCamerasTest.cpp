@@ -691,7 +691,7 @@ void MainDlgCamerasTest::refusedRunStartFillsTheEntriesAndChangesNothingElse()
     QCOMPARE(window.prepared, (std::vector<int>{0, 1}));
     QCOMPARE(window.started, 0);
     QCOMPARE(window.GetEntries().size(), std::size_t{2});
-    QCOMPARE(window.GetRunOperation(), 1);
+    QCOMPARE(static_cast<int>(window.GetRunOperation()), 1);
     const std::span<const CameraEntry> entries = window.GetEntries();
     QCOMPARE(entries[0].host, std::string("cam-a"));
     QCOMPARE(int(entries[0].port), 8080);

@@ -124,7 +124,7 @@ TEST_P(EntriesInListOrder, WhateverOrderTheCamerasAnswerIn)
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
     RecordingRunHost host(English());
     host.entries = fleet.Entries();
-    host.operation = 2;
+    host.operation = Operation::kAcquireInformation;
 
     RunOperation(host, Jobs(test.jobs));
 
@@ -167,7 +167,7 @@ TEST(ParallelRun, LogsTheSameEntriesAsARunOfOneCameraAtATime)
 {
     SimulatedFleet fleet(MixedFleet());
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
-    for (const int operation : {0, 1, 2}) {
+    for (const Operation operation : {Operation::kUnmount, Operation::kMount, Operation::kAcquireInformation}) {
         RecordingRunHost inTurn(English());
         RecordingRunHost parallel(English());
         inTurn.entries = parallel.entries = fleet.Entries();
@@ -178,10 +178,11 @@ TEST(ParallelRun, LogsTheSameEntriesAsARunOfOneCameraAtATime)
 
         const auto expected = Describe(inTurn.View().Rows());
         ASSERT_EQ(expected.size(), 17u);
-        EXPECT_EQ(expected, Describe(parallel.View().Rows())) << "operation " << operation;
+        EXPECT_EQ(expected, Describe(parallel.View().Rows())) << "operation " << static_cast<int>(operation);
         const std::vector<int> inTurnCodes = inTurn.View().Codes();
         const std::set<int> codes(inTurnCodes.begin(), inTurnCodes.end());
-        EXPECT_TRUE(codes.count(201) && codes.count(301) && codes.count(302)) << "operation " << operation;
+        EXPECT_TRUE(codes.count(201) && codes.count(301) && codes.count(302))
+            << "operation " << static_cast<int>(operation);
     }
 }
 

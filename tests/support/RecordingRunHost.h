@@ -26,10 +26,10 @@ public:
     explicit RecordingRunHost(const StringTable& strings);
 
     std::vector<CameraEntry> entries;
-    int operation = Operation::kAcquireInformation;
+    Operation operation = Operation::kAcquireInformation;
 
     std::span<const CameraEntry> GetEntries() const override { return entries; }
-    int GetRunOperation() const override { return operation; }
+    Operation GetRunOperation() const override { return operation; }
     OperationLog& GetLog() override { return m_log; }
     void FinishRun() override;
 

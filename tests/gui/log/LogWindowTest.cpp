@@ -282,11 +282,11 @@ void LogWindowTest::workerRowsAppearInOrder()
         log.ResetForRun();
         log.AddRunEntry(1, "");
         log.SetCounter(1, kCameras);
-        log.AddCardSuccessEntry("cam-a", 1);
+        log.AddCardSuccessEntry("cam-a", Operation::kMount);
         log.SetCounter(2, kCameras);
-        log.AddCardInfoEntry("cam-b", 2, 7634944, 1048576, 10110);
+        log.AddCardInfoEntry("cam-b", CardState::kMounted, 7634944, 1048576, 10110);
         log.SetCounter(3, kCameras);
-        log.AddCardInfoEntry("cam-c", 1, 0, 0, 0);
+        log.AddCardInfoEntry("cam-c", CardState::kNotMounted, 0, 0, 0);
         for (int i = 4; i <= kCameras; ++i) {
             log.SetCounter(i, kCameras);
             log.AddErrorEntry(301, "cam-" + std::to_string(i));

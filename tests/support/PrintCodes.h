@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core/camera/CardCodes.h"
+
+#include <cstdint>
+#include <ostream>
+
+// GoogleTest prints a typed code as the number the cameras, the log and the
+// command line use, rather than as its bytes.
+inline void PrintTo(Operation code, std::ostream* os)
+{
+    *os << static_cast<int32_t>(code);
+}
+
+inline void PrintTo(CardState code, std::ostream* os)
+{
+    *os << static_cast<int32_t>(code);
+}
+
+inline void PrintTo(CardResult code, std::ostream* os)
+{
+    *os << static_cast<int32_t>(code);
+}
