@@ -14,7 +14,7 @@ constexpr uint32_t kInformationReplyBytes = 256;
 
 // Connects, sends path with the entry's credentials and, when that worked,
 // leaves the client ready for GetStatusCode. 0, or 301.
-int32_t SendCardRequest(HttpClient& client, const CameraEntry& entry, const char* path)
+ExecuteCode SendCardRequest(HttpClient& client, const CameraEntry& entry, const char* path)
 {
     if (client.Connect(entry.host, entry.port) != HttpCode::kOk)
         return ExecuteCode::kNoUsableAnswer;

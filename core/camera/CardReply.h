@@ -5,19 +5,19 @@
 #include <cstdint>
 #include <string_view>
 
-// Results of Camera::Execute.
-namespace ExecuteCode {
-inline constexpr int kAnswered = 0;
-inline constexpr int kNoUsableAnswer = 301;
-inline constexpr int kCredentialsRefused = 302;
-}  // namespace ExecuteCode
+// Whether a camera's card request got an answer (Camera::Execute).
+enum class ExecuteCode : int32_t {
+    kAnswered = 0,
+    kNoUsableAnswer = 301,
+    kCredentialsRefused = 302,
+};
 
 // What one card request of a camera came to. The information request sets
 // state and the figures; a mount or unmount sets result and nothing else.
 // A request that got no usable answer leaves everything but execute 0.
 struct CardReply
 {
-    int32_t execute = ExecuteCode::kAnswered;
+    ExecuteCode execute = ExecuteCode::kAnswered;
     CardState state = CardState::kNoCard;
     CardResult result = CardResult::kDone;
     int32_t capacity = 0;        // KiB

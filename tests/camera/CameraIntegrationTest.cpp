@@ -207,7 +207,7 @@ TEST_F(CardControl, ControlReplyBodies)
         config.controlBody = c.body;
         ASSERT_TRUE(Start(config));
         const CardReply reply = Execute(m_entry, Operation::kMount);
-        EXPECT_EQ(reply.execute, c.expectedExecute) << c.body.size() << " bytes: " << c.body;
+        EXPECT_EQ(reply.execute, ExecuteCode{c.expectedExecute}) << c.body.size() << " bytes: " << c.body;
         EXPECT_EQ(reply.result, CardResult{c.expectedResult}) << c.body;
     }
 }
@@ -258,7 +258,7 @@ TEST_F(CardControl, InformationBodySizeLimit)
         config.infoBody = start + std::string(size - start.size(), ' ');
         ASSERT_TRUE(Start(config));
         const CardReply reply = Execute(m_entry, Operation::kAcquireInformation);
-        const int32_t expected = size == 256 ? ExecuteCode::kAnswered : ExecuteCode::kNoUsableAnswer;
+        const ExecuteCode expected = size == 256 ? ExecuteCode::kAnswered : ExecuteCode::kNoUsableAnswer;
         EXPECT_EQ(reply.execute, expected) << size;
         EXPECT_EQ(reply.capacity, size == 256 ? 100 : 0) << size;
     }

@@ -109,7 +109,7 @@ TEST_P(FaultMatrix, EachLayerGivesItsCode)
     for (Operation operation : {Operation::kMount, Operation::kAcquireInformation}) {
         const CardReply reply = ::Camera(m_entry).Execute(operation);
         const int expected = operation == Operation::kMount ? row.executeMount : row.executeInfo;
-        EXPECT_EQ(reply.execute, expected) << "operation " << static_cast<int>(operation);
+        EXPECT_EQ(reply.execute, ExecuteCode{expected}) << "operation " << static_cast<int>(operation);
         if (expected != 0) {
             EXPECT_EQ(reply.result, CardResult{0});
             EXPECT_EQ(reply.state, CardState{0});

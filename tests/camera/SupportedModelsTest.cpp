@@ -76,7 +76,7 @@ TEST(IsSupportedCamera, SupportedModelKeepsTheWholeMap)
     EXPECT_EQ(settings, expected);
     // A reply that has not been asked for yet carries nothing.
     const CardReply unasked;
-    EXPECT_EQ(unasked.execute, 0);
+    EXPECT_EQ(unasked.execute, ExecuteCode{0});
     EXPECT_EQ(unasked.state, CardState{0});
     EXPECT_EQ(unasked.result, CardResult{0});
     EXPECT_EQ(unasked.capacity, 0);

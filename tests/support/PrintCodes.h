@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/camera/CardCodes.h"
+#include "core/camera/CardReply.h"
 
 #include <cstdint>
 #include <ostream>
@@ -18,6 +19,11 @@ inline void PrintTo(CardState code, std::ostream* os)
 }
 
 inline void PrintTo(CardResult code, std::ostream* os)
+{
+    *os << static_cast<int32_t>(code);
+}
+
+inline void PrintTo(ExecuteCode code, std::ostream* os)
 {
     *os << static_cast<int32_t>(code);
 }
