@@ -12,8 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view reply(reinterpret_cast<const char*>(data), size);
 
-    const int status = SettingsQuery::CheckStatusOf(reply);
-    if (status != 0 && status != -3 && status != -4 && status != -5)
+    const AdminCode status = SettingsQuery::CheckStatusOf(reply);
+    if (status != AdminCode::kOk && status != AdminCode::kBadStatusLine && status != AdminCode::kStatusDigit1 &&
+        status != AdminCode::kStatusDigit2)
         std::abort();
 
     SettingsMap map;

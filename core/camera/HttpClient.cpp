@@ -246,7 +246,7 @@ HttpClient::~HttpClient()
     // are owned, so they go with the client rather than leak.
 }
 
-int HttpClient::Connect(const std::string& host, uint16_t port)
+HttpCode HttpClient::Connect(const std::string& host, uint16_t port)
 {
     if (m_session && m_session->connected)
         return HttpCode::kOk;
@@ -301,7 +301,7 @@ int HttpClient::Connect(const std::string& host, uint16_t port)
     return HttpCode::kOk;
 }
 
-int HttpClient::SetCredentials(const std::string& account, const std::string& password)
+HttpCode HttpClient::SetCredentials(const std::string& account, const std::string& password)
 {
     if (!m_session || !m_session->connected)
         return HttpCode::kOk;
@@ -320,7 +320,7 @@ int HttpClient::SetCredentials(const std::string& account, const std::string& pa
     return HttpCode::kOk;
 }
 
-int HttpClient::OpenRequest(const std::string& pathWithQuery)
+HttpCode HttpClient::OpenRequest(const std::string& pathWithQuery)
 {
     if (!m_session || !m_session->connected)
         return HttpCode::kNoConnection;
@@ -338,7 +338,7 @@ int HttpClient::OpenRequest(const std::string& pathWithQuery)
     return HttpCode::kOk;
 }
 
-int HttpClient::SendRequest()
+HttpCode HttpClient::SendRequest()
 {
     if (!m_request || !m_session || !m_session->curl)
         return HttpCode::kNoRequest;
@@ -440,14 +440,14 @@ uint32_t HttpClient::GetStatusCode() const
     return m_request->finalStatus;
 }
 
-int HttpClient::ReadBody(char* buffer, uint32_t& length, const BodyRules& rules)
+HttpCode HttpClient::ReadBody(char* buffer, uint32_t& length, const BodyRules& rules)
 {
     const uint32_t bufferSize = length;
     length = 0;
     if (!m_request)
         return HttpCode::kBadStatus;
 
-    int code = HttpCode::kOk;
+    HttpCode code = HttpCode::kOk;
     switch (GetStatusCode()) {
     case 200: {
         const Request& request = *m_request;
@@ -500,7 +500,7 @@ void HttpClient::CloseRequest()
     m_request.reset();
 }
 
-int HttpClient::Close()
+HttpCode HttpClient::Close()
 {
     CloseRequest();
     m_session.reset();

@@ -6,22 +6,22 @@
 #include <string>
 
 // Result codes of HttpClient. Every outcome is a code, never an exception.
-namespace HttpCode {
-inline constexpr int kOk = 0;
-inline constexpr int kNoConnection = -1;        // OpenRequest without Connect
-inline constexpr int kNoRequest = 1000;         // SendRequest without an open request
-inline constexpr int kBadStatus = 1001;         // no request, or a status the read does not accept
-inline constexpr int kNoContentLength = 1002;   // bounded read: 200 without Content-Length
-inline constexpr int kSendFailed = 1003;        // unreachable, time-out, bad host name, ...
-inline constexpr int kConnectionReset = 1004;   // reset before the reply headers
-inline constexpr int kReadFailed = 1010;        // the transfer failed while the body was read
-inline constexpr int kBodyTooLong = 1011;       // bounded read: too long, or fewer bytes than announced
-inline constexpr int kSessionOption = 1020;     // Connect: a session option cannot be set
-inline constexpr int kConnectionFailed = 1021;  // Connect: the connection cannot be created
-inline constexpr int kStatus401 = 8011;
-inline constexpr int kStatus503 = 8013;
-inline constexpr int kStatus404 = 8015;
-}  // namespace HttpCode
+enum class HttpCode : int32_t {
+    kOk = 0,
+    kNoConnection = -1,        // OpenRequest without Connect
+    kNoRequest = 1000,         // SendRequest without an open request
+    kBadStatus = 1001,         // no request, or a status the read does not accept
+    kNoContentLength = 1002,   // bounded read: 200 without Content-Length
+    kSendFailed = 1003,        // unreachable, time-out, bad host name, ...
+    kConnectionReset = 1004,   // reset before the reply headers
+    kReadFailed = 1010,        // the transfer failed while the body was read
+    kBodyTooLong = 1011,       // bounded read: too long, or fewer bytes than announced
+    kSessionOption = 1020,     // Connect: a session option cannot be set
+    kConnectionFailed = 1021,  // Connect: the connection cannot be created
+    kStatus401 = 8011,
+    kStatus503 = 8013,
+    kStatus404 = 8015,
+};
 
 // One HTTP GET to one camera, on libcurl. Made for one request, used on one
 // thread (the run's worker), closed with Close() and destroyed.
@@ -63,18 +63,18 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    [[nodiscard]] int Connect(const std::string& host, uint16_t port);
-    [[nodiscard]] int SetCredentials(const std::string& account, const std::string& password);
-    [[nodiscard]] int OpenRequest(const std::string& pathWithQuery);
-    [[nodiscard]] int SendRequest();
+    [[nodiscard]] HttpCode Connect(const std::string& host, uint16_t port);
+    [[nodiscard]] HttpCode SetCredentials(const std::string& account, const std::string& password);
+    [[nodiscard]] HttpCode OpenRequest(const std::string& pathWithQuery);
+    [[nodiscard]] HttpCode SendRequest();
     [[nodiscard]] uint32_t GetStatusCode() const;
     // Reads the body of a 200 reply into buffer by rules; 401, 503 and, by
     // rules, 404 have codes of their own. length holds the buffer's size on
     // entry and the body's length on return, 0 after a failure. Closes the
     // request.
-    [[nodiscard]] int ReadBody(char* buffer, uint32_t& length, const BodyRules& rules);
+    [[nodiscard]] HttpCode ReadBody(char* buffer, uint32_t& length, const BodyRules& rules);
     void CloseRequest();
-    [[nodiscard]] int Close();
+    [[nodiscard]] HttpCode Close();
 
 private:
     struct Session;

@@ -24,17 +24,17 @@ SettingsQuery::~SettingsQuery()
     Disconnect();
 }
 
-int SettingsQuery::Connect(const CameraEntry& entry)
+AdminCode SettingsQuery::Connect(const CameraEntry& entry)
 {
     Disconnect();
     m_client = std::make_unique<HttpClient>(m_giveUp);
     if (m_client->Connect(entry.host, entry.port) != HttpCode::kOk)
         return AdminCode::kNoClient;                                // the client stays until Disconnect
     (void)m_client->SetCredentials(entry.account, entry.password);  // cannot fail once connected
-    return 0;
+    return AdminCode::kOk;
 }
 
-int SettingsQuery::Query(const char* value)
+HttpCode SettingsQuery::Query(const char* value)
 {
     return SendQuery(BuildQueryPath(kQueryName, value));
 }
@@ -48,36 +48,36 @@ std::string SettingsQuery::BuildQueryPath(const char* name, const char* value)
     return path;
 }
 
-int SettingsQuery::SendQuery(const std::string& path)
+HttpCode SettingsQuery::SendQuery(const std::string& path)
 {
     // A failed query must never leave the reply of an earlier one behind
     // for GetReply to hand out.
     m_replyLength = 0;
     m_reply[0] = '\0';
     if (!m_client)
-        return AdminCode::kNoClient;
-    int code = m_client->OpenRequest(path);
-    if (code != 0)
+        return HttpCode::kNoConnection;
+    HttpCode code = m_client->OpenRequest(path);
+    if (code != HttpCode::kOk)
         return code;
     code = m_client->SendRequest();
-    if (code != 0)
+    if (code != HttpCode::kOk)
         return code;
     uint32_t length = kReplyBufferSize;
     code = m_client->ReadBody(m_reply.get(), length, HttpClient::kWholeBody);
-    if (code != 0) {
+    if (code != HttpCode::kOk) {
         m_reply[0] = '\0';
         return code;
     }
     m_replyLength = length;
-    return 0;
+    return HttpCode::kOk;
 }
 
-int SettingsQuery::CheckStatus() const
+AdminCode SettingsQuery::CheckStatus() const
 {
     return CheckStatusOf(std::string_view(m_reply.get(), m_replyLength));
 }
 
-int SettingsQuery::CheckStatusOf(std::string_view reply)
+AdminCode SettingsQuery::CheckStatusOf(std::string_view reply)
 {
     if (reply.size() < kMinReplyLength)
         return AdminCode::kBadStatusLine;
@@ -87,7 +87,7 @@ int SettingsQuery::CheckStatusOf(std::string_view reply)
         return AdminCode::kBadStatusLine;
     switch (reply[7]) {
     case '0':
-        return 0;
+        return AdminCode::kOk;
     case '1':
         return AdminCode::kStatusDigit1;
     case '2':
@@ -97,10 +97,10 @@ int SettingsQuery::CheckStatusOf(std::string_view reply)
     }
 }
 
-int SettingsQuery::GetReply(char* buffer, uint32_t& length)
+AdminCode SettingsQuery::GetReply(char* buffer, uint32_t& length)
 {
-    const int status = CheckStatus();
-    if (status != 0) {
+    const AdminCode status = CheckStatus();
+    if (status != AdminCode::kOk) {
         length = 0;
         return status;
     }
@@ -110,7 +110,7 @@ int SettingsQuery::GetReply(char* buffer, uint32_t& length)
     }
     std::memcpy(buffer, m_reply.get(), m_replyLength);
     length = m_replyLength;
-    return 0;
+    return AdminCode::kOk;
 }
 
 void SettingsQuery::Disconnect()
@@ -121,20 +121,21 @@ void SettingsQuery::Disconnect()
     }
 }
 
-int QueryCameraSettings(const CameraEntry& entry, std::string& settingsText, std::stop_token giveUp)
+SettingsResult QueryCameraSettings(const CameraEntry& entry, std::string& settingsText, std::stop_token giveUp)
 {
     SettingsQuery admin(std::move(giveUp));
-    int result = admin.Connect(entry);
-    if (result != 0) {
+    SettingsResult result;
+    result.admin = admin.Connect(entry);
+    if (result.admin != AdminCode::kOk) {
         admin.Disconnect();
-        return -1;
+        return result;
     }
-    result = admin.Query("*");
-    if (result == 0) {
+    result.http = admin.Query("*");
+    if (result.http == HttpCode::kOk) {
         auto buffer = std::make_unique<char[]>(SettingsQuery::kReplyBufferSize);
         uint32_t length = SettingsQuery::kReplyBufferSize;
-        result = admin.GetReply(buffer.get(), length);
-        if (result == 0)
+        result.admin = admin.GetReply(buffer.get(), length);
+        if (result.admin == AdminCode::kOk)
             settingsText.assign(buffer.get(), std::min(length, SettingsQuery::kReplyBufferSize));
     }
     admin.Disconnect();

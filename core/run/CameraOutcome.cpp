@@ -40,8 +40,8 @@ CameraOutcome WorkOnCamera(const CameraEntry& entry, Operation operation, const 
 {
     CameraOutcome outcome;
     std::string text;
-    if (const int result = QueryCameraSettings(entry, text, giveUp); result != 0) {
-        outcome.code = result == HttpCode::kStatus401 ? LogCode::kAuthFailed : LogCode::kConnectFailed;
+    if (const SettingsResult result = QueryCameraSettings(entry, text, giveUp); !result.Ok()) {
+        outcome.code = result.http == HttpCode::kStatus401 ? LogCode::kAuthFailed : LogCode::kConnectFailed;
         return outcome;
     }
     SettingsMap settings;

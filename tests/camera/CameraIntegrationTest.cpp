@@ -25,11 +25,11 @@ TEST_F(SettingsQueryOnSimulator, ReadsTheWholeReplyAndTheFactoryFindsTheModel)
     ASSERT_TRUE(Start(config));
 
     SettingsQuery admin;
-    ASSERT_EQ(admin.Connect(m_entry), 0);
-    ASSERT_EQ(admin.Query("*"), 0);
+    ASSERT_EQ(admin.Connect(m_entry), AdminCode::kOk);
+    ASSERT_EQ(admin.Query("*"), HttpCode::kOk);
     auto buffer = std::make_unique<char[]>(SettingsQuery::kReplyBufferSize);
     uint32_t length = SettingsQuery::kReplyBufferSize;
-    ASSERT_EQ(admin.GetReply(buffer.get(), length), 0);
+    ASSERT_EQ(admin.GetReply(buffer.get(), length), AdminCode::kOk);
     const std::string reply(buffer.get(), length);
     admin.Disconnect();
 
@@ -47,17 +47,17 @@ TEST_F(SettingsQueryOnSimulator, ReadsTheWholeReplyAndTheFactoryFindsTheModel)
 struct StatusCase
 {
     std::string reply;
-    int expected;
+    AdminCode expected;
 };
 
 TEST_F(SettingsQueryOnSimulator, StatusLineDecidesGetReply)
 {
     // clang-format off
     const StatusCase cases[] = {
-        {"Status=0\r\nValra00=OCL-D110\r\n", 0},
-        {"Status=0\nValra00=OCL-D110\n", 0},
-        {"Status=0\rValra00=OCL-D110\r", 0},
-        {"Status=0\r\nAB", 0},           // 12 bytes are enough
+        {"Status=0\r\nValra00=OCL-D110\r\n", AdminCode::kOk},
+        {"Status=0\nValra00=OCL-D110\n", AdminCode::kOk},
+        {"Status=0\rValra00=OCL-D110\r", AdminCode::kOk},
+        {"Status=0\r\nAB", AdminCode::kOk},           // 12 bytes are enough
         {"Status=0\r\nA", AdminCode::kBadStatusLine},  // 11 bytes are not
         {"Status=0\n\n\n", AdminCode::kBadStatusLine},
         {"Status=1\r\nValra00=x\r\n", AdminCode::kStatusDigit1},
@@ -76,13 +76,13 @@ TEST_F(SettingsQueryOnSimulator, StatusLineDecidesGetReply)
         config.settingsBody = c.reply;
         ASSERT_TRUE(Start(config));
         SettingsQuery admin;
-        ASSERT_EQ(admin.Connect(m_entry), 0);
-        ASSERT_EQ(admin.Query("*"), 0);
+        ASSERT_EQ(admin.Connect(m_entry), AdminCode::kOk);
+        ASSERT_EQ(admin.Query("*"), HttpCode::kOk);
         EXPECT_EQ(admin.CheckStatus(), c.expected) << c.reply;
         auto buffer = std::make_unique<char[]>(SettingsQuery::kReplyBufferSize);
         uint32_t length = SettingsQuery::kReplyBufferSize;
         EXPECT_EQ(admin.GetReply(buffer.get(), length), c.expected) << c.reply;
-        EXPECT_EQ(std::string(buffer.get(), length), c.expected == 0 ? c.reply : std::string()) << c.reply;
+        EXPECT_EQ(std::string(buffer.get(), length), c.expected == AdminCode::kOk ? c.reply : std::string()) << c.reply;
     }
 }
 
@@ -92,8 +92,8 @@ TEST_F(SettingsQueryOnSimulator, BufferOfExactlyTheReplyLengthIsEnough)
     config.settingsBody = "Status=0\r\nValra00=OCL-D110\r\nLast=Z";
     ASSERT_TRUE(Start(config));
     SettingsQuery admin;
-    ASSERT_EQ(admin.Connect(m_entry), 0);
-    ASSERT_EQ(admin.Query("*"), 0);
+    ASSERT_EQ(admin.Connect(m_entry), AdminCode::kOk);
+    ASSERT_EQ(admin.Query("*"), HttpCode::kOk);
 
     const uint32_t size = static_cast<uint32_t>(config.settingsBody->size());
     std::string buffer(size + 1, '#');
@@ -101,7 +101,7 @@ TEST_F(SettingsQueryOnSimulator, BufferOfExactlyTheReplyLengthIsEnough)
     EXPECT_EQ(admin.GetReply(buffer.data(), length), AdminCode::kBufferTooSmall);
     EXPECT_EQ(length, 0u);
     length = size;
-    EXPECT_EQ(admin.GetReply(buffer.data(), length), 0);
+    EXPECT_EQ(admin.GetReply(buffer.data(), length), AdminCode::kOk);
     EXPECT_EQ(length, size);
     EXPECT_EQ(buffer.substr(0, size), *config.settingsBody);
     EXPECT_EQ(buffer[size], '#');  // not terminated: nothing written after the reply
@@ -110,7 +110,7 @@ TEST_F(SettingsQueryOnSimulator, BufferOfExactlyTheReplyLengthIsEnough)
 TEST_F(SettingsQueryOnSimulator, QueryWithoutConnect)
 {
     SettingsQuery admin;
-    EXPECT_EQ(admin.Query("*"), AdminCode::kNoClient);
+    EXPECT_EQ(admin.Query("*"), HttpCode::kNoConnection);
     char buffer[16];
     uint32_t length = sizeof buffer;
     EXPECT_EQ(admin.GetReply(buffer, length), AdminCode::kBadStatusLine);
@@ -121,14 +121,14 @@ TEST_F(SettingsQueryOnSimulator, FailedQueryLeavesNoEarlierReplyBehind)
 {
     ASSERT_TRUE(Start(Camera(Auth::None)));
     SettingsQuery admin;
-    ASSERT_EQ(admin.Connect(m_entry), 0);
-    ASSERT_EQ(admin.Query("*"), 0);
-    ASSERT_EQ(admin.CheckStatus(), 0);
+    ASSERT_EQ(admin.Connect(m_entry), AdminCode::kOk);
+    ASSERT_EQ(admin.Query("*"), HttpCode::kOk);
+    ASSERT_EQ(admin.CheckStatus(), AdminCode::kOk);
 
     camsim::CameraConfig refused = Camera(Auth::None);
     refused.fault = Fault::Refuse;
     ASSERT_TRUE(Start(refused));
-    ASSERT_EQ(admin.Connect(m_entry), 0);
+    ASSERT_EQ(admin.Connect(m_entry), AdminCode::kOk);
     EXPECT_EQ(admin.Query("*"), HttpCode::kSendFailed);
     char buffer[256];
     uint32_t length = sizeof buffer;

@@ -80,26 +80,26 @@ TEST_P(FaultMatrix, EachLayerGivesItsCode)
     ASSERT_TRUE(Start(config));
 
     const GetOutcome body = HttpGet(m_entry, "/admin/-set-?el=*", ReadKind::Body);
-    EXPECT_EQ(body.send, row.send);
-    EXPECT_EQ(body.read, row.readBody);
+    EXPECT_EQ(body.send, HttpCode{row.send});
+    EXPECT_EQ(body.read, HttpCode{row.readBody});
     if (row.readBody != 0) {
         EXPECT_EQ(body.body, "");
     }
 
     const GetOutcome bounded = HttpGet(m_entry, "/cgi-bin/cardctrl?i=1", ReadKind::Bounded, 256);
-    EXPECT_EQ(bounded.send, row.send);
-    EXPECT_EQ(bounded.read, row.readBounded);
+    EXPECT_EQ(bounded.send, HttpCode{row.send});
+    EXPECT_EQ(bounded.read, HttpCode{row.readBounded});
     if (row.readBounded != 0) {
         EXPECT_EQ(bounded.body, "");
     }
 
     SettingsQuery admin;
-    ASSERT_EQ(admin.Connect(m_entry), 0);
-    EXPECT_EQ(admin.Query("*"), row.query);
+    ASSERT_EQ(admin.Connect(m_entry), AdminCode::kOk);
+    EXPECT_EQ(admin.Query("*"), HttpCode{row.query});
     if (row.query == 0) {
         auto buffer = std::make_unique<char[]>(SettingsQuery::kReplyBufferSize);
         uint32_t length = SettingsQuery::kReplyBufferSize;
-        EXPECT_EQ(admin.GetReply(buffer.get(), length), row.getReply);
+        EXPECT_EQ(admin.GetReply(buffer.get(), length), AdminCode{row.getReply});
         if (row.getReply == 0) {
             EXPECT_EQ(std::string(buffer.get(), 8), "Status=0");
         }

@@ -18,7 +18,7 @@ TEST(HttpClientState, RequestBeforeConnect)
     uint32_t length = sizeof buffer;
     EXPECT_EQ(client.ReadBody(buffer, length, HttpClient::kBoundedBody), HttpCode::kBadStatus);
     EXPECT_EQ(length, 0u);
-    EXPECT_EQ(client.Close(), 0);
+    EXPECT_EQ(client.Close(), HttpCode::kOk);
 }
 
 TEST(HttpClientState, SendWithoutOpenRequest)
@@ -31,7 +31,7 @@ TEST(HttpClientState, SendWithoutOpenRequest)
     uint32_t length = 5;
     EXPECT_EQ(client.ReadBody(buffer.get(), length, HttpClient::kWholeBody), HttpCode::kBadStatus);
     EXPECT_EQ(length, 0u);
-    EXPECT_EQ(client.Close(), 0);
+    EXPECT_EQ(client.Close(), HttpCode::kOk);
 }
 
 TEST(HttpClientState, SecondConnectKeepsTheFirstCamera)
@@ -53,15 +53,15 @@ TEST(HttpClientState, SecondConnectKeepsTheFirstCamera)
 TEST(HttpClientState, CloseInAnyStateAndTwice)
 {
     HttpClient fresh;
-    EXPECT_EQ(fresh.Close(), 0);
-    EXPECT_EQ(fresh.Close(), 0);
+    EXPECT_EQ(fresh.Close(), HttpCode::kOk);
+    EXPECT_EQ(fresh.Close(), HttpCode::kOk);
 
     HttpClient open;
-    ASSERT_EQ(open.Connect("127.0.0.1", 80), 0);
-    ASSERT_EQ(open.OpenRequest("/a"), 0);
-    EXPECT_EQ(open.OpenRequest("/b"), 0);  // replaces the open request
-    EXPECT_EQ(open.Close(), 0);
-    EXPECT_EQ(open.Close(), 0);
+    ASSERT_EQ(open.Connect("127.0.0.1", 80), HttpCode::kOk);
+    ASSERT_EQ(open.OpenRequest("/a"), HttpCode::kOk);
+    EXPECT_EQ(open.OpenRequest("/b"), HttpCode::kOk);  // replaces the open request
+    EXPECT_EQ(open.Close(), HttpCode::kOk);
+    EXPECT_EQ(open.Close(), HttpCode::kOk);
     // Closed means no connection any more.
     EXPECT_EQ(open.OpenRequest("/c"), HttpCode::kNoConnection);
     EXPECT_EQ(open.SendRequest(), HttpCode::kNoRequest);
@@ -72,8 +72,8 @@ TEST(HttpClientState, RefusedConnectionIsASendFailureAndClosesTheRequest)
     SetHttpTimeoutsForTesting({1000, 2, 1000});
     const RefusingLoopbackPort refusing;
     HttpClient client;
-    ASSERT_EQ(client.Connect("127.0.0.1", refusing.Port()), 0);
-    ASSERT_EQ(client.OpenRequest("/cgi-bin/cardctrl?m=1"), 0);
+    ASSERT_EQ(client.Connect("127.0.0.1", refusing.Port()), HttpCode::kOk);
+    ASSERT_EQ(client.OpenRequest("/cgi-bin/cardctrl?m=1"), HttpCode::kOk);
     EXPECT_EQ(client.SendRequest(), HttpCode::kSendFailed);
     // The request is gone: a second send finds none.
     EXPECT_EQ(client.SendRequest(), HttpCode::kNoRequest);
@@ -86,8 +86,8 @@ TEST(HttpClientState, RefusedHostNamesNeverReachTheNetwork)
     const char* hosts[] = {"127.0.0.1/x", "a@127.0.0.1", "127.0.0.1?", "127.0.0.1#", "", "x y", "h:1", "c%41"};
     for (const char* host : hosts) {
         HttpClient client;
-        ASSERT_EQ(client.Connect(host, 80), 0) << host;
-        ASSERT_EQ(client.OpenRequest("/"), 0) << host;
+        ASSERT_EQ(client.Connect(host, 80), HttpCode::kOk) << host;
+        ASSERT_EQ(client.OpenRequest("/"), HttpCode::kOk) << host;
         EXPECT_EQ(client.SendRequest(), HttpCode::kSendFailed) << host;
         EXPECT_EQ(client.GetStatusCode(), 0u) << host;
         EXPECT_EQ(client.Close(), HttpCode::kOk) << host;

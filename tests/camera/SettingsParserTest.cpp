@@ -1,4 +1,5 @@
 #include "core/camera/SettingsQuery.h"
+#include "tests/support/PrintCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +119,7 @@ TEST(CheckStatusOf, NeedsAStatusLineAndTwelveBytes)
         {std::string("Status=0\0ABC", 12), -3},
     };
     for (const auto& [reply, expected] : cases)
-        EXPECT_EQ(SettingsQuery::CheckStatusOf(reply), expected) << reply;
+        EXPECT_EQ(SettingsQuery::CheckStatusOf(reply), AdminCode{expected}) << reply;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "core/camera/CameraEntry.h"
 #include "core/camera/HttpClient.h"
 #include "core/camera/HttpTimeouts.h"
+#include "tests/support/PrintCodes.h"
 
 #include "tools/camsim/Simulator.h"
 
@@ -61,11 +62,14 @@ protected:
 };
 
 // The outcome of one GET through a fresh client, as the callers use it.
+// What a read that never happened reports: the send failed.
+inline constexpr HttpCode kReadNotTried{-100};
+
 struct GetOutcome
 {
-    int send = -100;
+    HttpCode send = kReadNotTried;
     uint32_t status = 0;
-    int read = -100;  // -100: not read, because the send failed
+    HttpCode read = kReadNotTried;
     std::string body;
 };
 
@@ -78,11 +82,11 @@ inline GetOutcome HttpGet(const CameraEntry& entry, const std::string& path, Rea
 {
     GetOutcome outcome;
     HttpClient client;
-    EXPECT_EQ(client.Connect(entry.host, entry.port), 0);
-    EXPECT_EQ(client.SetCredentials(entry.account, entry.password), 0);
-    EXPECT_EQ(client.OpenRequest(path), 0);
+    EXPECT_EQ(client.Connect(entry.host, entry.port), HttpCode::kOk);
+    EXPECT_EQ(client.SetCredentials(entry.account, entry.password), HttpCode::kOk);
+    EXPECT_EQ(client.OpenRequest(path), HttpCode::kOk);
     outcome.send = client.SendRequest();
-    if (outcome.send == 0) {
+    if (outcome.send == HttpCode::kOk) {
         outcome.status = client.GetStatusCode();
         uint32_t length = 0;
         if (kind == ReadKind::Body) {
@@ -100,6 +104,6 @@ inline GetOutcome HttpGet(const CameraEntry& entry, const std::string& path, Rea
         // Every read closes the request.
         EXPECT_EQ(client.SendRequest(), HttpCode::kNoRequest);
     }
-    EXPECT_EQ(client.Close(), 0);
+    EXPECT_EQ(client.Close(), HttpCode::kOk);
     return outcome;
 }

@@ -2,6 +2,8 @@
 
 #include "core/camera/CardCodes.h"
 #include "core/camera/CardReply.h"
+#include "core/camera/HttpClient.h"
+#include "core/camera/SettingsQuery.h"
 
 #include <cstdint>
 #include <ostream>
@@ -24,6 +26,16 @@ inline void PrintTo(CardResult code, std::ostream* os)
 }
 
 inline void PrintTo(ExecuteCode code, std::ostream* os)
+{
+    *os << static_cast<int32_t>(code);
+}
+
+inline void PrintTo(HttpCode code, std::ostream* os)
+{
+    *os << static_cast<int32_t>(code);
+}
+
+inline void PrintTo(AdminCode code, std::ostream* os)
 {
     *os << static_cast<int32_t>(code);
 }
