@@ -4,7 +4,7 @@
 #include "core/res/StringIds.h"
 #include "core/res/StringTable.h"
 
-std::optional<std::string> ErrorMessage(int code, const StringTable& strings)
+std::optional<std::string> ErrorMessage(LogCode code, const StringTable& strings)
 {
     switch (code) {
     case LogCode::kNotSupported:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/log/LogCodes.h"
+
 #include <optional>
 #include <string>
 
@@ -7,4 +9,4 @@ class StringTable;
 
 // The text of an error entry's code, from strings: 201, 301, 302, 320 and
 // 403 have one; every other code has none.
-[[nodiscard]] std::optional<std::string> ErrorMessage(int code, const StringTable& strings);
+[[nodiscard]] std::optional<std::string> ErrorMessage(LogCode code, const StringTable& strings);

@@ -9,7 +9,7 @@
 
 namespace {
 
-LogEntry MakeEntry(int32_t icon, int32_t code, const std::string& host, std::string message)
+LogEntry MakeEntry(int32_t icon, LogCode code, const std::string& host, std::string message)
 {
     LogEntry entry;
     entry.icon = icon;
@@ -23,7 +23,7 @@ LogEntry MakeEntry(int32_t icon, int32_t code, const std::string& host, std::str
 
 OperationLog::OperationLog(const StringTable& strings, LogView& view) : m_strings(strings), m_view(view) {}
 
-void OperationLog::AddRunEntry(int code, const std::string& host)
+void OperationLog::AddRunEntry(LogCode code, const std::string& host)
 {
     std::string message;
     switch (code) {
@@ -43,7 +43,7 @@ void OperationLog::AddRunEntry(int code, const std::string& host)
     AddEntry(MakeEntry(LogIcon::kInformation, code, host, std::move(message)));
 }
 
-void OperationLog::AddErrorEntry(int code, const std::string& host)
+void OperationLog::AddErrorEntry(LogCode code, const std::string& host)
 {
     AddEntry(MakeEntry(LogIcon::kError, code, host, ErrorMessage(code, m_strings).value_or("")));
 }

@@ -32,8 +32,8 @@ public:
     // (ErrorMessage) included.
     OperationLog(const StringTable& strings, LogView& view);
 
-    void AddRunEntry(int code, const std::string& host);
-    void AddErrorEntry(int code, const std::string& host);
+    void AddRunEntry(LogCode code, const std::string& host);
+    void AddErrorEntry(LogCode code, const std::string& host);
     void AddCardSuccessEntry(const std::string& host, Operation operation);
     void AddCardFailureEntry(CardResult cameraResult, const std::string& host, Operation operation);
     void AddCardInfoEntry(const std::string& host, CardState cardState, int totalCapacity, int usedCapacity,

@@ -16,7 +16,7 @@ CameraOutcome OutcomeOfReply(const CardReply& reply, Operation operation)
     if (reply.execute != ExecuteCode::kAnswered) {
         // Every failed card request reads as a connection failure, a refused
         // password included: only the settings query tells 302 apart.
-        outcome.code = LogCode::kConnectFailed;
+        outcome.error = LogCode::kConnectFailed;
         return outcome;
     }
     outcome.operation = operation;
@@ -41,13 +41,13 @@ CameraOutcome WorkOnCamera(const CameraEntry& entry, Operation operation, const 
     CameraOutcome outcome;
     std::string text;
     if (const SettingsResult result = QueryCameraSettings(entry, text, giveUp); !result.Ok()) {
-        outcome.code = result.http == HttpCode::kStatus401 ? LogCode::kAuthFailed : LogCode::kConnectFailed;
+        outcome.error = result.http == HttpCode::kStatus401 ? LogCode::kAuthFailed : LogCode::kConnectFailed;
         return outcome;
     }
     SettingsMap settings;
     SettingsQuery::ParseSettings(settings, text);
     if (!IsSupportedCamera(settings)) {
-        outcome.code = LogCode::kNotSupported;
+        outcome.error = LogCode::kNotSupported;
         return outcome;
     }
     return OutcomeOfReply(Camera(entry, giveUp).Execute(operation), operation);
@@ -57,7 +57,7 @@ void AddOutcomeEntry(OperationLog& log, const std::string& host, const CameraOut
 {
     switch (outcome.kind) {
     case CameraOutcome::Kind::Error:
-        log.AddErrorEntry(outcome.code, host);
+        log.AddErrorEntry(outcome.error, host);
         break;
     case CameraOutcome::Kind::CardInfo:
         log.AddCardInfoEntry(host, outcome.state, outcome.capacity, outcome.used, outcome.modes);

@@ -2,6 +2,7 @@
 
 #include "core/camera/CameraEntry.h"
 #include "core/camera/CardCodes.h"
+#include "core/log/LogCodes.h"
 
 #include <stop_token>
 #include <string>
@@ -15,14 +16,14 @@ class OperationLog;
 struct CameraOutcome
 {
     enum class Kind {
-        Error,        // code: the error code (201, 301, 302)
+        Error,        // error (201, 301, 302)
         CardInfo,     // state; capacity, used, modes
         CardFailure,  // result; operation
         CardSuccess,  // operation
     };
 
     Kind kind = Kind::Error;
-    int code = 0;
+    LogCode error = LogCode::kConnectFailed;
     CardState state = CardState::kNoCard;
     CardResult result = CardResult::kDone;
     Operation operation = Operation::kUnmount;

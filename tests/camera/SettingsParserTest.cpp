@@ -1,4 +1,5 @@
 #include "core/camera/SettingsQuery.h"
+
 #include "tests/support/PrintCodes.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include "core/res/StringTable.h"
 #include "tests/support/English.h"
 #include "tests/support/FixedClock.h"
+#include "tests/support/PrintCodes.h"
 #include "tests/support/RecordingLogView.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +73,7 @@ TEST_P(LogLineShapes, RowAndLineAreExact)
     ASSERT_EQ(1u, rows.size());
     const LogRow& row = rows[0];
     EXPECT_EQ(c.icon, row.icon);
-    EXPECT_EQ(c.code, row.code);
+    EXPECT_EQ(LogCode{c.code}, row.code);
     EXPECT_EQ(c.codeText, row.codeText);
     EXPECT_EQ(kTimeText, row.timeText);
     EXPECT_EQ(c.host, row.host);
@@ -82,28 +83,28 @@ TEST_P(LogLineShapes, RowAndLineAreExact)
 
 // clang-format off
 const LineCase kLineCases[] = {
-    {"Started", [](OperationLog& l) { l.AddRunEntry(1, ""); }, LogIcon::kInformation, 1, "001", "",
+    {"Started", [](OperationLog& l) { l.AddRunEntry(LogCode{1}, ""); }, LogIcon::kInformation, 1, "001", "",
      "Processing started.", "\t\t\tProcessing started.(001)\r\n"},
-    {"Completed", [](OperationLog& l) { l.AddRunEntry(2, ""); }, LogIcon::kInformation, 2, "002", "",
+    {"Completed", [](OperationLog& l) { l.AddRunEntry(LogCode{2}, ""); }, LogIcon::kInformation, 2, "002", "",
      "Processing completed.", "\t\t\tProcessing completed.(002)\r\n"},
     // The cancel line takes the general shape: two tabs around an empty host.
-    {"Canceled", [](OperationLog& l) { l.AddRunEntry(3, ""); }, LogIcon::kInformation, 3, "003", "",
+    {"Canceled", [](OperationLog& l) { l.AddRunEntry(LogCode{3}, ""); }, LogIcon::kInformation, 3, "003", "",
      "Processing canceled.", "\t\tProcessing canceled.(003)\r\n"},
-    {"RunEntryOtherCodeUsesHook", [](OperationLog& l) { l.AddRunEntry(301, "cam-a"); }, LogIcon::kInformation, 301,
+    {"RunEntryOtherCodeUsesHook", [](OperationLog& l) { l.AddRunEntry(LogCode{301}, "cam-a"); }, LogIcon::kInformation, 301,
      "301", "cam-a", "Failed to connect to the camera.", "\tcam-a\tFailed to connect to the camera.(301)\r\n"},
-    {"ConnectFailed", [](OperationLog& l) { l.AddErrorEntry(301, "cam-a"); }, LogIcon::kError, 301, "301", "cam-a",
+    {"ConnectFailed", [](OperationLog& l) { l.AddErrorEntry(LogCode{301}, "cam-a"); }, LogIcon::kError, 301, "301", "cam-a",
      "Failed to connect to the camera.", "\tcam-a\tFailed to connect to the camera.(301)\r\n"},
-    {"AuthFailed", [](OperationLog& l) { l.AddErrorEntry(302, "10.0.0.7"); }, LogIcon::kError, 302, "302",
+    {"AuthFailed", [](OperationLog& l) { l.AddErrorEntry(LogCode{302}, "10.0.0.7"); }, LogIcon::kError, 302, "302",
      "10.0.0.7", "User authentication failed.", "\t10.0.0.7\tUser authentication failed.(302)\r\n"},
-    {"NotSupported", [](OperationLog& l) { l.AddErrorEntry(201, "cam-b"); }, LogIcon::kError, 201, "201", "cam-b",
+    {"NotSupported", [](OperationLog& l) { l.AddErrorEntry(LogCode{201}, "cam-b"); }, LogIcon::kError, 201, "201", "cam-b",
      "The specified camera is not supported with this tool.",
      "\tcam-b\tThe specified camera is not supported with this tool.(201)\r\n"},
-    {"ConnectFailedAlt", [](OperationLog& l) { l.AddErrorEntry(320, "cam-b"); }, LogIcon::kError, 320, "320",
+    {"ConnectFailedAlt", [](OperationLog& l) { l.AddErrorEntry(LogCode{320}, "cam-b"); }, LogIcon::kError, 320, "320",
      "cam-b", "Failed to connect to the camera.", "\tcam-b\tFailed to connect to the camera.(320)\r\n"},
     // The placeholder is written as it stands; nothing is put in for it.
-    {"ControlFailedPlaceholder", [](OperationLog& l) { l.AddErrorEntry(403, "cam-c"); }, LogIcon::kError, 403,
+    {"ControlFailedPlaceholder", [](OperationLog& l) { l.AddErrorEntry(LogCode{403}, "cam-c"); }, LogIcon::kError, 403,
      "403", "cam-c", "Camera control failed.[%1]", "\tcam-c\tCamera control failed.[%1](403)\r\n"},
-    {"UnknownCodeEmptyMessage", [](OperationLog& l) { l.AddErrorEntry(999, "cam-c"); }, LogIcon::kError, 999,
+    {"UnknownCodeEmptyMessage", [](OperationLog& l) { l.AddErrorEntry(LogCode{999}, "cam-c"); }, LogIcon::kError, 999,
      "999", "cam-c", "", "\tcam-c\t(999)\r\n"},
     {"Unmounted", [](OperationLog& l) { l.AddCardSuccessEntry("cam-d", Operation::kUnmount); }, LogIcon::kInformation, 8, "008",
      "cam-d", "Unmounting completed successfully.", "\tcam-d\tUnmounting completed successfully.(008)\r\n"},
@@ -138,21 +139,21 @@ const LineCase kLineCases[] = {
      LogIcon::kInformation, 7, "007", "cam-g", "Memory Card Not Inserted.",
      "\tcam-g\tMemory Card Not Inserted.(007)\r\n"},
     // Outside text never reaches a format string.
-    {"HostWithFormatCharacters", [](OperationLog& l) { l.AddErrorEntry(301, "%s%n%d%%"); }, LogIcon::kError, 301,
+    {"HostWithFormatCharacters", [](OperationLog& l) { l.AddErrorEntry(LogCode{301}, "%s%n%d%%"); }, LogIcon::kError, 301,
      "301", "%s%n%d%%", "Failed to connect to the camera.",
      "\t%s%n%d%%\tFailed to connect to the camera.(301)\r\n"},
     // Control bytes in a host name never start a line or a field of the
     // file; the row keeps the name as it came.
     {"HostForgingALine",
-     [](OperationLog& l) { l.AddErrorEntry(301, "x\r2099/01/01 00:00:00\tcam9\tMounting completed.(009)"); },
+     [](OperationLog& l) { l.AddErrorEntry(LogCode{301}, "x\r2099/01/01 00:00:00\tcam9\tMounting completed.(009)"); },
      LogIcon::kError, 301, "301", "x\r2099/01/01 00:00:00\tcam9\tMounting completed.(009)",
      "Failed to connect to the camera.",
      "\tx\\x0D2099/01/01 00:00:00\\x09cam9\\x09Mounting completed.(009)\tFailed to connect to the camera.(301)\r\n"},
-    {"HostWithLineFeedEscapeAndDelete", [](OperationLog& l) { l.AddErrorEntry(301, "a\nb\x1b[2J\x7f\x01"); },
+    {"HostWithLineFeedEscapeAndDelete", [](OperationLog& l) { l.AddErrorEntry(LogCode{301}, "a\nb\x1b[2J\x7f\x01"); },
      LogIcon::kError, 301, "301", "a\nb\x1b[2J\x7f\x01", "Failed to connect to the camera.",
      "\ta\\x0Ab\\x1B[2J\\x7F\\x01\tFailed to connect to the camera.(301)\r\n"},
     // Bytes from 0x80 up are UTF-8 and stay as they are.
-    {"HostWithUtf8", [](OperationLog& l) { l.AddErrorEntry(301, "K\xc3\xbc" "che-1"); }, LogIcon::kError, 301,
+    {"HostWithUtf8", [](OperationLog& l) { l.AddErrorEntry(LogCode{301}, "K\xc3\xbc" "che-1"); }, LogIcon::kError, 301,
      "301", "K\xc3\xbc" "che-1", "Failed to connect to the camera.",
      "\tK\xc3\xbc" "che-1\tFailed to connect to the camera.(301)\r\n"},
     {"HostInACardInformationLine",
@@ -186,7 +187,7 @@ TEST_P(MountedDetails, CapacityAndModeColumns)
 {
     const DetailCase& c = GetParam();
     LogEntry entry;
-    entry.code = 5;
+    entry.code = LogCode{5};
     entry.host = "cam";
     entry.message = "Mounted.";
     entry.totalCapacity = c.total;
@@ -222,7 +223,7 @@ TEST_F(LogEntryTest, CodesSixAndSevenShowDashesOtherCodesShowNothing)
 {
     for (const int code : {6, 7}) {
         LogEntry entry;
-        entry.code = code;
+        entry.code = LogCode{code};
         entry.totalCapacity = 2048;
         entry.usedCapacity = 1024;
         entry.recordingModes = 11111;
@@ -232,7 +233,7 @@ TEST_F(LogEntryTest, CodesSixAndSevenShowDashesOtherCodesShowNothing)
     }
     for (const int code : {1, 2, 3, 8, 9, 201, 301, 302, 403, 415, 416}) {
         LogEntry entry;
-        entry.code = code;
+        entry.code = LogCode{code};
         entry.totalCapacity = 2048;
         entry.usedCapacity = 1024;
         entry.recordingModes = 11111;
@@ -245,12 +246,12 @@ TEST_F(LogEntryTest, CodesSixAndSevenShowDashesOtherCodesShowNothing)
 TEST(LogRowFormat, TimeAndCodeArePadded)
 {
     LogEntry entry;
-    entry.code = 5;
+    entry.code = LogCode{5};
     const LogRow early = FormatLogRow(entry, {987, 1, 2, 0, 0, 9}, English());
     EXPECT_EQ("0987/01/02 00:00:09", early.timeText);
     EXPECT_EQ("005", early.codeText);
 
-    entry.code = 416;
+    entry.code = LogCode{416};
     const LogRow late = FormatLogRow(entry, {2099, 12, 31, 23, 59, 58}, English());
     EXPECT_EQ("2099/12/31 23:59:58", late.timeText);
     EXPECT_EQ("416", late.codeText);
@@ -258,9 +259,9 @@ TEST(LogRowFormat, TimeAndCodeArePadded)
 
 TEST_F(LogEntryTest, EntriesTakeTheClockAtTheTimeTheyAreAdded)
 {
-    m_log.AddRunEntry(1, "");
+    m_log.AddRunEntry(LogCode{1}, "");
     m_clock.Set({2024, 3, 7, 9, 6, 0});
-    m_log.AddRunEntry(2, "");
+    m_log.AddRunEntry(LogCode{2}, "");
     const auto rows = m_view.Rows();
     ASSERT_EQ(2u, rows.size());
     EXPECT_EQ("2024/03/07 09:05:02", rows[0].timeText);
@@ -277,15 +278,15 @@ TEST_F(LogEntryTest, CounterIsPositionOverCount)
 TEST_F(LogEntryTest, PendingTextSurvivesResetAndAccumulatesAcrossRuns)
 {
     m_log.ResetForRun();
-    m_log.AddRunEntry(1, "");
-    m_log.AddErrorEntry(301, "cam-1");
-    m_log.AddRunEntry(2, "");
+    m_log.AddRunEntry(LogCode{1}, "");
+    m_log.AddErrorEntry(LogCode{301}, "cam-1");
+    m_log.AddRunEntry(LogCode{2}, "");
     const std::string firstRun = m_log.Pending().Snapshot();
 
     m_log.ResetForRun();
     EXPECT_EQ(firstRun, m_log.Pending().Snapshot());
-    m_log.AddRunEntry(1, "");
-    m_log.AddRunEntry(3, "");
+    m_log.AddRunEntry(LogCode{1}, "");
+    m_log.AddRunEntry(LogCode{3}, "");
 
     const std::string t = kTimeText;
     EXPECT_EQ(t + "\t\t\tProcessing started.(001)\r\n" + t + "\tcam-1\tFailed to connect to the camera.(301)\r\n" + t +
@@ -305,7 +306,7 @@ TEST(LogLineCodePage, OwnTextsInTheAnsiCodePageHostAsGiven)
     if (::GetACP() != 1252)
         GTEST_SKIP() << "the expected bytes are those of code page 1252";
     LogRow row;
-    row.code = 7;
+    row.code = LogCode{7};
     row.timeText = "2026/12/14 08:49:43";
     row.host = "cam\xE9";
     row.message =

@@ -30,19 +30,19 @@ TEST(ErrorMessage, FillsTheTextOfKnownCodes)
         {403, "Camera control failed.[%1]"},
     };
     for (const MessageCase& c : cases)
-        EXPECT_EQ(std::optional<std::string>(c.text), ErrorMessage(c.code, English())) << "code " << c.code;
+        EXPECT_EQ(std::optional<std::string>(c.text), ErrorMessage(LogCode{c.code}, English())) << "code " << c.code;
 }
 
 TEST(ErrorMessage, HasNoTextForOtherCodes)
 {
     for (const int code : {-1, 0, 1, 2, 3, 5, 9, 200, 202, 300, 303, 319, 321, 402, 404, 415, 416, 8011})
-        EXPECT_EQ(std::nullopt, ErrorMessage(code, English())) << "code " << code;
+        EXPECT_EQ(std::nullopt, ErrorMessage(LogCode{code}, English())) << "code " << code;
 }
 
 TEST(ErrorMessage, SpeaksTheTableLanguage)
 {
     const StringTable& german = StringTable::ForLanguage(fenrow::platform::kLangGerman);
-    const std::string text = ErrorMessage(301, german).value_or("");
+    const std::string text = ErrorMessage(LogCode{301}, german).value_or("");
     EXPECT_EQ(german.Get(110), text);
     EXPECT_NE(English().Get(110), text);
 }
@@ -50,9 +50,9 @@ TEST(ErrorMessage, SpeaksTheTableLanguage)
 TEST(LogCodes, InformationCodesAreFiveToNine)
 {
     for (const int code : {5, 6, 7, 8, 9})
-        EXPECT_TRUE(IsInformationCode(code)) << "code " << code;
+        EXPECT_TRUE(IsInformationCode(LogCode{code})) << "code " << code;
     for (const int code : {0, 1, 2, 3, 4, 10, 201, 301, 302, 320, 403, 415, 416})
-        EXPECT_FALSE(IsInformationCode(code)) << "code " << code;
+        EXPECT_FALSE(IsInformationCode(LogCode{code})) << "code " << code;
 }
 
 }  // namespace

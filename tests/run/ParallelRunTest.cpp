@@ -7,6 +7,7 @@
 #include "core/res/StringTable.h"
 #include "core/run/OperationRun.h"
 #include "tests/run/SimulatedFleet.h"
+#include "tests/support/PrintCodes.h"
 #include "tests/support/RecordingRunHost.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ std::string Name(int i)
 // A row as the log file and the table show it, without its time.
 std::string Describe(const LogRow& row)
 {
-    std::string text = std::to_string(row.code) + " " + row.host + " " + row.message;
+    std::string text = std::to_string(static_cast<int>(row.code)) + " " + row.host + " " + row.message;
     for (const std::string& detail : row.details)
         text += " | " + detail;
     return text;
@@ -135,7 +136,7 @@ TEST_P(EntriesInListOrder, WhateverOrderTheCamerasAnswerIn)
     expected.push_back("2  Processing completed.");
     std::vector<std::string> actual;
     for (const LogRow& row : host.View().Rows()) {
-        std::string text = std::to_string(row.code) + " " + row.host + " " + row.message;
+        std::string text = std::to_string(static_cast<int>(row.code)) + " " + row.host + " " + row.message;
         if (!row.details[0].empty()) {
             for (const std::string& detail : row.details)
                 text += " | " + detail;
@@ -260,15 +261,15 @@ TEST_P(StopWithCamerasInFlight, FinishesThemInOrderThenCancels)
 
     const auto rows = host.View().Rows();
     ASSERT_GE(rows.size(), 3u);
-    EXPECT_EQ(rows.front().code, 1);
-    EXPECT_EQ(rows.back().code, 3);
+    EXPECT_EQ(rows.front().code, LogCode{1});
+    EXPECT_EQ(rows.back().code, LogCode{3});
     const int logged = static_cast<int>(rows.size()) - 2;
     // The cameras in flight when Stop came (up to jobs of them) are logged;
     // the rest of the list never starts.
     EXPECT_GE(logged, 1);
     EXPECT_LT(logged, kCount);
     for (int i = 0; i < logged; ++i) {
-        EXPECT_EQ(rows[static_cast<std::size_t>(i) + 1].code, 5) << "camera " << i + 1;
+        EXPECT_EQ(rows[static_cast<std::size_t>(i) + 1].code, LogCode{5}) << "camera " << i + 1;
         EXPECT_EQ(rows[static_cast<std::size_t>(i) + 1].host, Address(i)) << "camera " << i + 1;
     }
     for (int i = 0; i < kCount; ++i) {

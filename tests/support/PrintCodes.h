@@ -4,6 +4,7 @@
 #include "core/camera/CardReply.h"
 #include "core/camera/HttpClient.h"
 #include "core/camera/SettingsQuery.h"
+#include "core/log/LogCodes.h"
 
 #include <cstdint>
 #include <ostream>
@@ -36,6 +37,11 @@ inline void PrintTo(HttpCode code, std::ostream* os)
 }
 
 inline void PrintTo(AdminCode code, std::ostream* os)
+{
+    *os << static_cast<int32_t>(code);
+}
+
+inline void PrintTo(LogCode code, std::ostream* os)
 {
     *os << static_cast<int32_t>(code);
 }

@@ -280,7 +280,7 @@ void LogWindowTest::workerRowsAppearInOrder()
         [&] { insertingThreads.push_back(QThread::currentThread()); }, Qt::DirectConnection);
     RunOnWorker([&] {
         log.ResetForRun();
-        log.AddRunEntry(1, "");
+        log.AddRunEntry(LogCode{1}, "");
         log.SetCounter(1, kCameras);
         log.AddCardSuccessEntry("cam-a", Operation::kMount);
         log.SetCounter(2, kCameras);
@@ -289,9 +289,9 @@ void LogWindowTest::workerRowsAppearInOrder()
         log.AddCardInfoEntry("cam-c", CardState::kNotMounted, 0, 0, 0);
         for (int i = 4; i <= kCameras; ++i) {
             log.SetCounter(i, kCameras);
-            log.AddErrorEntry(301, "cam-" + std::to_string(i));
+            log.AddErrorEntry(LogCode{301}, "cam-" + std::to_string(i));
         }
-        log.AddRunEntry(2, "");
+        log.AddRunEntry(LogCode{2}, "");
     });
 
     LogListView& list = m_window->List();
@@ -361,7 +361,7 @@ void LogWindowTest::hostBytesShowAsTheCameraListShowsThem()
     MakeWindow();
     OperationLog& log = m_window->Log();
     log.ResetForRun();
-    log.AddErrorEntry(301, host.toStdString());
+    log.AddErrorEntry(LogCode{301}, host.toStdString());
 
     QCOMPARE(m_window->List().GetItemText(0, 2), shown);
     QVERIFY(log.Pending().Snapshot().find("\t" + host.toStdString() + "\t") != std::string::npos);
@@ -373,17 +373,17 @@ void LogWindowTest::secondRunEmptiesListButKeepsPendingText()
     OperationLog& log = m_window->Log();
     RunOnWorker([&] {
         log.ResetForRun();
-        log.AddRunEntry(1, "");
-        log.AddErrorEntry(301, "first-run");
-        log.AddRunEntry(2, "");
+        log.AddRunEntry(LogCode{1}, "");
+        log.AddErrorEntry(LogCode{301}, "first-run");
+        log.AddRunEntry(LogCode{2}, "");
     });
     const std::string firstRun = log.Pending().Snapshot();
     QVERIFY(!firstRun.empty());
 
     RunOnWorker([&] {
         log.ResetForRun();
-        log.AddRunEntry(1, "");
-        log.AddErrorEntry(201, "second-run");
+        log.AddRunEntry(LogCode{1}, "");
+        log.AddErrorEntry(LogCode{201}, "second-run");
     });
     LogListView& list = m_window->List();
     QCOMPARE(list.GetItemCount(), 2);
@@ -401,7 +401,7 @@ void LogWindowTest::windowThreadCallsApplyDirectly()
     MakeWindow();
     OperationLog& log = m_window->Log();
     log.ResetForRun();
-    log.AddRunEntry(1, "");
+    log.AddRunEntry(LogCode{1}, "");
     log.SetCounter(3, 7);
     m_window->PrepareForRun();
     QCOMPARE(m_window->List().GetItemCount(), 1);
@@ -668,7 +668,7 @@ void LogWindowTest::restoreFromMaximizedKeepsSelectionVisible()
     OperationLog& log = m_window->Log();
     log.ResetForRun();
     for (int i = 0; i < 200; ++i)
-        log.AddErrorEntry(301, "cam-" + std::to_string(i));
+        log.AddErrorEntry(LogCode{301}, "cam-" + std::to_string(i));
     LogListView& list = m_window->List();
 
     m_window->showMaximized();
