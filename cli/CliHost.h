@@ -21,9 +21,9 @@ class StringTable;
 
 // The command-line tool's side of a run: it hands the run its cameras,
 // prints every row as the run makes it and, at the end, appends the log
-// text to the log file. The run calls RunHost and LogView on its own
-// thread (one thread, whatever the number of jobs); the announcements and
-// the accessors may be called from any thread. The progress line is also
+// text to the log file. RunHost and LogView are called on the run's thread
+// (see RunOperation in core/run/OperationRun.h); the announcements and the
+// accessors may be called from any thread. The progress line is also
 // redrawn by a ticker thread of its own while the run waits for cameras.
 class CliRunHost final : public RunHost, public LogView
 {

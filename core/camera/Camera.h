@@ -8,8 +8,8 @@
 
 // One camera of the list, for its card requests: each call connects, sends
 // one request with the entry's credentials, reads the reply and closes.
-// Holds the entry by reference: the entry must outlive the camera. Made and
-// used on one thread, a run's worker.
+// Holds the entry by reference: the entry must outlive the camera. Used only
+// on the thread that made it (a thread of the run).
 class Camera
 {
 public:

@@ -23,8 +23,9 @@ enum class HttpCode : int32_t {
     kStatus404 = 8015,
 };
 
-// One HTTP GET to one camera, on libcurl. Made for one request, used on one
-// thread (the run's worker), closed with Close() and destroyed.
+// One HTTP GET to one camera, on libcurl. Made for one request, used only on
+// the thread that made it (a thread of the run), closed with Close() and
+// destroyed.
 //
 // Calling order: Connect, SetCredentials, OpenRequest, SendRequest, then
 // GetStatusCode and ReadBody, and Close in every case.

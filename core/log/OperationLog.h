@@ -9,9 +9,10 @@
 class StringTable;
 
 // Where log rows are shown: the log window's list, the command-line tool's
-// table, a test's recorder. Called on the run's worker thread; an
-// implementation that owns a window applies each call on the window thread
-// and returns only when it has been applied, so rows appear in order.
+// table, a test's recorder. Called through OperationLog on the run's thread
+// (see RunOperation in core/run/OperationRun.h); an implementation that owns
+// a window applies each call on the window thread and returns only when it
+// has been applied, so rows appear in order.
 class LogView
 {
 public:
@@ -24,7 +25,10 @@ public:
 };
 
 // The log of the current run: builds entries for the run, shows them
-// through the view and keeps the pending log text.
+// through the view and keeps the pending log text. The builders, SetCounter
+// and ResetForRun are for the run's thread only (see RunOperation in
+// core/run/OperationRun.h); ResetForRun starts a run. Pending() is for any
+// thread.
 class OperationLog
 {
 public:

@@ -14,14 +14,8 @@
 
 class OperationLog;
 
-// What a run needs of the window (or tool) that started it. The run reads the
-// entries and the operation, written before the run starts and unchanged
-// until FinishRun, and logs through GetLog().
-//
-// Every call comes from the run's thread, whatever the number of jobs, in
-// this order: GetLog, the log's reset and 001, GetEntries, GetRunOperation, per camera in list order the counter and
-// its entry, 002 or 003, and FinishRun last. The workers of a run with several jobs only read the entries array; they
-// never call the host.
+// What a run needs of the window (or tool) that started it. Every call comes
+// from the run's thread, in the order RunOperation gives.
 class RunHost
 {
 public:
@@ -30,7 +24,7 @@ public:
     virtual std::span<const CameraEntry> GetEntries() const = 0;
     virtual Operation GetRunOperation() const = 0;
     virtual OperationLog& GetLog() = 0;
-    // The run's last act, on the worker thread.
+    // The run's last act.
     virtual void FinishRun() = 0;
 };
 
@@ -47,18 +41,24 @@ struct RunOptions
 };
 
 // The run over all cameras: 001, one entry per camera in list order, then
-// 002, or 003 after a stop, then host.FinishRun(). Runs on the calling
-// thread, which makes every call of the host; with options.jobs above 1 it
-// also starts that many workers for the cameras themselves (see
-// RunCamerasInParallel), and joins them before it logs 002 or 003. stop:
-// the stop of this run (see RunStop); a run without one runs to its end.
+// 002, or 003 after a stop, then host.FinishRun(). stop: the stop of this run
+// (see RunStop); a run without one runs to its end.
+//
+// Threads, for the whole run. The calling thread is the run's thread. It
+// makes every call of the host, of the host's log and so of the log's view,
+// in this order: GetLog, the log's reset and 001, GetEntries,
+// GetRunOperation, per camera in list order the counter and its entry, 002
+// or 003, and FinishRun last. The entries and the operation stay unchanged
+// from the start until FinishRun. With options.jobs above 1 it also starts
+// workers for the cameras themselves (RunCamerasInParallel) and joins them
+// before 002 or 003; a worker only reads the entries and talks to cameras,
+// never to the host or the log. Anyone may ask the run to stop, through the
+// RunStop behind stop.
 void RunOperation(RunHost& host, const RunOptions& options = {}, const RunStopToken& stop = {});
 
-// Starts RunOperation on a worker thread and returns at once.
-//
-// Threads: StartRun, Join and the destructor are called on the thread that
-// owns the host (the window thread). The worker calls the host's getters,
-// its log and, as its last call, FinishRun; nothing else runs on it.
+// Starts RunOperation on a thread of its own, which becomes the run's
+// thread, and returns at once. StartRun, Join and the destructor are called
+// on the thread that owns the host (the window thread).
 //
 // StartRun first joins the workers of earlier runs that have already passed
 // FinishRun, so it never waits for a run in progress (the worker may be
