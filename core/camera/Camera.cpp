@@ -65,8 +65,14 @@ CardReply RunCardRequest(const CameraEntry& entry, const std::stop_token& giveUp
 
 }  // namespace
 
+Camera::Camera(const CameraEntry& entry, std::stop_token giveUp) : m_entry(entry), m_giveUp(std::move(giveUp))
+{
+    m_thread.Bind();
+}
+
 CardReply Camera::Execute(Operation operation) const
 {
+    m_thread.Check();
     if (operation == Operation::kAcquireInformation)
         return RequestCardInformation();
     return RequestCardControl(operation);
@@ -74,6 +80,7 @@ CardReply Camera::Execute(Operation operation) const
 
 CardReply Camera::RequestCardControl(Operation operation) const
 {
+    m_thread.Check();
     const char* path = operation == Operation::kUnmount ? kUnmountPath : kMountPath;
     return RunCardRequest<kControlReplyBytes>(m_entry, m_giveUp, path, [](std::string_view body) {
         CardReply reply;
@@ -84,6 +91,7 @@ CardReply Camera::RequestCardControl(Operation operation) const
 
 CardReply Camera::RequestCardInformation() const
 {
+    m_thread.Check();
     return RunCardRequest<kInformationReplyBytes>(m_entry, m_giveUp, kInformationPath, [](std::string_view body) {
         const CardInformation info = ParseCardInformationReply(body);
         CardReply reply;

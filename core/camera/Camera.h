@@ -3,6 +3,7 @@
 #include "core/camera/CameraEntry.h"
 #include "core/camera/CardCodes.h"
 #include "core/camera/CardReply.h"
+#include "core/platform/ThreadCheck.h"
 
 #include <stop_token>
 
@@ -14,8 +15,7 @@ class Camera
 {
 public:
     // giveUp: as HttpClient's, for every request of this camera.
-    explicit Camera(const CameraEntry& entry, std::stop_token giveUp = {}) : m_entry(entry), m_giveUp(std::move(giveUp))
-    {}
+    explicit Camera(const CameraEntry& entry, std::stop_token giveUp = {});
 
     // The request of operation: the information request for
     // kAcquireInformation, unmount for kUnmount, and mount for any other
@@ -27,4 +27,5 @@ public:
 private:
     const CameraEntry& m_entry;
     std::stop_token m_giveUp;
+    ThreadCheck m_thread;
 };

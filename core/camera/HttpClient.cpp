@@ -238,7 +238,10 @@ bool IsConnectionReset(long osErrno)
 
 }  // namespace
 
-HttpClient::HttpClient(std::stop_token giveUp) : m_giveUp(std::move(giveUp)) {}
+HttpClient::HttpClient(std::stop_token giveUp) : m_giveUp(std::move(giveUp))
+{
+    m_thread.Bind();
+}
 
 HttpClient::~HttpClient()
 {
@@ -248,6 +251,7 @@ HttpClient::~HttpClient()
 
 HttpCode HttpClient::Connect(const std::string& host, uint16_t port)
 {
+    m_thread.Check();
     if (m_session && m_session->connected)
         return HttpCode::kOk;
 
@@ -303,6 +307,7 @@ HttpCode HttpClient::Connect(const std::string& host, uint16_t port)
 
 HttpCode HttpClient::SetCredentials(const std::string& account, const std::string& password)
 {
+    m_thread.Check();
     if (!m_session || !m_session->connected)
         return HttpCode::kOk;
     CURL* curl = m_session->curl;
@@ -322,6 +327,7 @@ HttpCode HttpClient::SetCredentials(const std::string& account, const std::strin
 
 HttpCode HttpClient::OpenRequest(const std::string& pathWithQuery)
 {
+    m_thread.Check();
     if (!m_session || !m_session->connected)
         return HttpCode::kNoConnection;
     CloseRequest();
@@ -340,6 +346,7 @@ HttpCode HttpClient::OpenRequest(const std::string& pathWithQuery)
 
 HttpCode HttpClient::SendRequest()
 {
+    m_thread.Check();
     if (!m_request || !m_session || !m_session->curl)
         return HttpCode::kNoRequest;
     Request& request = *m_request;
@@ -435,6 +442,7 @@ HttpCode HttpClient::SendRequest()
 
 uint32_t HttpClient::GetStatusCode() const
 {
+    m_thread.Check();
     if (!m_request || !m_request->sent)
         return 0;
     return m_request->finalStatus;
@@ -442,6 +450,7 @@ uint32_t HttpClient::GetStatusCode() const
 
 HttpCode HttpClient::ReadBody(char* buffer, uint32_t& length, const BodyRules& rules)
 {
+    m_thread.Check();
     const uint32_t bufferSize = length;
     length = 0;
     if (!m_request)
@@ -497,11 +506,13 @@ HttpCode HttpClient::ReadBody(char* buffer, uint32_t& length, const BodyRules& r
 
 void HttpClient::CloseRequest()
 {
+    m_thread.Check();
     m_request.reset();
 }
 
 HttpCode HttpClient::Close()
 {
+    m_thread.Check();
     CloseRequest();
     m_session.reset();
     return HttpCode::kOk;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/ThreadCheck.h"
+
 #include <cstdint>
 #include <memory>
 #include <stop_token>
@@ -80,6 +82,7 @@ public:
 private:
     struct Session;
     struct Request;
+    ThreadCheck m_thread;
     std::stop_token m_giveUp;
     std::unique_ptr<Session> m_session;
     std::unique_ptr<Request> m_request;

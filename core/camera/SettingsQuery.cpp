@@ -17,7 +17,9 @@ constexpr uint32_t kMinReplyLength = 12;
 
 SettingsQuery::SettingsQuery(std::stop_token giveUp)
     : m_giveUp(std::move(giveUp)), m_reply(std::make_unique<char[]>(kReplyBufferSize))
-{}
+{
+    m_thread.Bind();
+}
 
 SettingsQuery::~SettingsQuery()
 {
@@ -26,6 +28,7 @@ SettingsQuery::~SettingsQuery()
 
 AdminCode SettingsQuery::Connect(const CameraEntry& entry)
 {
+    m_thread.Check();
     Disconnect();
     m_client = std::make_unique<HttpClient>(m_giveUp);
     if (m_client->Connect(entry.host, entry.port) != HttpCode::kOk)
@@ -36,6 +39,7 @@ AdminCode SettingsQuery::Connect(const CameraEntry& entry)
 
 HttpCode SettingsQuery::Query(const char* value)
 {
+    m_thread.Check();
     return SendQuery(BuildQueryPath(kQueryName, value));
 }
 
@@ -74,6 +78,7 @@ HttpCode SettingsQuery::SendQuery(const std::string& path)
 
 AdminCode SettingsQuery::CheckStatus() const
 {
+    m_thread.Check();
     return CheckStatusOf(std::string_view(m_reply.get(), m_replyLength));
 }
 
@@ -99,6 +104,7 @@ AdminCode SettingsQuery::CheckStatusOf(std::string_view reply)
 
 AdminCode SettingsQuery::GetReply(char* buffer, uint32_t& length)
 {
+    m_thread.Check();
     const AdminCode status = CheckStatus();
     if (status != AdminCode::kOk) {
         length = 0;
@@ -115,6 +121,7 @@ AdminCode SettingsQuery::GetReply(char* buffer, uint32_t& length)
 
 void SettingsQuery::Disconnect()
 {
+    m_thread.Check();
     if (m_client) {
         (void)m_client->Close();  // nothing is left to report to
         m_client.reset();

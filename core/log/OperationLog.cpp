@@ -94,6 +94,7 @@ void OperationLog::AddCardInfoEntry(const std::string& host, CardState cardState
 
 void OperationLog::AddEntry(const LogEntry& entry)
 {
+    m_runThread.Check();
     const LogRow row = FormatLogRow(entry, fenrow::platform::Now(), m_strings);
     m_view.AddRow(row);
     m_pendingLog.Append(FormatLogLine(row));
@@ -101,11 +102,13 @@ void OperationLog::AddEntry(const LogEntry& entry)
 
 void OperationLog::SetCounter(int position, int count)
 {
+    m_runThread.Check();
     m_view.SetCounter(std::to_string(position) + " / " + std::to_string(count));
 }
 
 void OperationLog::ResetForRun()
 {
+    m_runThread.Bind();
     // Only the rows go; unwritten lines of earlier runs stay pending.
     m_view.ResetForRun();
 }

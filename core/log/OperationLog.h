@@ -3,6 +3,7 @@
 #include "core/camera/CardCodes.h"
 #include "core/log/LogEntry.h"
 #include "core/log/PendingLog.h"
+#include "core/platform/ThreadCheck.h"
 
 #include <string>
 
@@ -54,5 +55,6 @@ public:
 private:
     const StringTable& m_strings;
     LogView& m_view;
+    ThreadCheck m_runThread;  // bound by ResetForRun
     PendingLog m_pendingLog;
 };

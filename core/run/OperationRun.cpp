@@ -51,13 +51,20 @@ void RunOperation(RunHost& host, const RunOptions& options, const RunStopToken& 
     host.FinishRun();
 }
 
+RunWorker::RunWorker()
+{
+    m_owner.Bind();
+}
+
 RunWorker::~RunWorker()
 {
+    m_owner.Check();
     Join();
 }
 
 bool RunWorker::StartRun(RunHost& host, const RunOptions& options)
 {
+    m_owner.Check();
     ReapFinished();
     auto done = std::make_shared<std::atomic<bool>>(false);
     std::lock_guard lock(m_mutex);
@@ -79,6 +86,7 @@ bool RunWorker::StartRun(RunHost& host, const RunOptions& options)
 
 void RunWorker::Join()
 {
+    m_owner.Check();
     std::vector<Worker> workers;
     {
         std::lock_guard lock(m_mutex);

@@ -2,6 +2,7 @@
 
 #include "core/camera/CameraEntry.h"
 #include "core/camera/CardCodes.h"
+#include "core/platform/ThreadCheck.h"
 #include "core/run/RunStop.h"
 
 #include <atomic>
@@ -70,7 +71,7 @@ void RunOperation(RunHost& host, const RunOptions& options = {}, const RunStopTo
 class RunWorker
 {
 public:
-    RunWorker() = default;
+    RunWorker();
     ~RunWorker();
     RunWorker(const RunWorker&) = delete;
     RunWorker& operator=(const RunWorker&) = delete;
@@ -94,5 +95,6 @@ private:
 
     std::mutex m_mutex;
     std::vector<Worker> m_workers;
-    RunStop m_stop;  // of the run started last
+    RunStop m_stop;       // of the run started last
+    ThreadCheck m_owner;  // the thread that owns the host
 };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 using fenrow::test::RefusingLoopbackPort;
@@ -101,6 +103,25 @@ TEST(HttpTimeouts, DefaultsAreTheFixedValues)
     EXPECT_EQ(timeouts.connectMs, 20000);
     EXPECT_EQ(timeouts.connectRetries, 2);
     EXPECT_EQ(timeouts.sendReceiveMs, 20000);
+}
+
+// A client is used only on the thread that made it; a debug build stops at
+// a call from another.
+TEST(HttpClientState, AnotherThreadStopsADebugBuild)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "a release build does not check threads";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            HttpClient client;
+            // The call itself is what must stop; its result never comes.
+            std::thread other([&] { (void)client.Connect("127.0.0.1", 80); });
+            other.join();
+        },
+        "");
+#endif
 }
 
 }  // namespace
