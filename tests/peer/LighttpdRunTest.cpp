@@ -210,8 +210,9 @@ TEST_P(LighttpdPeer, RunsAndSpeaksOnlyBasicOrDigest)
         EXPECT_EQ(line.status, c.answeredStatus);
         EXPECT_EQ(line.request.find("/moved/"), std::string::npos);
     }
-    if (!std::string(c.scheme).empty())
+    if (!std::string(c.scheme).empty()) {
         EXPECT_EQ(static_cast<std::size_t>(answered), c.requests / 2);
+    }
 
     if (c.chunkedSettings && c.auth == PeerAuth::None) {
         // What that case rests on: lighttpd really sends the reply without
