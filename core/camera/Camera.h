@@ -21,10 +21,11 @@ public:
     // kAcquireInformation, unmount for kUnmount, and mount for any other
     // value.
     [[nodiscard]] CardReply Execute(Operation operation) const;
+
+private:
     [[nodiscard]] CardReply RequestCardControl(Operation operation) const;
     [[nodiscard]] CardReply RequestCardInformation() const;
 
-private:
     const CameraEntry& m_entry;
     std::stop_token m_giveUp;
     ThreadCheck m_thread;

@@ -16,7 +16,9 @@
 class OperationLog;
 
 // What a run needs of the window (or tool) that started it. Every call comes
-// from the run's thread, in the order RunOperation gives.
+// from the run's thread, in the order RunOperation gives. An interface
+// because three hosts exist: the desktop's main window, the command-line
+// tool's CliRunHost and the tests' RecordingRunHost.
 class RunHost
 {
 public:
