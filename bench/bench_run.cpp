@@ -12,7 +12,6 @@
 #include "core/log/LogCodes.h"
 #include "core/log/OperationLog.h"
 #include "core/res/StringTable.h"
-#include "core/run/CardResultMessages.h"
 #include "core/run/OperationRun.h"
 #include "tools/camsim/Simulator.h"
 
@@ -22,6 +21,7 @@
 #include <cstdio>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <span>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -35,12 +35,11 @@ class BenchHost final : public RunHost, public LogView
 {
 public:
     BenchHost(std::vector<CameraEntry> entries, const StringTable& strings)
-        : m_entries(std::move(entries)), m_messages(strings), m_log(strings, m_messages, *this)
+        : m_entries(std::move(entries)), m_log(strings, *this)
     {}
 
-    const CameraEntry* GetEntries() const override { return m_entries.data(); }
-    int GetCameraCount() const override { return static_cast<int>(m_entries.size()); }
-    int GetRunOperation() const override { return Operation::kAcquireInformation; }
+    std::span<const CameraEntry> GetEntries() const override { return m_entries; }
+    Operation GetRunOperation() const override { return Operation::kAcquireInformation; }
     OperationLog& GetLog() override { return m_log; }
     void FinishRun() override { m_log.Pending().Clear(); }
 
@@ -62,7 +61,6 @@ public:
 
 private:
     std::vector<CameraEntry> m_entries;
-    CardResultMessages m_messages;
     OperationLog m_log;
 };
 

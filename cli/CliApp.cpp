@@ -49,10 +49,13 @@ void RunWithInterrupts(CliRunHost& host, const RunOptions& options, InterruptPip
 
     int stops = 0;
     while (interrupts.Wait() == InterruptPipe::Event::Interrupt) {
-        if (++stops == 1)
-            host.RequestStop(&err);
-        else
-            host.AbortCameraInProgress(&err);
+        if (++stops == 1) {
+            worker.RequestStop();
+            host.AnnounceStop(&err);
+        } else {
+            worker.GiveUpCamerasInProgress();
+            host.AnnounceGiveUp(&err);
+        }
     }
     worker.Join();
 }
@@ -112,7 +115,6 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
     RunOptions runOptions;
     runOptions.jobs = options.jobs;
-    runOptions.maxCameras = static_cast<int>(cameras.entries.size());
     const bool showProgress = context.showProgress && !options.quiet;
     CliRunHost host(strings, std::move(cameras), options.operation, logPath, *printer, showProgress ? &err : nullptr);
     if (context.interrupts && context.interrupts->Installed())

@@ -4,7 +4,6 @@
 #include "cli/RowPrinter.h"
 #include "core/camera/CameraEntry.h"
 #include "core/log/OperationLog.h"
-#include "core/run/CardResultMessages.h"
 #include "core/run/OperationRun.h"
 
 #include <atomic>
@@ -13,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <ostream>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,8 +21,8 @@ class StringTable;
 
 // The command-line tool's side of a run: it hands the run its cameras,
 // prints every row as the run makes it and, at the end, appends the log
-// text to the log file. The run calls RunHost and LogView on its own
-// thread (one thread, whatever the number of jobs); RequestStop and the
+// text to the log file. RunHost and LogView are called on the run's thread
+// (see RunOperation in core/run/OperationRun.h); the announcements and the
 // accessors may be called from any thread. The progress line is also
 // redrawn by a ticker thread of its own while the run waits for cameras.
 class CliRunHost final : public RunHost, public LogView
@@ -30,25 +30,26 @@ class CliRunHost final : public RunHost, public LogView
 public:
     // progress: where the progress line is drawn and redrawn, or null (it
     // is only wanted on a terminal).
-    CliRunHost(const StringTable& strings, CameraSet cameras, int operation, std::string logPath, RowPrinter& printer,
-               std::ostream* progress);
+    CliRunHost(const StringTable& strings, CameraSet cameras, Operation operation, std::string logPath,
+               RowPrinter& printer, std::ostream* progress);
     ~CliRunHost() override;
 
     // Called on the run's thread after the log file step, last of all.
     void SetFinishedCallback(std::function<void()> callback) { m_onFinished = std::move(callback); }
 
-    // Ctrl+C: the cameras in progress finish, then the run ends with 003.
-    // Says so on notice (once), so a user waiting on a slow camera knows.
-    void RequestStop(std::ostream* notice);
-    // A second Ctrl+C: the camera in progress is given up (it is logged as
-    // unreachable, 301), then the run ends with 003 as after a stop. Says
-    // so on notice, once.
-    void AbortCameraInProgress(std::ostream* notice);
+    // Ctrl+C, the run's Stop (see RunStop): says on notice, once, that the
+    // cameras in progress finish first, so a user waiting on a slow camera
+    // knows.
+    void AnnounceStop(std::ostream* notice);
+    // A second Ctrl+C, the run's GiveUp: says on notice, once, that the
+    // camera in progress is given up.
+    void AnnounceGiveUp(std::ostream* notice);
 
     // RunHost
-    const CameraEntry* GetEntries() const override { return m_entries.data(); }
-    int GetCameraCount() const override { return static_cast<int>(m_entries.size()); }
-    int GetRunOperation() const override { return m_runOperation; }
+    // Every camera of every camera file, more than the desktop list's 64 if
+    // the files hold them.
+    std::span<const CameraEntry> GetEntries() const override { return m_entries; }
+    Operation GetRunOperation() const override { return m_runOperation; }
     OperationLog& GetLog() override { return m_log; }
     void FinishRun() override;
 
@@ -77,10 +78,9 @@ private:
 
     std::vector<CameraEntry> m_entries;
     std::vector<CameraSource> m_sources;
-    int m_runOperation;
+    Operation m_runOperation;
     std::string m_logPath;
     std::string m_logFailure;  // written on the worker before FinishRun's callback
-    CardResultMessages m_messages;
     OperationLog m_log;
     RowPrinter& m_printer;
     std::ostream* m_progress;

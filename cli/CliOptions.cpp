@@ -10,7 +10,7 @@
 
 namespace {
 
-bool OperationFromName(const std::string& name, int& operation)
+bool OperationFromName(const std::string& name, Operation& operation)
 {
     if (name == "info")
         operation = Operation::kAcquireInformation;

@@ -50,7 +50,7 @@ std::string JsonString(std::string_view text)
 
 std::string FormatJsonLine(const LogRow& row)
 {
-    std::string line = "{\"code\":" + std::to_string(row.code);
+    std::string line = "{\"code\":" + std::to_string(static_cast<int32_t>(row.code));
     line += ",\"kind\":";
     line += row.icon == LogIcon::kError ? "\"error\"" : "\"information\"";
     line += ",\"time\":" + JsonString(row.timeText);

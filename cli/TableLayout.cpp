@@ -1,6 +1,6 @@
 #include "cli/TableLayout.h"
 
-#include "core/camera/CameraServer.h"
+#include "core/camera/CardCodes.h"
 #include "core/res/StringIds.h"
 #include "core/res/StringTable.h"
 
@@ -87,7 +87,7 @@ std::size_t DisplayWidth(std::string_view text)
     return width;
 }
 
-TableLayout::TableLayout(const StringTable& strings, int operation, const std::vector<std::string>& hosts)
+TableLayout::TableLayout(const StringTable& strings, Operation operation, const std::vector<std::string>& hosts)
 {
     m_headers = {
         strings.Get(Ids::kHeaderCode),

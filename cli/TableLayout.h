@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/camera/CardCodes.h"
 #include "core/log/LogEntry.h"
 #include "core/log/VisibleText.h"
 
@@ -21,7 +22,7 @@ std::size_t DisplayWidth(std::string_view text);
 class TableLayout
 {
 public:
-    TableLayout(const StringTable& strings, int operation, const std::vector<std::string>& hosts);
+    TableLayout(const StringTable& strings, Operation operation, const std::vector<std::string>& hosts);
 
     std::string HeaderLine() const;
     std::string FormatRow(const LogRow& row) const;

@@ -1,7 +1,7 @@
 // The settings reply as the run meets it: the status-line check, the parse
-// into a map and the factory's model check.
-#include "core/camera/CameraFactory.h"
+// into a map and the model check.
 #include "core/camera/SettingsQuery.h"
+#include "core/camera/SupportedModels.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,8 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view reply(reinterpret_cast<const char*>(data), size);
 
-    const int status = SettingsQuery::CheckStatusOf(reply);
-    if (status != 0 && status != -3 && status != -4 && status != -5)
+    const AdminCode status = SettingsQuery::CheckStatusOf(reply);
+    if (status != AdminCode::kOk && status != AdminCode::kBadStatusLine && status != AdminCode::kStatusDigit1 &&
+        status != AdminCode::kStatusDigit2)
         std::abort();
 
     SettingsMap map;
@@ -27,9 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     }
 
-    CCameraFactory factory;
-    auto camera = factory.CreateCamera(reply);
-    if (camera && !IsSupportedModel(camera->m_settings->at("Valra00")))
+    if (IsSupportedCamera(map) && !IsSupportedModel(map.at(kModelSetting)))
         std::abort();
     return 0;
 }

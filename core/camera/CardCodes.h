@@ -1,28 +1,32 @@
 #pragma once
 
-// The memory-card vocabulary a camera object shares with the run and the
-// log's builders. Depends on nothing, so that the log can read a camera's
+#include <cstdint>
+
+// The memory-card vocabulary a camera shares with the run and the log's
+// builders. Depends on nothing, so that the log can read a camera's
 // outcome without knowing the camera layer.
 
-// Operations of a run and of a camera object.
-namespace Operation {
-inline constexpr int kUnmount = 0;
-inline constexpr int kMount = 1;
-inline constexpr int kAcquireInformation = 2;
-}  // namespace Operation
+// Operations of a run and of a camera's requests, numbered as the command
+// line's and the log's texts have always been chosen by them.
+enum class Operation : int32_t {
+    kUnmount = 0,
+    kMount = 1,
+    kAcquireInformation = 2,
+};
 
-// GetResult after the information request. Any value other than these two
-// reads as "no card inserted".
-namespace CardState {
-inline constexpr int kNoCard = 0;
-inline constexpr int kNotMounted = 1;
-inline constexpr int kMounted = 2;
-}  // namespace CardState
+// The card state of an information reply. The camera may send any number;
+// every value other than these two reads as "no card inserted", so the type
+// holds any int32_t.
+enum class CardState : int32_t {
+    kNoCard = 0,
+    kNotMounted = 1,
+    kMounted = 2,
+};
 
-// GetResult after a mount or unmount. Any value other than these three reads
-// as a refused request.
-namespace CardResult {
-inline constexpr int kDone = 0;
-inline constexpr int kCardInUse = 102;
-inline constexpr int kNoCard = 103;
-}  // namespace CardResult
+// The camera's result of a mount or unmount. The camera may send any number;
+// every value other than these three reads as a refused request.
+enum class CardResult : int32_t {
+    kDone = 0,
+    kCardInUse = 102,
+    kNoCard = 103,
+};

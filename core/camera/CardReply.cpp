@@ -1,4 +1,5 @@
-#include "core/camera/CameraServer.h"
+#include "core/camera/CardReply.h"
+
 #include "core/camera/DecimalField.h"
 
 namespace {
@@ -33,15 +34,15 @@ int32_t FieldValue(std::string_view body, std::string_view name, std::size_t* na
 
 }  // namespace
 
-int32_t ParseCardControlReply(std::string_view body)
+CardResult ParseCardControlReply(std::string_view body)
 {
-    return ReadDecimalFieldAt(body, kControlResultOffset);
+    return CardResult{ReadDecimalFieldAt(body, kControlResultOffset)};
 }
 
 CardInformation ParseCardInformationReply(std::string_view body)
 {
     CardInformation info;
-    info.result = ReadDecimalFieldAt(body, kInformationResultOffset);
+    info.state = CardState{ReadDecimalFieldAt(body, kInformationResultOffset)};
     info.capacity = FieldValue(body, "sdcc", nullptr);
     info.used = FieldValue(body, "sduc", nullptr);
 

@@ -3,7 +3,6 @@
 #include "core/camera/HostName.h"
 #include "core/camera/HttpTimeouts.h"
 #include "core/camera/ReceiveIdleClock.h"
-#include "core/camera/TransferAbort.h"
 
 #include <curl/curl.h>
 
@@ -15,10 +14,6 @@
 #include <string_view>
 
 namespace {
-
-// ReadBody hands the body out in blocks of this size; kMaxBodyBytes is 99 of
-// them.
-constexpr uint32_t kReadBlockBytes = 1024;
 
 // The three header lines the cameras have always received, the blank at the
 // end of the user agent included, and the removal of the Accept line that
@@ -78,6 +73,7 @@ struct TransferState
     uint32_t bodyBytes = 0;
     bool bodyCut = false;  // we stopped the transfer because the buffer was full
     ReceiveIdleClock idle;
+    std::stop_token giveUp;
 
     void Reset()
     {
@@ -230,7 +226,7 @@ int OnSocketMade(void* userData, curl_socket_t, curlsocktype)
 int OnProgress(void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     const auto* transfer = static_cast<const TransferState*>(userData);
-    if (transfer->idle.Expired() || CameraTransfersAborted())
+    if (transfer->idle.Expired() || transfer->giveUp.stop_requested())
         return 1;
     return 0;
 }
@@ -242,7 +238,10 @@ bool IsConnectionReset(long osErrno)
 
 }  // namespace
 
-HttpClient::HttpClient() = default;
+HttpClient::HttpClient(std::stop_token giveUp) : m_giveUp(std::move(giveUp))
+{
+    m_thread.Bind();
+}
 
 HttpClient::~HttpClient()
 {
@@ -250,8 +249,9 @@ HttpClient::~HttpClient()
     // are owned, so they go with the client rather than leak.
 }
 
-int HttpClient::Connect(const std::string& host, uint16_t port)
+HttpCode HttpClient::Connect(const std::string& host, uint16_t port)
 {
+    m_thread.Check();
     if (m_session && m_session->connected)
         return HttpCode::kOk;
 
@@ -305,8 +305,9 @@ int HttpClient::Connect(const std::string& host, uint16_t port)
     return HttpCode::kOk;
 }
 
-int HttpClient::SetCredentials(const std::string& account, const std::string& password)
+HttpCode HttpClient::SetCredentials(const std::string& account, const std::string& password)
 {
+    m_thread.Check();
     if (!m_session || !m_session->connected)
         return HttpCode::kOk;
     CURL* curl = m_session->curl;
@@ -324,8 +325,9 @@ int HttpClient::SetCredentials(const std::string& account, const std::string& pa
     return HttpCode::kOk;
 }
 
-int HttpClient::OpenRequest(const std::string& pathWithQuery)
+HttpCode HttpClient::OpenRequest(const std::string& pathWithQuery)
 {
+    m_thread.Check();
     if (!m_session || !m_session->connected)
         return HttpCode::kNoConnection;
     CloseRequest();
@@ -342,13 +344,15 @@ int HttpClient::OpenRequest(const std::string& pathWithQuery)
     return HttpCode::kOk;
 }
 
-int HttpClient::SendRequest()
+HttpCode HttpClient::SendRequest()
 {
+    m_thread.Check();
     if (!m_request || !m_session || !m_session->curl)
         return HttpCode::kNoRequest;
     Request& request = *m_request;
     request.ResetOutcome();
     TransferState& transfer = request.transfer;
+    transfer.giveUp = m_giveUp;
     CURL* curl = m_session->curl;
 
     // Host, port, path and query go in as separate parts, so that no part can
@@ -438,78 +442,41 @@ int HttpClient::SendRequest()
 
 uint32_t HttpClient::GetStatusCode() const
 {
+    m_thread.Check();
     if (!m_request || !m_request->sent)
         return 0;
     return m_request->finalStatus;
 }
 
-int HttpClient::ReadBody(char* buffer, uint32_t& length)
+HttpCode HttpClient::ReadBody(char* buffer, uint32_t& length, const BodyRules& rules)
 {
-    length = 0;
-    m_bytesRead = 0;
-    if (!m_request)
-        return HttpCode::kBadStatus;
-
-    int code = HttpCode::kOk;
-    switch (GetStatusCode()) {
-    case 200: {
-        const Request& request = *m_request;
-        if (request.contentLength <= 0)
-            break;
-        const uint64_t wanted = std::min<uint64_t>(static_cast<uint64_t>(request.contentLength), kMaxBodyBytes);
-        const uint32_t available = static_cast<uint32_t>(std::min<uint64_t>(wanted, request.transfer.bodyBytes));
-        if (request.bodyFailed && available < wanted) {
-            code = HttpCode::kReadFailed;
-            break;
-        }
-        // Handed out block by block, as the data would come off the wire.
-        while (static_cast<uint32_t>(m_bytesRead) < available) {
-            const uint32_t block = std::min(kReadBlockBytes, available - static_cast<uint32_t>(m_bytesRead));
-            std::memcpy(buffer + m_bytesRead, request.transfer.body.get() + m_bytesRead, block);
-            m_bytesRead += static_cast<int32_t>(block);
-        }
-        length = static_cast<uint32_t>(m_bytesRead);
-        break;
-    }
-    case 401:
-        code = HttpCode::kStatus401;
-        break;
-    case 404:
-        code = HttpCode::kStatus404;
-        break;
-    case 503:
-        code = HttpCode::kStatus503;
-        break;
-    default:
-        code = HttpCode::kBadStatus;
-        break;
-    }
-    CloseRequest();
-    return code;
-}
-
-int HttpClient::ReadBodyBounded(char* buffer, uint32_t& length)
-{
+    m_thread.Check();
     const uint32_t bufferSize = length;
     length = 0;
     if (!m_request)
         return HttpCode::kBadStatus;
 
-    int code = HttpCode::kOk;
+    HttpCode code = HttpCode::kOk;
     switch (GetStatusCode()) {
     case 200: {
         const Request& request = *m_request;
-        if (request.contentLength < 0) {
-            code = HttpCode::kNoContentLength;
-            break;
+        uint32_t wanted = 0;
+        if (rules.bounded) {
+            if (request.contentLength < 0) {
+                code = HttpCode::kNoContentLength;
+                break;
+            }
+            if (static_cast<uint64_t>(request.contentLength) > bufferSize) {
+                code = HttpCode::kBodyTooLong;
+                break;
+            }
+            wanted = static_cast<uint32_t>(request.contentLength);
+        } else if (request.contentLength > 0) {
+            wanted = static_cast<uint32_t>(
+                std::min<uint64_t>(static_cast<uint64_t>(request.contentLength), std::min(bufferSize, kMaxBodyBytes)));
         }
-        if (static_cast<uint64_t>(request.contentLength) > bufferSize) {
-            code = HttpCode::kBodyTooLong;
-            break;
-        }
-        const uint32_t announced = static_cast<uint32_t>(request.contentLength);
-        const uint32_t available = std::min(announced, request.transfer.bodyBytes);
-        if (available < announced) {
+        const uint32_t available = std::min(wanted, request.transfer.bodyBytes);
+        if (available < wanted && (request.bodyFailed || rules.bounded)) {
             // Failed reads hand back no length, so no caller can take the
             // missing bytes for data.
             code = request.bodyFailed ? HttpCode::kReadFailed : HttpCode::kBodyTooLong;
@@ -517,11 +484,14 @@ int HttpClient::ReadBodyBounded(char* buffer, uint32_t& length)
         }
         if (available > 0)
             std::memcpy(buffer, request.transfer.body.get(), available);
-        length = announced;
+        length = available;
         break;
     }
     case 401:
         code = HttpCode::kStatus401;
+        break;
+    case 404:
+        code = rules.report404 ? HttpCode::kStatus404 : HttpCode::kBadStatus;
         break;
     case 503:
         code = HttpCode::kStatus503;
@@ -536,11 +506,13 @@ int HttpClient::ReadBodyBounded(char* buffer, uint32_t& length)
 
 void HttpClient::CloseRequest()
 {
+    m_thread.Check();
     m_request.reset();
 }
 
-int HttpClient::Close()
+HttpCode HttpClient::Close()
 {
+    m_thread.Check();
     CloseRequest();
     m_session.reset();
     return HttpCode::kOk;

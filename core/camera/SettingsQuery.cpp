@@ -2,6 +2,7 @@
 
 #include "core/camera/HttpClient.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -14,25 +15,31 @@ constexpr uint32_t kMinReplyLength = 12;
 
 }  // namespace
 
-SettingsQuery::SettingsQuery() : m_reply(std::make_unique<char[]>(kReplyBufferSize)) {}
+SettingsQuery::SettingsQuery(std::stop_token giveUp)
+    : m_giveUp(std::move(giveUp)), m_reply(std::make_unique<char[]>(kReplyBufferSize))
+{
+    m_thread.Bind();
+}
 
 SettingsQuery::~SettingsQuery()
 {
     Disconnect();
 }
 
-int SettingsQuery::Connect(const CameraEntry& entry)
+AdminCode SettingsQuery::Connect(const CameraEntry& entry)
 {
+    m_thread.Check();
     Disconnect();
-    m_client = std::make_unique<HttpClient>();
+    m_client = std::make_unique<HttpClient>(m_giveUp);
     if (m_client->Connect(entry.host, entry.port) != HttpCode::kOk)
         return AdminCode::kNoClient;                                // the client stays until Disconnect
     (void)m_client->SetCredentials(entry.account, entry.password);  // cannot fail once connected
-    return 0;
+    return AdminCode::kOk;
 }
 
-int SettingsQuery::Query(const char* value)
+HttpCode SettingsQuery::Query(const char* value)
 {
+    m_thread.Check();
     return SendQuery(BuildQueryPath(kQueryName, value));
 }
 
@@ -45,36 +52,37 @@ std::string SettingsQuery::BuildQueryPath(const char* name, const char* value)
     return path;
 }
 
-int SettingsQuery::SendQuery(const std::string& path)
+HttpCode SettingsQuery::SendQuery(const std::string& path)
 {
     // A failed query must never leave the reply of an earlier one behind
     // for GetReply to hand out.
     m_replyLength = 0;
     m_reply[0] = '\0';
     if (!m_client)
-        return AdminCode::kNoClient;
-    int code = m_client->OpenRequest(path);
-    if (code != 0)
+        return HttpCode::kNoConnection;
+    HttpCode code = m_client->OpenRequest(path);
+    if (code != HttpCode::kOk)
         return code;
     code = m_client->SendRequest();
-    if (code != 0)
+    if (code != HttpCode::kOk)
         return code;
-    uint32_t length = 0;
-    code = m_client->ReadBody(m_reply.get(), length);
-    if (code != 0) {
+    uint32_t length = kReplyBufferSize;
+    code = m_client->ReadBody(m_reply.get(), length, HttpClient::kWholeBody);
+    if (code != HttpCode::kOk) {
         m_reply[0] = '\0';
         return code;
     }
     m_replyLength = length;
-    return 0;
+    return HttpCode::kOk;
 }
 
-int SettingsQuery::CheckStatus() const
+AdminCode SettingsQuery::CheckStatus() const
 {
+    m_thread.Check();
     return CheckStatusOf(std::string_view(m_reply.get(), m_replyLength));
 }
 
-int SettingsQuery::CheckStatusOf(std::string_view reply)
+AdminCode SettingsQuery::CheckStatusOf(std::string_view reply)
 {
     if (reply.size() < kMinReplyLength)
         return AdminCode::kBadStatusLine;
@@ -84,7 +92,7 @@ int SettingsQuery::CheckStatusOf(std::string_view reply)
         return AdminCode::kBadStatusLine;
     switch (reply[7]) {
     case '0':
-        return 0;
+        return AdminCode::kOk;
     case '1':
         return AdminCode::kStatusDigit1;
     case '2':
@@ -94,10 +102,11 @@ int SettingsQuery::CheckStatusOf(std::string_view reply)
     }
 }
 
-int SettingsQuery::GetReply(char* buffer, uint32_t& length)
+AdminCode SettingsQuery::GetReply(char* buffer, uint32_t& length)
 {
-    const int status = CheckStatus();
-    if (status != 0) {
+    m_thread.Check();
+    const AdminCode status = CheckStatus();
+    if (status != AdminCode::kOk) {
         length = 0;
         return status;
     }
@@ -107,13 +116,35 @@ int SettingsQuery::GetReply(char* buffer, uint32_t& length)
     }
     std::memcpy(buffer, m_reply.get(), m_replyLength);
     length = m_replyLength;
-    return 0;
+    return AdminCode::kOk;
 }
 
 void SettingsQuery::Disconnect()
 {
+    m_thread.Check();
     if (m_client) {
         (void)m_client->Close();  // nothing is left to report to
         m_client.reset();
     }
+}
+
+SettingsResult QueryCameraSettings(const CameraEntry& entry, std::string& settingsText, std::stop_token giveUp)
+{
+    SettingsQuery admin(std::move(giveUp));
+    SettingsResult result;
+    result.admin = admin.Connect(entry);
+    if (result.admin != AdminCode::kOk) {
+        admin.Disconnect();
+        return result;
+    }
+    result.http = admin.Query("*");
+    if (result.http == HttpCode::kOk) {
+        auto buffer = std::make_unique<char[]>(SettingsQuery::kReplyBufferSize);
+        uint32_t length = SettingsQuery::kReplyBufferSize;
+        result.admin = admin.GetReply(buffer.get(), length);
+        if (result.admin == AdminCode::kOk)
+            settingsText.assign(buffer.get(), std::min(length, SettingsQuery::kReplyBufferSize));
+    }
+    admin.Disconnect();
+    return result;
 }

@@ -1,4 +1,4 @@
-#include "core/camera/CameraFactory.h"
+#include "core/camera/SupportedModels.h"
 
 #include <array>
 
@@ -54,4 +54,10 @@ int IsSupportedModel(std::string_view modelName)
             return 1;
     }
     return 0;
+}
+
+bool IsSupportedCamera(const SettingsMap& settings)
+{
+    const auto model = settings.find(kModelSetting);
+    return model != settings.end() && IsSupportedModel(model->second);
 }

@@ -10,7 +10,7 @@
 namespace {
 
 // snprintf only ever sees our own numbers, never outside text.
-std::string FormatCode(int32_t code)
+std::string FormatCode(LogCode code)
 {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%03d", static_cast<int>(code));

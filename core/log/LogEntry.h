@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/log/LogCodes.h"
 #include "core/platform/Platform.h"
 
 #include <array>
@@ -20,7 +21,7 @@ inline constexpr int kQuestion = 3;
 struct LogEntry
 {
     int32_t icon = LogIcon::kInformation;
-    int32_t code = 0;
+    LogCode code{};
     std::string host;
     std::string message;
     int32_t totalCapacity = 0;   // KiB, code 5 only
@@ -34,8 +35,8 @@ struct LogEntry
 struct LogRow
 {
     int32_t icon = LogIcon::kInformation;
-    int32_t code = 0;
-    std::string codeText;
+    LogCode code{};
+    std::string codeText;  // the number in three digits or more
     std::string timeText;
     std::string host;
     std::string message;

@@ -52,3 +52,18 @@ void SetLogWrittenHookForTesting(std::function<void()> hook);
 
 // "<folder>/Fenrowtool.log" for the start-up folder.
 std::string DefaultLogPath(const std::string& startFolder);
+
+// The system's part of AppendToLogFile, one source per system
+// (LogFile-posix.cpp, LogFile-win32.cpp); LogFile.cpp keeps what both share:
+// the path check and the files that end in a torn line.
+
+// Appends bytes at the end of the file at path as AppendToLogFile describes;
+// path is neither empty nor holds a NUL.
+[[nodiscard]] LogAppendResult AppendAtFileEnd(const std::string& path, std::string_view bytes,
+                                              std::chrono::milliseconds lockWait);
+
+// A system error number in words.
+std::string LogFileErrorText(int error);
+
+// What joins a folder and a file name.
+extern const char kLogFolderSeparator[];

@@ -1,6 +1,7 @@
 #include "core/log/OperationLog.h"
 
 #include "core/camera/CardCodes.h"
+#include "core/log/ErrorEntryText.h"
 #include "core/log/LogCodes.h"
 #include "core/platform/Platform.h"
 #include "core/res/StringIds.h"
@@ -8,7 +9,7 @@
 
 namespace {
 
-LogEntry MakeEntry(int32_t icon, int32_t code, const std::string& host, std::string message)
+LogEntry MakeEntry(int32_t icon, LogCode code, const std::string& host, std::string message)
 {
     LogEntry entry;
     entry.icon = icon;
@@ -20,11 +21,9 @@ LogEntry MakeEntry(int32_t icon, int32_t code, const std::string& host, std::str
 
 }  // namespace
 
-OperationLog::OperationLog(const StringTable& strings, const IResultMessageSource& messages, LogView& view)
-    : m_strings(strings), m_messages(messages), m_view(view)
-{}
+OperationLog::OperationLog(const StringTable& strings, LogView& view) : m_strings(strings), m_view(view) {}
 
-void OperationLog::AddRunEntry(int code, const std::string& host)
+void OperationLog::AddRunEntry(LogCode code, const std::string& host)
 {
     std::string message;
     switch (code) {
@@ -38,20 +37,18 @@ void OperationLog::AddRunEntry(int code, const std::string& host)
         message = m_strings.Get(Ids::kProcessingCanceled);
         break;
     default:
-        m_messages.GetResultMessage(code, message);
+        message = ErrorEntryText(code, m_strings).value_or("");
         break;
     }
     AddEntry(MakeEntry(LogIcon::kInformation, code, host, std::move(message)));
 }
 
-void OperationLog::AddErrorEntry(int code, const std::string& host)
+void OperationLog::AddErrorEntry(LogCode code, const std::string& host)
 {
-    std::string message;
-    m_messages.GetResultMessage(code, message);
-    AddEntry(MakeEntry(LogIcon::kError, code, host, std::move(message)));
+    AddEntry(MakeEntry(LogIcon::kError, code, host, ErrorEntryText(code, m_strings).value_or("")));
 }
 
-void OperationLog::AddCardSuccessEntry(const std::string& host, int operation)
+void OperationLog::AddCardSuccessEntry(const std::string& host, Operation operation)
 {
     // Only unmount is told apart: any other operation that gets here is a
     // mount, since information never takes this path.
@@ -61,7 +58,7 @@ void OperationLog::AddCardSuccessEntry(const std::string& host, int operation)
         AddEntry(MakeEntry(LogIcon::kInformation, LogCode::kMountDone, host, m_strings.Get(Ids::kMountSucceeded)));
 }
 
-void OperationLog::AddCardFailureEntry(int cameraResult, const std::string& host, int operation)
+void OperationLog::AddCardFailureEntry(CardResult cameraResult, const std::string& host, Operation operation)
 {
     if (cameraResult == CardResult::kCardInUse) {
         AddEntry(MakeEntry(LogIcon::kError, LogCode::kCardInUse, host, m_strings.Get(Ids::kCardInUse)));
@@ -77,7 +74,7 @@ void OperationLog::AddCardFailureEntry(int cameraResult, const std::string& host
     AddEntry(MakeEntry(LogIcon::kError, LogCode::kControlFailed, host, m_strings.Get(textId)));
 }
 
-void OperationLog::AddCardInfoEntry(const std::string& host, int cardState, int totalCapacity, int usedCapacity,
+void OperationLog::AddCardInfoEntry(const std::string& host, CardState cardState, int totalCapacity, int usedCapacity,
                                     int recordingModes)
 {
     if (cardState == CardState::kMounted) {
@@ -97,6 +94,7 @@ void OperationLog::AddCardInfoEntry(const std::string& host, int cardState, int 
 
 void OperationLog::AddEntry(const LogEntry& entry)
 {
+    m_runThread.Check();
     const LogRow row = FormatLogRow(entry, fenrow::platform::Now(), m_strings);
     m_view.AddRow(row);
     m_pendingLog.Append(FormatLogLine(row));
@@ -104,11 +102,13 @@ void OperationLog::AddEntry(const LogEntry& entry)
 
 void OperationLog::SetCounter(int position, int count)
 {
+    m_runThread.Check();
     m_view.SetCounter(std::to_string(position) + " / " + std::to_string(count));
 }
 
 void OperationLog::ResetForRun()
 {
+    m_runThread.Bind();
     // Only the rows go; unwritten lines of earlier runs stay pending.
     m_view.ResetForRun();
 }

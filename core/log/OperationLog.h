@@ -1,17 +1,19 @@
 #pragma once
 
+#include "core/camera/CardCodes.h"
 #include "core/log/LogEntry.h"
 #include "core/log/PendingLog.h"
+#include "core/platform/ThreadCheck.h"
 
-#include <atomic>
 #include <string>
 
 class StringTable;
 
 // Where log rows are shown: the log window's list, the command-line tool's
-// table, a test's recorder. Called on the run's worker thread; an
-// implementation that owns a window applies each call on the window thread
-// and returns only when it has been applied, so rows appear in order.
+// table, a test's recorder. Called through OperationLog on the run's thread
+// (see RunOperation in core/run/OperationRun.h); an implementation that owns
+// a window applies each call on the window thread and returns only when it
+// has been applied, so rows appear in order.
 class LogView
 {
 public:
@@ -23,27 +25,23 @@ public:
     virtual void SetCounter(const std::string& text) = 0;
 };
 
-// The main window's message hook for error codes (201, 301, 302, 320, 403):
-// fills text for a code it knows, leaves it unchanged otherwise.
-class IResultMessageSource
-{
-public:
-    virtual ~IResultMessageSource() = default;
-    virtual void GetResultMessage(int code, std::string& text) const = 0;
-};
-
 // The log of the current run: builds entries for the run, shows them
-// through the view, keeps the pending log text and the stop request.
+// through the view and keeps the pending log text. The builders, SetCounter
+// and ResetForRun are for the run's thread only (see RunOperation in
+// core/run/OperationRun.h); ResetForRun starts a run. Pending() is for any
+// thread.
 class OperationLog
 {
 public:
-    OperationLog(const StringTable& strings, const IResultMessageSource& messages, LogView& view);
+    // strings: the table of every text of the entries, the error texts
+    // (ErrorEntryText) included.
+    OperationLog(const StringTable& strings, LogView& view);
 
-    void AddRunEntry(int code, const std::string& host);
-    void AddErrorEntry(int code, const std::string& host);
-    void AddCardSuccessEntry(const std::string& host, int operation);
-    void AddCardFailureEntry(int cameraResult, const std::string& host, int operation);
-    void AddCardInfoEntry(const std::string& host, int cardState, int totalCapacity, int usedCapacity,
+    void AddRunEntry(LogCode code, const std::string& host);
+    void AddErrorEntry(LogCode code, const std::string& host);
+    void AddCardSuccessEntry(const std::string& host, Operation operation);
+    void AddCardFailureEntry(CardResult cameraResult, const std::string& host, Operation operation);
+    void AddCardInfoEntry(const std::string& host, CardState cardState, int totalCapacity, int usedCapacity,
                           int recordingModes);
     void AddEntry(const LogEntry& entry);
 
@@ -51,17 +49,12 @@ public:
     void SetCounter(int position, int count);
     void ResetForRun();
 
-    void RequestStop() { m_stop.store(true); }
-    bool StopRequested() const { return m_stop.load(); }
-    void ClearStop() { m_stop.store(false); }
-
     PendingLog& Pending() { return m_pendingLog; }
     const StringTable& Strings() const { return m_strings; }
 
 private:
     const StringTable& m_strings;
-    const IResultMessageSource& m_messages;
     LogView& m_view;
-    std::atomic<bool> m_stop{false};
+    ThreadCheck m_runThread;  // bound by ResetForRun
     PendingLog m_pendingLog;
 };

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-// The log lines not yet written to the log file. The run's worker appends;
+// The log lines not yet written to the log file. The run's thread appends;
 // the Save command takes a copy and, once the copy is on disk, drops exactly
 // that much from the front. One lock keeps an append and a take apart, so no
 // line is lost or written twice.

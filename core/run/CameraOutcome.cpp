@@ -1,66 +1,69 @@
 #include "core/run/CameraOutcome.h"
 
-#include "core/camera/CameraFactory.h"
+#include "core/camera/Camera.h"
 #include "core/camera/HttpClient.h"
+#include "core/camera/SettingsQuery.h"
+#include "core/camera/SupportedModels.h"
 #include "core/log/LogCodes.h"
 #include "core/log/OperationLog.h"
-#include "core/run/OperationRun.h"
 
-#include <memory>
+namespace {
 
-CameraOutcome ExecuteCamera(const CameraEntry& entry, ICameraServerMU* camera)
+// What the log entry of a camera's reply to operation will be.
+CameraOutcome OutcomeOfReply(const CardReply& reply, Operation operation)
 {
     CameraOutcome outcome;
-    if (!camera) {
-        outcome.code = LogCode::kNotSupported;
-        return outcome;
-    }
-    camera->m_entry = &entry;
-    if (camera->Execute() != ExecuteCode::kAnswered) {
+    if (reply.execute != ExecuteCode::kAnswered) {
         // Every failed card request reads as a connection failure, a refused
         // password included: only the settings query tells 302 apart.
-        camera->m_errorCode = LogCode::kConnectFailed;
-        outcome.code = camera->GetErrorCode();
+        outcome.error = LogCode::kConnectFailed;
         return outcome;
     }
-    outcome.operation = camera->m_operation;
-    outcome.code = camera->GetResult();
-    if (outcome.operation == Operation::kAcquireInformation) {
+    outcome.operation = operation;
+    if (operation == Operation::kAcquireInformation) {
         outcome.kind = CameraOutcome::Kind::CardInfo;
-        outcome.capacity = camera->GetCardCapacity();
-        outcome.used = camera->GetCardUsed();
-        outcome.modes = camera->GetRecordingModes();
+        outcome.state = reply.state;
+        outcome.capacity = reply.capacity;
+        outcome.used = reply.used;
+        outcome.modes = reply.recordingModes;
     } else {
-        outcome.kind = outcome.code != 0 ? CameraOutcome::Kind::CardFailure : CameraOutcome::Kind::CardSuccess;
+        outcome.result = reply.result;
+        outcome.kind =
+            reply.result != CardResult::kDone ? CameraOutcome::Kind::CardFailure : CameraOutcome::Kind::CardSuccess;
     }
     return outcome;
 }
 
-CameraOutcome WorkOnCamera(const CameraEntry& entry, int operation, ICameraFactory& factory)
+}  // namespace
+
+CameraOutcome WorkOnCamera(const CameraEntry& entry, Operation operation, const std::stop_token& giveUp)
 {
-    std::string settings;
-    if (const int result = QueryCameraSettings(entry, settings); result != 0) {
-        CameraOutcome outcome;
-        outcome.code = result == HttpCode::kStatus401 ? LogCode::kAuthFailed : LogCode::kConnectFailed;
+    CameraOutcome outcome;
+    std::string text;
+    if (const SettingsResult result = QueryCameraSettings(entry, text, giveUp); !result.Ok()) {
+        outcome.error = result.http == HttpCode::kStatus401 ? LogCode::kAuthFailed : LogCode::kConnectFailed;
         return outcome;
     }
-    std::unique_ptr<ICameraServerMU> camera = factory.CreateCamera(settings);
-    if (camera)
-        camera->m_operation = operation;
-    return ExecuteCamera(entry, camera.get());
+    SettingsMap settings;
+    SettingsQuery::ParseSettings(settings, text);
+    if (!IsSupportedCamera(settings)) {
+        outcome.error = LogCode::kNotSupported;
+        return outcome;
+    }
+    return OutcomeOfReply(Camera(entry, giveUp).Execute(operation), operation);
 }
 
 void AddOutcomeEntry(OperationLog& log, const std::string& host, const CameraOutcome& outcome)
 {
     switch (outcome.kind) {
     case CameraOutcome::Kind::Error:
-        log.AddErrorEntry(outcome.code, host);
+        log.AddErrorEntry(outcome.error, host);
         break;
     case CameraOutcome::Kind::CardInfo:
-        log.AddCardInfoEntry(host, outcome.code, outcome.capacity, outcome.used, outcome.modes);
+        log.AddCardInfoEntry(host, outcome.state, outcome.capacity, outcome.used, outcome.modes);
         break;
     case CameraOutcome::Kind::CardFailure:
-        log.AddCardFailureEntry(outcome.code, host, outcome.operation);
+        log.AddCardFailureEntry(outcome.result, host, outcome.operation);
         break;
     case CameraOutcome::Kind::CardSuccess:
         log.AddCardSuccessEntry(host, outcome.operation);

@@ -1,41 +1,41 @@
 #pragma once
 
 #include "core/camera/CameraEntry.h"
-#include "core/camera/CameraServer.h"
+#include "core/camera/CardCodes.h"
+#include "core/log/LogCodes.h"
 
+#include <stop_token>
 #include <string>
 
 class OperationLog;
-class ICameraFactory;
 
-// One camera's outcome, kept until its entry may be logged. A run that works
-// on several cameras at once records outcomes on its workers and logs them
-// in list order on one thread.
+// One camera's outcome, kept until its entry may be logged. Both kinds of
+// run go from a camera to its entry the same way, WorkOnCamera and then
+// AddOutcomeEntry; a run that works on several cameras at once calls the
+// first on its workers and the second in list order on one thread.
 struct CameraOutcome
 {
     enum class Kind {
-        Error,        // code: the error code (201, 301, 302)
-        CardInfo,     // code: the card state; capacity, used, modes
-        CardFailure,  // code: the camera's result; operation
+        Error,        // error (201, 301, 302)
+        CardInfo,     // state; capacity, used, modes
+        CardFailure,  // result; operation
         CardSuccess,  // operation
     };
 
     Kind kind = Kind::Error;
-    int code = 0;
-    int operation = 0;
+    LogCode error = LogCode::kConnectFailed;
+    CardState state = CardState::kNoCard;
+    CardResult result = CardResult::kDone;
+    Operation operation = Operation::kUnmount;
     int capacity = 0;
     int used = 0;
     int modes = 0;
 };
 
-// Executes the operation on a camera object (null: model not supported) and
-// records what its log entry will be.
-CameraOutcome ExecuteCamera(const CameraEntry& entry, ICameraServerMU* camera);
-
 // The whole of one camera: the settings query, the model check and the
-// operation. Touches nothing shared but entry (read) and factory, so that
-// workers can call it at once with their own factories.
-CameraOutcome WorkOnCamera(const CameraEntry& entry, int operation, ICameraFactory& factory);
+// operation. Touches nothing shared but entry, which it only reads, so that
+// workers can call it at once. giveUp: see RunStop in core/run/RunStop.h.
+CameraOutcome WorkOnCamera(const CameraEntry& entry, Operation operation, const std::stop_token& giveUp);
 
 // The entry of a recorded outcome, through the log's builders.
 void AddOutcomeEntry(OperationLog& log, const std::string& host, const CameraOutcome& outcome);

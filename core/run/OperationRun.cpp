@@ -1,111 +1,80 @@
 #include "core/run/OperationRun.h"
 
-#include "core/camera/CameraFactory.h"
-#include "core/camera/HttpClient.h"
-#include "core/camera/SettingsQuery.h"
 #include "core/log/LogCodes.h"
 #include "core/log/OperationLog.h"
 #include "core/run/CameraOutcome.h"
-#include "core/run/CardResultMessages.h"
 #include "core/run/ParallelRun.h"
 
 #include <algorithm>
 #include <exception>
 #include <iterator>
-#include <memory>
-
-int QueryCameraSettings(const CameraEntry& entry, std::string& settingsText)
-{
-    SettingsQuery admin;
-    int result = admin.Connect(entry);
-    if (result != 0) {
-        admin.Disconnect();
-        return -1;
-    }
-    result = admin.Query("*");
-    if (result == 0) {
-        auto buffer = std::make_unique<char[]>(SettingsQuery::kReplyBufferSize);
-        uint32_t length = SettingsQuery::kReplyBufferSize;
-        result = admin.GetReply(buffer.get(), length);
-        if (result == 0)
-            settingsText.assign(buffer.get(), std::min(length, SettingsQuery::kReplyBufferSize));
-    }
-    admin.Disconnect();
-    return result;
-}
-
-void LogCameraOutcome(OperationLog& log, const CameraEntry& entry, ICameraServerMU* camera)
-{
-    AddOutcomeEntry(log, entry.host, ExecuteCamera(entry, camera));
-}
 
 namespace {
 
 // One camera after another on the run's own thread.
-void RunCamerasInTurn(OperationLog& log, const CameraEntry* entries, int count, int operation)
+void RunCamerasInTurn(OperationLog& log, std::span<const CameraEntry> entries, Operation operation,
+                      const RunStopToken& stop)
 {
-    auto factory = std::make_unique<CCameraFactory>();
+    const int count = static_cast<int>(entries.size());
     for (int i = 0; i < count; ++i) {
         // Looked at before each camera only: the camera in progress is
         // always finished and logged.
-        if (log.StopRequested())
+        if (stop.stop.stop_requested())
             break;
         log.SetCounter(i + 1, count);
 
-        const CameraEntry& entry = entries[i];
-        std::string settings;
-        if (const int result = QueryCameraSettings(entry, settings); result != 0) {
-            log.AddErrorEntry(result == HttpCode::kStatus401 ? LogCode::kAuthFailed : LogCode::kConnectFailed,
-                              entry.host);
-            continue;
-        }
-        std::unique_ptr<ICameraServerMU> camera = factory->CreateCamera(settings);
-        if (camera)
-            camera->m_operation = operation;
-        LogCameraOutcome(log, entry, camera.get());
+        // The same path from a camera to its entry as a run with several
+        // jobs takes.
+        const CameraEntry& entry = entries[static_cast<std::size_t>(i)];
+        AddOutcomeEntry(log, entry.host, WorkOnCamera(entry, operation, stop.giveUp));
     }
-    factory.reset();
 }
 
 }  // namespace
 
-void RunOperation(RunHost& host, const RunOptions& options)
+void RunOperation(RunHost& host, const RunOptions& options, const RunStopToken& stop)
 {
     OperationLog& log = host.GetLog();
     log.ResetForRun();
     log.AddRunEntry(LogCode::kStarted, "");
 
-    const CameraEntry* entries = host.GetEntries();
-    // The list never holds more than maxCameras; a larger count would read
-    // past the host's entries.
-    const int count = entries ? std::clamp(host.GetCameraCount(), 0, std::max(options.maxCameras, 0)) : 0;
-    const int operation = host.GetRunOperation();
+    const std::span<const CameraEntry> entries = host.GetEntries();
+    const Operation operation = host.GetRunOperation();
 
     const int jobs = std::clamp(options.jobs, 1, kMaxJobs);
-    if (jobs == 1 || count <= 1 || !RunCamerasInParallel(log, entries, count, operation, jobs))
-        RunCamerasInTurn(log, entries, count, operation);
+    if (jobs == 1 || entries.size() <= 1 || !RunCamerasInParallel(log, entries, operation, jobs, stop))
+        RunCamerasInTurn(log, entries, operation, stop);
 
     // Read again: a stop during the last camera still ends the run as
     // canceled.
-    log.AddRunEntry(log.StopRequested() ? LogCode::kCanceled : LogCode::kCompleted, "");
+    log.AddRunEntry(stop.stop.stop_requested() ? LogCode::kCanceled : LogCode::kCompleted, "");
     host.FinishRun();
+}
+
+RunWorker::RunWorker()
+{
+    m_owner.Bind();
 }
 
 RunWorker::~RunWorker()
 {
+    m_owner.Check();
     Join();
 }
 
 bool RunWorker::StartRun(RunHost& host, const RunOptions& options)
 {
+    m_owner.Check();
     ReapFinished();
     auto done = std::make_shared<std::atomic<bool>>(false);
     std::lock_guard lock(m_mutex);
+    // A new run, a new stop: a stop of the run before never carries over.
+    m_stop = RunStop();
     try {
         // Room first, so that a started thread is always kept.
         m_workers.reserve(m_workers.size() + 1);
-        std::thread thread([&host, options, done] {
-            RunOperation(host, options);
+        std::thread thread([&host, options, done, stop = m_stop.Token()] {
+            RunOperation(host, options, stop);
             done->store(true);
         });
         m_workers.push_back(Worker{std::move(thread), std::move(done)});
@@ -117,6 +86,7 @@ bool RunWorker::StartRun(RunHost& host, const RunOptions& options)
 
 void RunWorker::Join()
 {
+    m_owner.Check();
     std::vector<Worker> workers;
     {
         std::lock_guard lock(m_mutex);
@@ -126,6 +96,18 @@ void RunWorker::Join()
         if (worker.thread.joinable())
             worker.thread.join();
     }
+}
+
+void RunWorker::RequestStop()
+{
+    std::lock_guard lock(m_mutex);
+    m_stop.Stop();
+}
+
+void RunWorker::GiveUpCamerasInProgress()
+{
+    std::lock_guard lock(m_mutex);
+    m_stop.GiveUp();
 }
 
 void RunWorker::ReapFinished()

@@ -1,35 +1,33 @@
 #pragma once
 
 #include "core/camera/CameraEntry.h"
-#include "core/camera/CameraServer.h"
+#include "core/camera/CardCodes.h"
+#include "core/platform/ThreadCheck.h"
+#include "core/run/RunStop.h"
 
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
 class OperationLog;
 
-// What a run needs of the window (or tool) that started it. The run reads the
-// entries, the count and the operation, written before the run starts and
-// unchanged until FinishRun, and logs through GetLog().
-//
-// Every call comes from the run's thread, whatever the number of jobs, in
-// this order: GetLog, the log's reset and 001, GetEntries, GetCameraCount,
-// GetRunOperation, per camera in list order the counter and its entry, 002
-// or 003, and FinishRun last. The workers of a run with several jobs only read
-// the entries array; they never call the host.
+// What a run needs of the window (or tool) that started it. Every call comes
+// from the run's thread, in the order RunOperation gives. An interface
+// because three hosts exist: the desktop's main window, the command-line
+// tool's CliRunHost and the tests' RecordingRunHost.
 class RunHost
 {
 public:
     virtual ~RunHost() = default;
-    virtual const CameraEntry* GetEntries() const = 0;
-    virtual int GetCameraCount() const = 0;
-    virtual int GetRunOperation() const = 0;
+    // The cameras of the run, in list order.
+    virtual std::span<const CameraEntry> GetEntries() const = 0;
+    virtual Operation GetRunOperation() const = 0;
     virtual OperationLog& GetLog() = 0;
-    // The run's last act, on the worker thread.
+    // The run's last act.
     virtual void FinishRun() = 0;
 };
 
@@ -37,37 +35,33 @@ public:
 inline constexpr int kMaxJobs = 64;
 
 // How a run works through the host's cameras. The desktop application keeps
-// the defaults: one camera at a time, at most the list's 64.
+// the defaults: one camera at a time.
 struct RunOptions
 {
     // Cameras worked on at once, 1 to kMaxJobs. 1 works on every camera on
     // the run's own thread, one after another.
     int jobs = 1;
-    // The most entries the host's array holds; a larger camera count is cut
-    // to it. The command-line tool's run spans several camera files.
-    int maxCameras = kMaxCameras;
 };
 
 // The run over all cameras: 001, one entry per camera in list order, then
-// 002, or 003 after a stop, then host.FinishRun(). Runs on the calling
-// thread, which makes every call of the host; with options.jobs above 1 it
-// also starts that many workers for the cameras themselves (see
-// RunCamerasInParallel), and joins them before it logs 002 or 003.
-void RunOperation(RunHost& host, const RunOptions& options = {});
-
-// One camera's settings text. 0, or the code of the first failing step
-// (-1 when no connection could be set up).
-[[nodiscard]] int QueryCameraSettings(const CameraEntry& entry, std::string& settingsText);
-
-// Turns one camera's outcome into its log entry; camera may be null (model
-// not supported).
-void LogCameraOutcome(OperationLog& log, const CameraEntry& entry, ICameraServerMU* camera);
-
-// Starts RunOperation on a worker thread and returns at once.
+// 002, or 003 after a stop, then host.FinishRun(). stop: the stop of this run
+// (see RunStop); a run without one runs to its end.
 //
-// Threads: StartRun, Join and the destructor are called on the thread that
-// owns the host (the window thread). The worker calls the host's getters,
-// its log and, as its last call, FinishRun; nothing else runs on it.
+// Threads, for the whole run. The calling thread is the run's thread. It
+// makes every call of the host, of the host's log and so of the log's view,
+// in this order: GetLog, the log's reset and 001, GetEntries,
+// GetRunOperation, per camera in list order the counter and its entry, 002
+// or 003, and FinishRun last. The entries and the operation stay unchanged
+// from the start until FinishRun. With options.jobs above 1 it also starts
+// workers for the cameras themselves (RunCamerasInParallel) and joins them
+// before 002 or 003; a worker only reads the entries and talks to cameras,
+// never to the host or the log. Anyone may ask the run to stop, through the
+// RunStop behind stop.
+void RunOperation(RunHost& host, const RunOptions& options = {}, const RunStopToken& stop = {});
+
+// Starts RunOperation on a thread of its own, which becomes the run's
+// thread, and returns at once. StartRun, Join and the destructor are called
+// on the thread that owns the host (the window thread).
 //
 // StartRun first joins the workers of earlier runs that have already passed
 // FinishRun, so it never waits for a run in progress (the worker may be
@@ -79,13 +73,18 @@ void LogCameraOutcome(OperationLog& log, const CameraEntry& entry, ICameraServer
 class RunWorker
 {
 public:
-    RunWorker() = default;
+    RunWorker();
     ~RunWorker();
     RunWorker(const RunWorker&) = delete;
     RunWorker& operator=(const RunWorker&) = delete;
 
     [[nodiscard]] bool StartRun(RunHost& host, const RunOptions& options = {});
     void Join();
+
+    // Stop and GiveUp (see RunStop) of the run started last; nothing for a
+    // run that has ended. Any thread.
+    void RequestStop();
+    void GiveUpCamerasInProgress();
 
 private:
     struct Worker
@@ -98,4 +97,6 @@ private:
 
     std::mutex m_mutex;
     std::vector<Worker> m_workers;
+    RunStop m_stop;       // of the run started last
+    ThreadCheck m_owner;  // the thread that owns the host
 };

@@ -1,6 +1,5 @@
 #include "core/run/ParallelRun.h"
 
-#include "core/camera/CameraFactory.h"
 #include "core/log/OperationLog.h"
 #include "core/run/CameraOutcome.h"
 
@@ -19,10 +18,10 @@ namespace {
 // mutex except the entries, which nobody writes during the run.
 struct SharedRun
 {
-    const CameraEntry* entries = nullptr;
+    std::span<const CameraEntry> entries;
     int count = 0;
-    int operation = 0;
-    OperationLog* log = nullptr;
+    Operation operation = Operation::kUnmount;
+    RunStopToken stop;
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -34,14 +33,13 @@ struct SharedRun
 // A worker's loop, on its own thread.
 void WorkOnCameras(SharedRun& run)
 {
-    CCameraFactory factory;
     for (;;) {
         int index = 0;
         {
             std::lock_guard lock(run.mutex);
             // Looked at before each camera only, as in a one-at-a-time run:
             // a camera that was taken is always finished.
-            if (!run.closed && (run.next >= run.count || run.log->StopRequested()))
+            if (!run.closed && (run.next >= run.count || run.stop.stop.stop_requested()))
                 run.closed = true;
             if (run.closed) {
                 run.changed.notify_all();
@@ -49,7 +47,8 @@ void WorkOnCameras(SharedRun& run)
             }
             index = run.next++;
         }
-        CameraOutcome outcome = WorkOnCamera(run.entries[index], run.operation, factory);
+        CameraOutcome outcome =
+            WorkOnCamera(run.entries[static_cast<std::size_t>(index)], run.operation, run.stop.giveUp);
         {
             std::lock_guard lock(run.mutex);
             run.outcomes[static_cast<std::size_t>(index)] = outcome;
@@ -60,13 +59,15 @@ void WorkOnCameras(SharedRun& run)
 
 }  // namespace
 
-bool RunCamerasInParallel(OperationLog& log, const CameraEntry* entries, int count, int operation, int jobs)
+bool RunCamerasInParallel(OperationLog& log, std::span<const CameraEntry> entries, Operation operation, int jobs,
+                          const RunStopToken& stop)
 {
+    const int count = static_cast<int>(entries.size());
     SharedRun run;
     run.entries = entries;
     run.count = count;
     run.operation = operation;
-    run.log = &log;
+    run.stop = stop;
     run.outcomes.resize(static_cast<std::size_t>(std::max(count, 0)));
 
     std::vector<std::thread> workers;
@@ -96,7 +97,7 @@ bool RunCamerasInParallel(OperationLog& log, const CameraEntry* entries, int cou
         // The log and its view are called on this thread only, outside the
         // lock, so that a slow view never holds up the workers.
         log.SetCounter(i + 1, count);
-        AddOutcomeEntry(log, entries[i].host, outcome);
+        AddOutcomeEntry(log, entries[static_cast<std::size_t>(i)].host, outcome);
     }
     for (std::thread& worker : workers)
         worker.join();

@@ -1,6 +1,7 @@
 #include "gui/log/LogWindow.h"
 
 #include "core/list/DisplayText.h"
+#include "core/log/ErrorEntryText.h"
 #include "core/res/ListWidths.h"
 #include "core/res/StringIds.h"
 #include "core/res/StringTable.h"
@@ -42,7 +43,7 @@ constexpr int kDefaultWidths[3] = {55, 155, 115};
 // A date and time as the log shows it, with the widest digits of a year.
 constexpr char kWidestDateTime[] = "2026/12/14 08:49:43";
 // The message the Message column was sized for.
-constexpr int kWidestMessageCode = 5;
+constexpr LogCode kWidestMessageCode = LogCode::kMounted;
 
 }  // namespace
 
@@ -51,7 +52,7 @@ LogWindow::LogWindow(LogWindowOwner& owner, const QString& instanceSuffix, const
                            Qt::WindowCloseButtonHint)
     , m_owner(owner)
     , m_strings(strings ? *strings : UiStrings())
-    , m_log(m_strings, owner.ResultMessages(), *this)
+    , m_log(m_strings, *this)
 {
     setObjectName(QStringLiteral("logWindow"));
     setModal(false);
@@ -175,7 +176,7 @@ void LogWindow::SetUpColumns()
     // show whole in every language, and so must every header.
     const DialogUnits units(font());
     std::string noSettings;
-    m_owner.ResultMessages().GetResultMessage(kWidestMessageCode, noSettings);
+    noSettings = ErrorEntryText(kWidestMessageCode, m_strings).value_or("");
     const QFontMetrics metrics = m_list->fontMetrics();
     const int cellMargins = 2 * (m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1) +
                             metrics.averageCharWidth();
@@ -255,7 +256,7 @@ void LogWindow::OnStop()
     if (!guard.Entered())
         return;
     m_stopButton->setEnabled(false);
-    m_log.RequestStop();
+    m_owner.StopRun();
 }
 
 void LogWindow::OnSave()

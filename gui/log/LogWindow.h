@@ -29,8 +29,9 @@ public:
     virtual void OnLogWindowDestroyed() = 0;
     // Disabled while the log window asks its question before closing.
     virtual void SetMainWindowEnabled(bool enabled) = 0;
-    // Texts of the error codes for the log entries (201, 301, 302, ...).
-    virtual const IResultMessageSource& ResultMessages() const = 0;
+    // The Stop command: the run in progress starts no further camera (see
+    // RunStop in core/run/RunStop.h).
+    virtual void StopRun() = 0;
 };
 
 // The log window: the log list of the current or last run, the "k / n"
@@ -58,7 +59,7 @@ public:
                        const StringTable* strings = nullptr);
     ~LogWindow() override;
 
-    // The log of the run: builders, pending text, stop request.
+    // The log of the run: builders and pending text.
     OperationLog& Log() { return m_log; }
     const OperationLog& Log() const { return m_log; }
     LogListView& List() { return *m_list; }

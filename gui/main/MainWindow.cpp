@@ -78,7 +78,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, Qt::Al
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QDialog(parent), m_cardMessages(UiStrings())
+MainWindow::MainWindow(QWidget* parent) : QDialog(parent)
 {
     // Start-up finds the first copy's window by this name.
     setObjectName(QString::fromLatin1(kMainWindowObjectName));
@@ -121,8 +121,7 @@ void MainWindow::WaitForRunToEnd()
     // before anything it reads goes away.
     if (!m_runThreadActive.load())
         return;
-    if (m_logWindow)
-        m_logWindow->Log().RequestStop();
+    StopRun();
     while (m_runThreadActive.load()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(2);
@@ -306,17 +305,6 @@ void MainWindow::OnAbout()
     about.exec();
 }
 
-void MainWindow::GetResultMessage(int code, std::string& text) const
-{
-    m_cardMessages.GetResultMessage(code, text);
-}
-
-const IResultMessageSource& MainWindow::ResultMessages() const
-{
-    Q_ASSERT(IsWindowThread());
-    return *this;
-}
-
 void MainWindow::SetMainWindowEnabled(bool enabled)
 {
     Q_ASSERT(IsWindowThread());
@@ -486,4 +474,9 @@ void MainWindow::contextMenuEvent(QContextMenuEvent* event)
 {
     m_systemMenu->popup(event->globalPos());
     event->accept();
+}
+
+void MainWindow::StopRun()
+{
+    m_worker.RequestStop();
 }

@@ -4,7 +4,6 @@
 #include "core/camera/CardCodes.h"
 #include "core/list/CameraFile.h"
 #include "core/log/OperationLog.h"
-#include "core/run/CardResultMessages.h"
 #include "core/run/OperationRun.h"
 #include "gui/log/LogWindow.h"
 
@@ -17,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,7 +40,7 @@ class QPushButton;
 // Threads: everything runs on the window thread except the RunHost calls,
 // which the run's worker makes. FinishRun hands every change of a window to
 // the window thread and waits for it, so the worker never touches a widget.
-class MainWindow : public QDialog, public IResultMessageSource, public RunHost, public LogWindowOwner
+class MainWindow : public QDialog, public RunHost, public LogWindowOwner
 {
     Q_OBJECT
 
@@ -52,7 +52,6 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    void GetResultMessage(int code, std::string& text) const override;
     // The log window's first position: beside or below this window, on the
     // screen (see LogWindowPosition).
     void PlaceLogWindow(QWidget& logWindow) const;
@@ -61,9 +60,11 @@ public:
     void BeginRun();
 
     // RunHost: the worker reads these while a run is in progress.
-    const CameraEntry* GetEntries() const override { return m_entries.data(); }
-    int GetCameraCount() const override { return m_cameraCount; }
-    int GetRunOperation() const override { return m_runOperation; }
+    std::span<const CameraEntry> GetEntries() const override
+    {
+        return std::span(m_entries).first(static_cast<std::size_t>(m_cameraCount));
+    }
+    Operation GetRunOperation() const override { return m_runOperation; }
     OperationLog& GetLog() override;
     // The run's last act; worker thread.
     void FinishRun() override;
@@ -78,7 +79,9 @@ public:
     void SaveLogAs() override;
     void OnLogWindowDestroyed() override;
     void SetMainWindowEnabled(bool enabled) override;
-    const IResultMessageSource& ResultMessages() const override;
+    // The Stop command, and the end of a run the window waits for: the run
+    // in progress starts no further camera.
+    void StopRun() override;
 
     // A message of the string table followed by its display code,
     // "%s (%03d)", in a warning box owned by this window.
@@ -188,7 +191,7 @@ private:
     std::atomic<bool> m_busy{false};
     int m_cameraCount = 0;
     std::string m_startDir;
-    int m_runOperation = Operation::kAcquireInformation;
+    Operation m_runOperation = Operation::kAcquireInformation;
     std::string m_logPath;
     int m_timerId = 0;
 
@@ -227,7 +230,6 @@ private:
     QAction* m_closeAction = nullptr;
     QAction* m_aboutAction = nullptr;
 
-    CardResultMessages m_cardMessages;
     // Declared last so that it is destroyed first, after the window has
     // waited for a run in progress to end.
     RunWorker m_worker;

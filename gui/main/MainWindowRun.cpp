@@ -134,8 +134,6 @@ OperationLog& MainWindow::GetLog()
 
 void MainWindow::FinishRun()
 {
-    if (m_logWindow)
-        m_logWindow->Log().ClearStop();
     m_busy.store(false);
     SaveLogFile();
     RunOnWindowThread(this, [this] { FinishRunOnWindowThread(); });

@@ -1,21 +1,19 @@
 #include "tests/camera/SimulatorFixture.h"
 
-#include "core/camera/CameraFactory.h"
-#include "core/camera/CameraServer.h"
+#include "core/camera/Camera.h"
 #include "core/camera/SettingsQuery.h"
+#include "core/camera/SupportedModels.h"
+#include "tests/support/PrintCodes.h"
 
 namespace {
 
 using camsim::Auth;
 using camsim::Fault;
 
-// A camera object as the run makes it, pointed at entry.
-std::unique_ptr<ICameraServerMU> MakeCamera(const CameraEntry& entry, int operation)
+// The reply of the camera at entry to operation, as the run asks for it.
+CardReply Execute(const CameraEntry& entry, Operation operation)
 {
-    auto camera = std::make_unique<CQNCameraMU>(std::make_unique<SettingsMap>());
-    camera->m_entry = &entry;
-    camera->m_operation = operation;
-    return camera;
+    return Camera(entry).Execute(operation);
 }
 
 using SettingsQueryOnSimulator = SimulatorTest;
@@ -27,11 +25,11 @@ TEST_F(SettingsQueryOnSimulator, ReadsTheWholeReplyAndTheFactoryFindsTheModel)
     ASSERT_TRUE(Start(config));
 
     SettingsQuery admin;
-    ASSERT_EQ(admin.Connect(m_entry), 0);
-    ASSERT_EQ(admin.Query("*"), 0);
+    ASSERT_EQ(admin.Connect(m_entry), AdminCode::kOk);
+    ASSERT_EQ(admin.Query("*"), HttpCode::kOk);
     auto buffer = std::make_unique<char[]>(SettingsQuery::kReplyBufferSize);
     uint32_t length = SettingsQuery::kReplyBufferSize;
-    ASSERT_EQ(admin.GetReply(buffer.get(), length), 0);
+    ASSERT_EQ(admin.GetReply(buffer.get(), length), AdminCode::kOk);
     const std::string reply(buffer.get(), length);
     admin.Disconnect();
 
@@ -40,26 +38,26 @@ TEST_F(SettingsQueryOnSimulator, ReadsTheWholeReplyAndTheFactoryFindsTheModel)
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].requestLine, "GET /admin/-set-?el=* HTTP/1.1");
 
-    CCameraFactory factory;
-    auto camera = factory.CreateCamera(reply);
-    ASSERT_NE(camera, nullptr);
-    EXPECT_EQ(camera->m_settings->at("Valra00"), "OCL-K220");
+    SettingsMap settings;
+    SettingsQuery::ParseSettings(settings, reply);
+    ASSERT_TRUE(IsSupportedCamera(settings));
+    EXPECT_EQ(settings.at(kModelSetting), "OCL-K220");
 }
 
 struct StatusCase
 {
     std::string reply;
-    int expected;
+    AdminCode expected;
 };
 
 TEST_F(SettingsQueryOnSimulator, StatusLineDecidesGetReply)
 {
     // clang-format off
     const StatusCase cases[] = {
-        {"Status=0\r\nValra00=OCL-D110\r\n", 0},
-        {"Status=0\nValra00=OCL-D110\n", 0},
-        {"Status=0\rValra00=OCL-D110\r", 0},
-        {"Status=0\r\nAB", 0},           // 12 bytes are enough
+        {"Status=0\r\nValra00=OCL-D110\r\n", AdminCode::kOk},
+        {"Status=0\nValra00=OCL-D110\n", AdminCode::kOk},
+        {"Status=0\rValra00=OCL-D110\r", AdminCode::kOk},
+        {"Status=0\r\nAB", AdminCode::kOk},           // 12 bytes are enough
         {"Status=0\r\nA", AdminCode::kBadStatusLine},  // 11 bytes are not
         {"Status=0\n\n\n", AdminCode::kBadStatusLine},
         {"Status=1\r\nValra00=x\r\n", AdminCode::kStatusDigit1},
@@ -78,13 +76,13 @@ TEST_F(SettingsQueryOnSimulator, StatusLineDecidesGetReply)
         config.settingsBody = c.reply;
         ASSERT_TRUE(Start(config));
         SettingsQuery admin;
-        ASSERT_EQ(admin.Connect(m_entry), 0);
-        ASSERT_EQ(admin.Query("*"), 0);
+        ASSERT_EQ(admin.Connect(m_entry), AdminCode::kOk);
+        ASSERT_EQ(admin.Query("*"), HttpCode::kOk);
         EXPECT_EQ(admin.CheckStatus(), c.expected) << c.reply;
         auto buffer = std::make_unique<char[]>(SettingsQuery::kReplyBufferSize);
         uint32_t length = SettingsQuery::kReplyBufferSize;
         EXPECT_EQ(admin.GetReply(buffer.get(), length), c.expected) << c.reply;
-        EXPECT_EQ(std::string(buffer.get(), length), c.expected == 0 ? c.reply : std::string()) << c.reply;
+        EXPECT_EQ(std::string(buffer.get(), length), c.expected == AdminCode::kOk ? c.reply : std::string()) << c.reply;
     }
 }
 
@@ -94,8 +92,8 @@ TEST_F(SettingsQueryOnSimulator, BufferOfExactlyTheReplyLengthIsEnough)
     config.settingsBody = "Status=0\r\nValra00=OCL-D110\r\nLast=Z";
     ASSERT_TRUE(Start(config));
     SettingsQuery admin;
-    ASSERT_EQ(admin.Connect(m_entry), 0);
-    ASSERT_EQ(admin.Query("*"), 0);
+    ASSERT_EQ(admin.Connect(m_entry), AdminCode::kOk);
+    ASSERT_EQ(admin.Query("*"), HttpCode::kOk);
 
     const uint32_t size = static_cast<uint32_t>(config.settingsBody->size());
     std::string buffer(size + 1, '#');
@@ -103,7 +101,7 @@ TEST_F(SettingsQueryOnSimulator, BufferOfExactlyTheReplyLengthIsEnough)
     EXPECT_EQ(admin.GetReply(buffer.data(), length), AdminCode::kBufferTooSmall);
     EXPECT_EQ(length, 0u);
     length = size;
-    EXPECT_EQ(admin.GetReply(buffer.data(), length), 0);
+    EXPECT_EQ(admin.GetReply(buffer.data(), length), AdminCode::kOk);
     EXPECT_EQ(length, size);
     EXPECT_EQ(buffer.substr(0, size), *config.settingsBody);
     EXPECT_EQ(buffer[size], '#');  // not terminated: nothing written after the reply
@@ -112,7 +110,7 @@ TEST_F(SettingsQueryOnSimulator, BufferOfExactlyTheReplyLengthIsEnough)
 TEST_F(SettingsQueryOnSimulator, QueryWithoutConnect)
 {
     SettingsQuery admin;
-    EXPECT_EQ(admin.Query("*"), AdminCode::kNoClient);
+    EXPECT_EQ(admin.Query("*"), HttpCode::kNoConnection);
     char buffer[16];
     uint32_t length = sizeof buffer;
     EXPECT_EQ(admin.GetReply(buffer, length), AdminCode::kBadStatusLine);
@@ -123,14 +121,14 @@ TEST_F(SettingsQueryOnSimulator, FailedQueryLeavesNoEarlierReplyBehind)
 {
     ASSERT_TRUE(Start(Camera(Auth::None)));
     SettingsQuery admin;
-    ASSERT_EQ(admin.Connect(m_entry), 0);
-    ASSERT_EQ(admin.Query("*"), 0);
-    ASSERT_EQ(admin.CheckStatus(), 0);
+    ASSERT_EQ(admin.Connect(m_entry), AdminCode::kOk);
+    ASSERT_EQ(admin.Query("*"), HttpCode::kOk);
+    ASSERT_EQ(admin.CheckStatus(), AdminCode::kOk);
 
     camsim::CameraConfig refused = Camera(Auth::None);
     refused.fault = Fault::Refuse;
     ASSERT_TRUE(Start(refused));
-    ASSERT_EQ(admin.Connect(m_entry), 0);
+    ASSERT_EQ(admin.Connect(m_entry), AdminCode::kOk);
     EXPECT_EQ(admin.Query("*"), HttpCode::kSendFailed);
     char buffer[256];
     uint32_t length = sizeof buffer;
@@ -142,20 +140,20 @@ using CardControl = SimulatorTest;
 
 TEST_F(CardControl, EachOperationSendsItsPath)
 {
-    const std::pair<int, const char*> cases[] = {
+    const std::pair<Operation, const char*> cases[] = {
         {Operation::kUnmount, "GET /cgi-bin/cardctrl?m=0 HTTP/1.1"},
         {Operation::kMount, "GET /cgi-bin/cardctrl?m=1 HTTP/1.1"},
         {Operation::kAcquireInformation, "GET /cgi-bin/cardctrl?i=1 HTTP/1.1"},
-        {3, "GET /cgi-bin/cardctrl?m=1 HTTP/1.1"},
-        {-1, "GET /cgi-bin/cardctrl?m=1 HTTP/1.1"},
+        {Operation{3}, "GET /cgi-bin/cardctrl?m=1 HTTP/1.1"},
+        {Operation{-1}, "GET /cgi-bin/cardctrl?m=1 HTTP/1.1"},
     };
     ASSERT_TRUE(Start(Camera(Auth::Digest)));
     for (const auto& [operation, requestLine] : cases) {
         Sim().ClearRequests();
-        auto camera = MakeCamera(m_entry, operation);
-        EXPECT_EQ(camera->Execute(), ExecuteCode::kAnswered) << operation;
+        const CardReply reply = Execute(m_entry, operation);
+        EXPECT_EQ(reply.execute, ExecuteCode::kAnswered) << static_cast<int>(operation);
         const auto requests = Requests();
-        ASSERT_EQ(requests.size(), 2u) << operation;
+        ASSERT_EQ(requests.size(), 2u) << static_cast<int>(operation);
         EXPECT_EQ(requests[1].requestLine, requestLine);
         EXPECT_TRUE(requests[1].authenticated);
     }
@@ -167,23 +165,22 @@ TEST_F(CardControl, MountAndUnmountChangeTheCardAndReportTheCameraResult)
     config.cardState = camsim::CardState::kInserted;
     ASSERT_TRUE(Start(config));
 
-    auto mount = MakeCamera(m_entry, Operation::kMount);
-    mount->m_result = -7;  // shows that Execute writes it
-    EXPECT_EQ(mount->Execute(), ExecuteCode::kAnswered);
-    EXPECT_EQ(mount->GetResult(), 0);
+    const CardReply mount = Execute(m_entry, Operation::kMount);
+    EXPECT_EQ(mount.execute, ExecuteCode::kAnswered);
+    EXPECT_EQ(mount.result, CardResult{0});
     EXPECT_EQ(Sim().CardStateOf("cam"), camsim::CardState::kMounted);
 
-    auto unmount = MakeCamera(m_entry, Operation::kUnmount);
-    EXPECT_EQ(unmount->Execute(), ExecuteCode::kAnswered);
-    EXPECT_EQ(unmount->GetResult(), 0);
+    const CardReply unmount = Execute(m_entry, Operation::kUnmount);
+    EXPECT_EQ(unmount.execute, ExecuteCode::kAnswered);
+    EXPECT_EQ(unmount.result, CardResult{0});
     EXPECT_EQ(Sim().CardStateOf("cam"), camsim::CardState::kInserted);
 
     camsim::CameraConfig busy = Camera(Auth::Basic);
     busy.cardInUse = true;
     ASSERT_TRUE(Start(busy));
-    auto inUse = MakeCamera(m_entry, Operation::kMount);
-    EXPECT_EQ(inUse->Execute(), ExecuteCode::kAnswered);
-    EXPECT_EQ(inUse->GetResult(), 102);
+    const CardReply inUse = Execute(m_entry, Operation::kMount);
+    EXPECT_EQ(inUse.execute, ExecuteCode::kAnswered);
+    EXPECT_EQ(inUse.result, CardResult{102});
 }
 
 struct ControlBodyCase
@@ -202,17 +199,16 @@ TEST_F(CardControl, ControlReplyBodies)
         {"102", 0, 2},  // the first byte is always skipped
         {"x", 0, 0},
         {"R103" + std::string(60, ' '), 0, 103},  // exactly 64 bytes
-        {"R103" + std::string(61, ' '), 301, -7},  // 65 bytes
+        {"R103" + std::string(61, ' '), 301, 0},   // 65 bytes: no result read
     };
     // clang-format on
     for (const ControlBodyCase& c : cases) {
         camsim::CameraConfig config = Camera(Auth::None);
         config.controlBody = c.body;
         ASSERT_TRUE(Start(config));
-        auto camera = MakeCamera(m_entry, Operation::kMount);
-        camera->m_result = -7;
-        EXPECT_EQ(camera->Execute(), c.expectedExecute) << c.body.size() << " bytes: " << c.body;
-        EXPECT_EQ(camera->GetResult(), c.expectedResult) << c.body;
+        const CardReply reply = Execute(m_entry, Operation::kMount);
+        EXPECT_EQ(reply.execute, ExecuteCode{c.expectedExecute}) << c.body.size() << " bytes: " << c.body;
+        EXPECT_EQ(reply.result, CardResult{c.expectedResult}) << c.body;
     }
 }
 
@@ -244,13 +240,13 @@ TEST_F(CardControl, InformationReply)
         config.recordingModes = c.recordingModes;
         config.cardAccess = c.cardAccess;
         ASSERT_TRUE(Start(config));
-        auto camera = MakeCamera(m_entry, Operation::kAcquireInformation);
-        EXPECT_EQ(camera->Execute(), ExecuteCode::kAnswered) << c.name;
-        EXPECT_EQ(camera->GetResult(), 2) << c.name;
-        EXPECT_EQ(camera->GetCardCapacity(), 31166976) << c.name;
-        EXPECT_EQ(camera->GetCardUsed(), 524288) << c.name;
-        EXPECT_EQ(camera->GetRecordingModes(), c.expectedModes) << c.name;
-        EXPECT_EQ(camera->m_cardAccess, c.cardAccess) << c.name;
+        const CardReply reply = Execute(m_entry, Operation::kAcquireInformation);
+        EXPECT_EQ(reply.execute, ExecuteCode::kAnswered) << c.name;
+        EXPECT_EQ(reply.state, CardState{2}) << c.name;
+        EXPECT_EQ(reply.capacity, 31166976) << c.name;
+        EXPECT_EQ(reply.used, 524288) << c.name;
+        EXPECT_EQ(reply.recordingModes, c.expectedModes) << c.name;
+        EXPECT_EQ(reply.cardAccess, c.cardAccess) << c.name;
     }
 }
 
@@ -261,10 +257,10 @@ TEST_F(CardControl, InformationBodySizeLimit)
         camsim::CameraConfig config = Camera(Auth::None);
         config.infoBody = start + std::string(size - start.size(), ' ');
         ASSERT_TRUE(Start(config));
-        auto camera = MakeCamera(m_entry, Operation::kAcquireInformation);
-        const int32_t expected = size == 256 ? ExecuteCode::kAnswered : ExecuteCode::kNoUsableAnswer;
-        EXPECT_EQ(camera->Execute(), expected) << size;
-        EXPECT_EQ(camera->GetCardCapacity(), size == 256 ? 100 : 0) << size;
+        const CardReply reply = Execute(m_entry, Operation::kAcquireInformation);
+        const ExecuteCode expected = size == 256 ? ExecuteCode::kAnswered : ExecuteCode::kNoUsableAnswer;
+        EXPECT_EQ(reply.execute, expected) << size;
+        EXPECT_EQ(reply.capacity, size == 256 ? 100 : 0) << size;
     }
 }
 
@@ -273,13 +269,12 @@ TEST_F(CardControl, InformationReplyWithoutFieldsStillCounts)
     camsim::CameraConfig config = Camera(Auth::None);
     config.infoBody = "sdst=1\r\n";
     ASSERT_TRUE(Start(config));
-    auto camera = MakeCamera(m_entry, Operation::kAcquireInformation);
-    camera->m_cardCapacity = 5;
-    EXPECT_EQ(camera->Execute(), ExecuteCode::kAnswered);
-    EXPECT_EQ(camera->GetResult(), 1);
-    EXPECT_EQ(camera->GetCardCapacity(), 0);
-    EXPECT_EQ(camera->GetCardUsed(), 0);
-    EXPECT_EQ(camera->GetRecordingModes(), 0);
+    const CardReply reply = Execute(m_entry, Operation::kAcquireInformation);
+    EXPECT_EQ(reply.execute, ExecuteCode::kAnswered);
+    EXPECT_EQ(reply.state, CardState{1});
+    EXPECT_EQ(reply.capacity, 0);
+    EXPECT_EQ(reply.used, 0);
+    EXPECT_EQ(reply.recordingModes, 0);
 }
 
 TEST_F(CardControl, WrongPasswordIsRefusedForEveryOperation)
@@ -288,10 +283,10 @@ TEST_F(CardControl, WrongPasswordIsRefusedForEveryOperation)
         ASSERT_TRUE(Start(Camera(auth)));
         CameraEntry wrong = m_entry;
         wrong.password = "nope";
-        for (int operation : {Operation::kUnmount, Operation::kMount, Operation::kAcquireInformation}) {
-            auto camera = MakeCamera(wrong, operation);
-            EXPECT_EQ(camera->Execute(), ExecuteCode::kCredentialsRefused)
-                << camsim::AuthName(auth) << ' ' << operation;
+        for (Operation operation : {Operation::kUnmount, Operation::kMount, Operation::kAcquireInformation}) {
+            const CardReply reply = Execute(wrong, operation);
+            EXPECT_EQ(reply.execute, ExecuteCode::kCredentialsRefused)
+                << camsim::AuthName(auth) << ' ' << static_cast<int>(operation);
         }
         EXPECT_EQ(Sim().CardStateOf("cam"), camsim::CardState::kInserted);
     }
@@ -302,21 +297,22 @@ TEST_F(CardControl, Status500LeavesANewCameraUnchanged)
     camsim::CameraConfig config = Camera(Auth::Digest);
     config.fault = Fault::Status500;
     ASSERT_TRUE(Start(config));
-    for (int operation : {Operation::kMount, Operation::kAcquireInformation}) {
-        auto camera = MakeCamera(m_entry, operation);
-        EXPECT_EQ(camera->Execute(), ExecuteCode::kAnswered);
-        EXPECT_EQ(camera->GetResult(), 0);
-        EXPECT_EQ(camera->GetCardCapacity(), 0);
-        EXPECT_EQ(camera->GetRecordingModes(), 0);
+    for (Operation operation : {Operation::kMount, Operation::kAcquireInformation}) {
+        const CardReply reply = Execute(m_entry, operation);
+        EXPECT_EQ(reply.execute, ExecuteCode::kAnswered);
+        EXPECT_EQ(reply.result, CardResult{0});
+        EXPECT_EQ(reply.state, CardState{0});
+        EXPECT_EQ(reply.capacity, 0);
+        EXPECT_EQ(reply.recordingModes, 0);
     }
 }
 
 TEST(CardControlWithoutEntry, IsNoUsableAnswer)
 {
-    CQNCameraMU camera(std::make_unique<SettingsMap>());
-    EXPECT_EQ(camera.Execute(), ExecuteCode::kNoUsableAnswer);
-    camera.m_operation = Operation::kAcquireInformation;
-    EXPECT_EQ(camera.Execute(), ExecuteCode::kNoUsableAnswer);
+    // An entry with nothing in it names no camera to ask.
+    const CameraEntry empty;
+    EXPECT_EQ(Execute(empty, Operation::kUnmount).execute, ExecuteCode::kNoUsableAnswer);
+    EXPECT_EQ(Execute(empty, Operation::kAcquireInformation).execute, ExecuteCode::kNoUsableAnswer);
 }
 
 }  // namespace

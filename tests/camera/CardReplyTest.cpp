@@ -1,5 +1,6 @@
-#include "core/camera/CameraServer.h"
+#include "core/camera/CardReply.h"
 #include "core/camera/DecimalField.h"
+#include "tests/support/PrintCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -84,14 +85,14 @@ TEST(ParseCardControlReply, SkipsTheFirstByte)
     };
     for (const DecimalCase& c : cases) {
         ExactBuffer buffer(c.text);
-        EXPECT_EQ(ParseCardControlReply(buffer.View()), c.expected) << '"' << c.text << '"';
+        EXPECT_EQ(ParseCardControlReply(buffer.View()), CardResult{c.expected}) << '"' << c.text << '"';
     }
 }
 
 TEST(ParseCardControlReply, NeverReadsPastTheBody)
 {
     const std::string memory = "x12";
-    EXPECT_EQ(ParseCardControlReply(std::string_view(memory).substr(0, 2)), 1);
+    EXPECT_EQ(ParseCardControlReply(std::string_view(memory).substr(0, 2)), CardResult{1});
 }
 
 struct InfoCase
@@ -103,7 +104,7 @@ struct InfoCase
 
 void ExpectInfo(const CardInformation& actual, const CardInformation& expected, const char* name)
 {
-    EXPECT_EQ(actual.result, expected.result) << name;
+    EXPECT_EQ(actual.state, expected.state) << name;
     EXPECT_EQ(actual.capacity, expected.capacity) << name;
     EXPECT_EQ(actual.used, expected.used) << name;
     EXPECT_EQ(actual.recordingModes, expected.recordingModes) << name;
@@ -115,28 +116,28 @@ TEST(ParseCardInformationReply, Fields)
     // clang-format off
     const InfoCase cases[] = {
         {"full reply", "card=2\r\nsdcc=7634944\r\nsduc=1048576\r\nsddr=10110\r\nsdac=0\r\n",
-         {2, 7634944, 1048576, 10110, 0}},
-        {"result starts at the sixth byte", "12345678\r\n", {678, 0, 0, 0, 0}},
-        {"sddr 1 ended by LF gives all modes", "card=1\nsddr=1\nsdac=0\n", {1, 0, 0, 11111, 0}},
-        {"sddr 1 ended by CR LF stays 1", "card=1\r\nsddr=1\r\nsdac=0\r\n", {1, 0, 0, 1, 0}},
-        {"sddr 1 at the very end gives all modes", "card=1\nsddr=1", {1, 0, 0, 11111, 0}},
-        {"sddr 01 ended by LF stays 1", "card=1\nsddr=01\n", {1, 0, 0, 1, 0}},
-        {"sddr 1 with a later far LF", "card=1\nsddr=1  \n", {1, 0, 0, 1, 0}},
-        {"sddr 2 ended by LF stays 2", "card=1\nsddr=2\n", {1, 0, 0, 2, 0}},
-        {"sdac 1 overrides sddr", "card=2\nsddr=00000\nsdac=1\n", {2, 0, 0, 11111, 1}},
-        {"sdac 1 overrides sddr 10110", "card=2\r\nsddr=10110\r\nsdac=1\r\n", {2, 0, 0, 11111, 1}},
-        {"sdac 0 keeps sddr", "card=2\r\nsddr=10110\r\nsdac=0\r\n", {2, 0, 0, 10110, 0}},
-        {"sdac 2 keeps sddr", "card=2\r\nsddr=00001\r\nsdac=2\r\n", {2, 0, 0, 1, 2}},
-        {"fields in any order, any separator", "card=0\nsdac:0\nsduc 12\nsdcc#34\n", {0, 34, 12, 0, 0}},
-        {"first occurrence wins", "card=2\nsdcc=1\nsdcc=2\n", {2, 1, 0, 0, 0}},
-        {"missing fields read as 0", "card=2\n", {2, 0, 0, 0, 0}},
-        {"empty body", "", {0, 0, 0, 0, 0}},
-        {"shorter than five bytes", "card", {0, 0, 0, 0, 0}},
-        {"name at the very end", "card=2\nsdcc", {2, 0, 0, 0, 0}},
-        {"name and separator at the end", "card=2\nsdcc=", {2, 0, 0, 0, 0}},
-        {"huge capacity saturates", "card=2\nsdcc=99999999999\n", {2, INT_MAX, 0, 0, 0}},
-        {"negative used", "card=2\nsduc=-5\n", {2, 0, -5, 0, 0}},
-        {"name inside another word", "card=2\nxsdcc=77\n", {2, 77, 0, 0, 0}},
+         {CardState{2}, 7634944, 1048576, 10110, 0}},
+        {"result starts at the sixth byte", "12345678\r\n", {CardState{678}, 0, 0, 0, 0}},
+        {"sddr 1 ended by LF gives all modes", "card=1\nsddr=1\nsdac=0\n", {CardState{1}, 0, 0, 11111, 0}},
+        {"sddr 1 ended by CR LF stays 1", "card=1\r\nsddr=1\r\nsdac=0\r\n", {CardState{1}, 0, 0, 1, 0}},
+        {"sddr 1 at the very end gives all modes", "card=1\nsddr=1", {CardState{1}, 0, 0, 11111, 0}},
+        {"sddr 01 ended by LF stays 1", "card=1\nsddr=01\n", {CardState{1}, 0, 0, 1, 0}},
+        {"sddr 1 with a later far LF", "card=1\nsddr=1  \n", {CardState{1}, 0, 0, 1, 0}},
+        {"sddr 2 ended by LF stays 2", "card=1\nsddr=2\n", {CardState{1}, 0, 0, 2, 0}},
+        {"sdac 1 overrides sddr", "card=2\nsddr=00000\nsdac=1\n", {CardState{2}, 0, 0, 11111, 1}},
+        {"sdac 1 overrides sddr 10110", "card=2\r\nsddr=10110\r\nsdac=1\r\n", {CardState{2}, 0, 0, 11111, 1}},
+        {"sdac 0 keeps sddr", "card=2\r\nsddr=10110\r\nsdac=0\r\n", {CardState{2}, 0, 0, 10110, 0}},
+        {"sdac 2 keeps sddr", "card=2\r\nsddr=00001\r\nsdac=2\r\n", {CardState{2}, 0, 0, 1, 2}},
+        {"fields in any order, any separator", "card=0\nsdac:0\nsduc 12\nsdcc#34\n", {CardState{0}, 34, 12, 0, 0}},
+        {"first occurrence wins", "card=2\nsdcc=1\nsdcc=2\n", {CardState{2}, 1, 0, 0, 0}},
+        {"missing fields read as 0", "card=2\n", {CardState{2}, 0, 0, 0, 0}},
+        {"empty body", "", {CardState{0}, 0, 0, 0, 0}},
+        {"shorter than five bytes", "card", {CardState{0}, 0, 0, 0, 0}},
+        {"name at the very end", "card=2\nsdcc", {CardState{2}, 0, 0, 0, 0}},
+        {"name and separator at the end", "card=2\nsdcc=", {CardState{2}, 0, 0, 0, 0}},
+        {"huge capacity saturates", "card=2\nsdcc=99999999999\n", {CardState{2}, INT_MAX, 0, 0, 0}},
+        {"negative used", "card=2\nsduc=-5\n", {CardState{2}, 0, -5, 0, 0}},
+        {"name inside another word", "card=2\nxsdcc=77\n", {CardState{2}, 77, 0, 0, 0}},
     };
     // clang-format on
     for (const InfoCase& c : cases) {

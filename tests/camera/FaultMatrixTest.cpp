@@ -1,7 +1,8 @@
 #include "tests/camera/SimulatorFixture.h"
 
-#include "core/camera/CameraServer.h"
+#include "core/camera/Camera.h"
 #include "core/camera/SettingsQuery.h"
+#include "tests/support/PrintCodes.h"
 #include "tests/support/Wine.h"
 
 namespace {
@@ -17,8 +18,8 @@ struct FaultRow
     Fault fault;
     bool lfOnly;
     int send;          // HttpClient::SendRequest
-    int readBody;      // HttpClient::ReadBody on the settings query
-    int readBounded;   // HttpClient::ReadBodyBounded, 256 bytes, on the information request
+    int readBody;      // HttpClient::ReadBody, kWholeBody, on the settings query
+    int readBounded;   // HttpClient::ReadBody, kBoundedBody, 256 bytes, on the information request
     int query;         // SettingsQuery::Query("*")
     int getReply;      // SettingsQuery::GetReply after a Query that returned 0
     int executeMount;  // Execute, mount
@@ -79,41 +80,40 @@ TEST_P(FaultMatrix, EachLayerGivesItsCode)
     ASSERT_TRUE(Start(config));
 
     const GetOutcome body = HttpGet(m_entry, "/admin/-set-?el=*", ReadKind::Body);
-    EXPECT_EQ(body.send, row.send);
-    EXPECT_EQ(body.read, row.readBody);
+    EXPECT_EQ(body.send, HttpCode{row.send});
+    EXPECT_EQ(body.read, HttpCode{row.readBody});
     if (row.readBody != 0) {
         EXPECT_EQ(body.body, "");
     }
 
     const GetOutcome bounded = HttpGet(m_entry, "/cgi-bin/cardctrl?i=1", ReadKind::Bounded, 256);
-    EXPECT_EQ(bounded.send, row.send);
-    EXPECT_EQ(bounded.read, row.readBounded);
+    EXPECT_EQ(bounded.send, HttpCode{row.send});
+    EXPECT_EQ(bounded.read, HttpCode{row.readBounded});
     if (row.readBounded != 0) {
         EXPECT_EQ(bounded.body, "");
     }
 
     SettingsQuery admin;
-    ASSERT_EQ(admin.Connect(m_entry), 0);
-    EXPECT_EQ(admin.Query("*"), row.query);
+    ASSERT_EQ(admin.Connect(m_entry), AdminCode::kOk);
+    EXPECT_EQ(admin.Query("*"), HttpCode{row.query});
     if (row.query == 0) {
         auto buffer = std::make_unique<char[]>(SettingsQuery::kReplyBufferSize);
         uint32_t length = SettingsQuery::kReplyBufferSize;
-        EXPECT_EQ(admin.GetReply(buffer.get(), length), row.getReply);
+        EXPECT_EQ(admin.GetReply(buffer.get(), length), AdminCode{row.getReply});
         if (row.getReply == 0) {
             EXPECT_EQ(std::string(buffer.get(), 8), "Status=0");
         }
     }
     admin.Disconnect();
 
-    for (int operation : {Operation::kMount, Operation::kAcquireInformation}) {
-        CQNCameraMU camera(std::make_unique<SettingsMap>());
-        camera.m_entry = &m_entry;
-        camera.m_operation = operation;
+    for (Operation operation : {Operation::kMount, Operation::kAcquireInformation}) {
+        const CardReply reply = ::Camera(m_entry).Execute(operation);
         const int expected = operation == Operation::kMount ? row.executeMount : row.executeInfo;
-        EXPECT_EQ(camera.Execute(), expected) << "operation " << operation;
+        EXPECT_EQ(reply.execute, ExecuteCode{expected}) << "operation " << static_cast<int>(operation);
         if (expected != 0) {
-            EXPECT_EQ(camera.GetResult(), 0);
-            EXPECT_EQ(camera.GetCardCapacity(), 0);
+            EXPECT_EQ(reply.result, CardResult{0});
+            EXPECT_EQ(reply.state, CardState{0});
+            EXPECT_EQ(reply.capacity, 0);
         }
     }
 }

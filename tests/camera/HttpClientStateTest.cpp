@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 using fenrow::test::RefusingLoopbackPort;
@@ -16,9 +18,9 @@ TEST(HttpClientState, RequestBeforeConnect)
     EXPECT_EQ(client.GetStatusCode(), 0u);
     char buffer[64];
     uint32_t length = sizeof buffer;
-    EXPECT_EQ(client.ReadBodyBounded(buffer, length), HttpCode::kBadStatus);
+    EXPECT_EQ(client.ReadBody(buffer, length, HttpClient::kBoundedBody), HttpCode::kBadStatus);
     EXPECT_EQ(length, 0u);
-    EXPECT_EQ(client.Close(), 0);
+    EXPECT_EQ(client.Close(), HttpCode::kOk);
 }
 
 TEST(HttpClientState, SendWithoutOpenRequest)
@@ -29,9 +31,9 @@ TEST(HttpClientState, SendWithoutOpenRequest)
     EXPECT_EQ(client.SendRequest(), HttpCode::kNoRequest);
     auto buffer = std::make_unique<char[]>(HttpClient::kMaxBodyBytes);
     uint32_t length = 5;
-    EXPECT_EQ(client.ReadBody(buffer.get(), length), HttpCode::kBadStatus);
+    EXPECT_EQ(client.ReadBody(buffer.get(), length, HttpClient::kWholeBody), HttpCode::kBadStatus);
     EXPECT_EQ(length, 0u);
-    EXPECT_EQ(client.Close(), 0);
+    EXPECT_EQ(client.Close(), HttpCode::kOk);
 }
 
 TEST(HttpClientState, SecondConnectKeepsTheFirstCamera)
@@ -53,15 +55,15 @@ TEST(HttpClientState, SecondConnectKeepsTheFirstCamera)
 TEST(HttpClientState, CloseInAnyStateAndTwice)
 {
     HttpClient fresh;
-    EXPECT_EQ(fresh.Close(), 0);
-    EXPECT_EQ(fresh.Close(), 0);
+    EXPECT_EQ(fresh.Close(), HttpCode::kOk);
+    EXPECT_EQ(fresh.Close(), HttpCode::kOk);
 
     HttpClient open;
-    ASSERT_EQ(open.Connect("127.0.0.1", 80), 0);
-    ASSERT_EQ(open.OpenRequest("/a"), 0);
-    EXPECT_EQ(open.OpenRequest("/b"), 0);  // replaces the open request
-    EXPECT_EQ(open.Close(), 0);
-    EXPECT_EQ(open.Close(), 0);
+    ASSERT_EQ(open.Connect("127.0.0.1", 80), HttpCode::kOk);
+    ASSERT_EQ(open.OpenRequest("/a"), HttpCode::kOk);
+    EXPECT_EQ(open.OpenRequest("/b"), HttpCode::kOk);  // replaces the open request
+    EXPECT_EQ(open.Close(), HttpCode::kOk);
+    EXPECT_EQ(open.Close(), HttpCode::kOk);
     // Closed means no connection any more.
     EXPECT_EQ(open.OpenRequest("/c"), HttpCode::kNoConnection);
     EXPECT_EQ(open.SendRequest(), HttpCode::kNoRequest);
@@ -72,8 +74,8 @@ TEST(HttpClientState, RefusedConnectionIsASendFailureAndClosesTheRequest)
     SetHttpTimeoutsForTesting({1000, 2, 1000});
     const RefusingLoopbackPort refusing;
     HttpClient client;
-    ASSERT_EQ(client.Connect("127.0.0.1", refusing.Port()), 0);
-    ASSERT_EQ(client.OpenRequest("/cgi-bin/cardctrl?m=1"), 0);
+    ASSERT_EQ(client.Connect("127.0.0.1", refusing.Port()), HttpCode::kOk);
+    ASSERT_EQ(client.OpenRequest("/cgi-bin/cardctrl?m=1"), HttpCode::kOk);
     EXPECT_EQ(client.SendRequest(), HttpCode::kSendFailed);
     // The request is gone: a second send finds none.
     EXPECT_EQ(client.SendRequest(), HttpCode::kNoRequest);
@@ -86,8 +88,8 @@ TEST(HttpClientState, RefusedHostNamesNeverReachTheNetwork)
     const char* hosts[] = {"127.0.0.1/x", "a@127.0.0.1", "127.0.0.1?", "127.0.0.1#", "", "x y", "h:1", "c%41"};
     for (const char* host : hosts) {
         HttpClient client;
-        ASSERT_EQ(client.Connect(host, 80), 0) << host;
-        ASSERT_EQ(client.OpenRequest("/"), 0) << host;
+        ASSERT_EQ(client.Connect(host, 80), HttpCode::kOk) << host;
+        ASSERT_EQ(client.OpenRequest("/"), HttpCode::kOk) << host;
         EXPECT_EQ(client.SendRequest(), HttpCode::kSendFailed) << host;
         EXPECT_EQ(client.GetStatusCode(), 0u) << host;
         EXPECT_EQ(client.Close(), HttpCode::kOk) << host;
@@ -101,6 +103,25 @@ TEST(HttpTimeouts, DefaultsAreTheFixedValues)
     EXPECT_EQ(timeouts.connectMs, 20000);
     EXPECT_EQ(timeouts.connectRetries, 2);
     EXPECT_EQ(timeouts.sendReceiveMs, 20000);
+}
+
+// A client is used only on the thread that made it; a debug build stops at
+// a call from another.
+TEST(HttpClientState, AnotherThreadStopsADebugBuild)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "a release build does not check threads";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            HttpClient client;
+            // The call itself is what must stop; its result never comes.
+            std::thread other([&] { (void)client.Connect("127.0.0.1", 80); });
+            other.join();
+        },
+        "");
+#endif
 }
 
 }  // namespace

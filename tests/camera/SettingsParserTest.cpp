@@ -1,5 +1,7 @@
 #include "core/camera/SettingsQuery.h"
 
+#include "tests/support/PrintCodes.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -118,7 +120,7 @@ TEST(CheckStatusOf, NeedsAStatusLineAndTwelveBytes)
         {std::string("Status=0\0ABC", 12), -3},
     };
     for (const auto& [reply, expected] : cases)
-        EXPECT_EQ(SettingsQuery::CheckStatusOf(reply), expected) << reply;
+        EXPECT_EQ(SettingsQuery::CheckStatusOf(reply), AdminCode{expected}) << reply;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "core/camera/CameraEntry.h"
 #include "core/camera/HttpClient.h"
 #include "core/camera/HttpTimeouts.h"
+#include "tests/support/PrintCodes.h"
 
 #include "tools/camsim/Simulator.h"
 
@@ -61,44 +62,48 @@ protected:
 };
 
 // The outcome of one GET through a fresh client, as the callers use it.
+// What a read that never happened reports: the send failed.
+inline constexpr HttpCode kReadNotTried{-100};
+
 struct GetOutcome
 {
-    int send = -100;
+    HttpCode send = kReadNotTried;
     uint32_t status = 0;
-    int read = -100;  // -100: not read, because the send failed
+    HttpCode read = kReadNotTried;
     std::string body;
 };
 
 enum class ReadKind {
-    Body,     // ReadBody, as the settings query reads
-    Bounded,  // ReadBodyBounded with a buffer of boundedSize bytes
+    Body,     // ReadBody with kWholeBody, as the settings query reads
+    Bounded,  // ReadBody with kBoundedBody and a buffer of boundedSize bytes
 };
 
 inline GetOutcome HttpGet(const CameraEntry& entry, const std::string& path, ReadKind kind, uint32_t boundedSize = 256)
 {
     GetOutcome outcome;
     HttpClient client;
-    EXPECT_EQ(client.Connect(entry.host, entry.port), 0);
-    EXPECT_EQ(client.SetCredentials(entry.account, entry.password), 0);
-    EXPECT_EQ(client.OpenRequest(path), 0);
+    EXPECT_EQ(client.Connect(entry.host, entry.port), HttpCode::kOk);
+    EXPECT_EQ(client.SetCredentials(entry.account, entry.password), HttpCode::kOk);
+    EXPECT_EQ(client.OpenRequest(path), HttpCode::kOk);
     outcome.send = client.SendRequest();
-    if (outcome.send == 0) {
+    if (outcome.send == HttpCode::kOk) {
         outcome.status = client.GetStatusCode();
         uint32_t length = 0;
         if (kind == ReadKind::Body) {
             auto buffer = std::make_unique<char[]>(HttpClient::kMaxBodyBytes);
-            outcome.read = client.ReadBody(buffer.get(), length);
+            length = HttpClient::kMaxBodyBytes;
+            outcome.read = client.ReadBody(buffer.get(), length, HttpClient::kWholeBody);
             outcome.body.assign(buffer.get(), length);
         } else {
             auto buffer = std::make_unique<char[]>(boundedSize);
             length = boundedSize;
-            outcome.read = client.ReadBodyBounded(buffer.get(), length);
+            outcome.read = client.ReadBody(buffer.get(), length, HttpClient::kBoundedBody);
             EXPECT_LE(length, boundedSize);
             outcome.body.assign(buffer.get(), length);
         }
         // Every read closes the request.
         EXPECT_EQ(client.SendRequest(), HttpCode::kNoRequest);
     }
-    EXPECT_EQ(client.Close(), 0);
+    EXPECT_EQ(client.Close(), HttpCode::kOk);
     return outcome;
 }

@@ -1,6 +1,7 @@
 #include "cli/CliOptions.h"
 
-#include "core/camera/CameraServer.h"
+#include "core/camera/CardCodes.h"
+#include "tests/support/PrintCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@ namespace {
 struct GoodCall
 {
     std::vector<std::string> args;
-    int operation;
+    Operation operation;
     std::string cameras;
     std::string log;
     int language;

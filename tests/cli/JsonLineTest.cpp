@@ -54,7 +54,7 @@ LogRow MountedRow()
 {
     LogRow row;
     row.icon = LogIcon::kInformation;
-    row.code = 5;
+    row.code = LogCode{5};
     row.codeText = "005";
     row.timeText = "2026/12/14 06:00:00";
     row.host = "cam\"1";
@@ -89,7 +89,7 @@ TEST(JsonLine, ErrorRowHasNoCardFields)
 {
     LogRow row;
     row.icon = LogIcon::kError;
-    row.code = 301;
+    row.code = LogCode{301};
     row.codeText = "301";
     row.timeText = "2026/12/14 06:00:01";
     row.host = "10.0.0.1";

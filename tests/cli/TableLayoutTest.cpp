@@ -1,6 +1,6 @@
 #include "cli/TableLayout.h"
 
-#include "core/camera/CameraServer.h"
+#include "core/camera/CardCodes.h"
 #include "core/res/StringIds.h"
 #include "core/res/StringTable.h"
 
@@ -41,7 +41,7 @@ TEST(TableLayout, ControlBytesOfHostNamesAreShownNotSent)
 LogRow Row(int code, std::string host, std::string message, std::array<std::string, 6> details = {})
 {
     LogRow row;
-    row.code = code;
+    row.code = LogCode{code};
     char text[8];
     std::snprintf(text, sizeof text, "%03d", code);
     row.codeText = text;

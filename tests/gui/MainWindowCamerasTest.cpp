@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <span>
 
 using fenrow::test::ModalAnswerer;
 using namespace gui_test;
@@ -671,9 +672,9 @@ void MainWindowCamerasTest::runWhoseWorkerCannotStartFillsTheEntriesAndGivesEver
 
     QCOMPARE(answerer.Seen().size(), 0);
     QCOMPARE(starts, 1);
-    QCOMPARE(window.GetCameraCount(), 2);
-    QCOMPARE(window.GetRunOperation(), 1);
-    const CameraEntry* entries = window.GetEntries();
+    QCOMPARE(window.GetEntries().size(), std::size_t{2});
+    QCOMPARE(static_cast<int>(window.GetRunOperation()), 1);
+    const std::span<const CameraEntry> entries = window.GetEntries();
     QCOMPARE(entries[0].host, std::string("cam-a"));
     QCOMPARE(int(entries[0].port), 8080);
     QCOMPARE(entries[0].account, std::string("admin"));

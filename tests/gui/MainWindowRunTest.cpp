@@ -344,7 +344,6 @@ void MainWindowRunTest::stopEndsTheRunAfterTheCameraInProgress()
     QCOMPARE(codes.first(), QStringLiteral("001"));
     QCOMPARE(codes.last(), QStringLiteral("003"));
     QCOMPARE(counter->text(), QStringLiteral("2 / 4"));
-    QVERIFY(!logWindow->Log().StopRequested());
     QCOMPARE(CountLines(Sandbox::ReadFile(m_sandbox->File("Fenrowtool.log"))), 4);
     QCOMPARE(m_window->focusWidget(), Button(*m_window, "mountButton"));
 }

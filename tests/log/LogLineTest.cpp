@@ -3,9 +3,9 @@
 #include "core/log/OperationLog.h"
 #include "core/platform/Platform.h"
 #include "core/res/StringTable.h"
-#include "core/run/CardResultMessages.h"
 #include "tests/support/English.h"
 #include "tests/support/FixedClock.h"
+#include "tests/support/PrintCodes.h"
 #include "tests/support/RecordingLogView.h"
 
 #include <gtest/gtest.h>
@@ -32,9 +32,8 @@ class LogEntryTest : public ::testing::Test
 {
 protected:
     FixedClock m_clock{kTime};
-    CardResultMessages m_messages{English()};
     RecordingLogView m_view;
-    OperationLog m_log{English(), m_messages, m_view};
+    OperationLog m_log{English(), m_view};
 };
 
 struct LineCase
@@ -74,7 +73,7 @@ TEST_P(LogLineShapes, RowAndLineAreExact)
     ASSERT_EQ(1u, rows.size());
     const LogRow& row = rows[0];
     EXPECT_EQ(c.icon, row.icon);
-    EXPECT_EQ(c.code, row.code);
+    EXPECT_EQ(LogCode{c.code}, row.code);
     EXPECT_EQ(c.codeText, row.codeText);
     EXPECT_EQ(kTimeText, row.timeText);
     EXPECT_EQ(c.host, row.host);
@@ -84,81 +83,81 @@ TEST_P(LogLineShapes, RowAndLineAreExact)
 
 // clang-format off
 const LineCase kLineCases[] = {
-    {"Started", [](OperationLog& l) { l.AddRunEntry(1, ""); }, LogIcon::kInformation, 1, "001", "",
+    {"Started", [](OperationLog& l) { l.AddRunEntry(LogCode{1}, ""); }, LogIcon::kInformation, 1, "001", "",
      "Processing started.", "\t\t\tProcessing started.(001)\r\n"},
-    {"Completed", [](OperationLog& l) { l.AddRunEntry(2, ""); }, LogIcon::kInformation, 2, "002", "",
+    {"Completed", [](OperationLog& l) { l.AddRunEntry(LogCode{2}, ""); }, LogIcon::kInformation, 2, "002", "",
      "Processing completed.", "\t\t\tProcessing completed.(002)\r\n"},
     // The cancel line takes the general shape: two tabs around an empty host.
-    {"Canceled", [](OperationLog& l) { l.AddRunEntry(3, ""); }, LogIcon::kInformation, 3, "003", "",
+    {"Canceled", [](OperationLog& l) { l.AddRunEntry(LogCode{3}, ""); }, LogIcon::kInformation, 3, "003", "",
      "Processing canceled.", "\t\tProcessing canceled.(003)\r\n"},
-    {"RunEntryOtherCodeUsesHook", [](OperationLog& l) { l.AddRunEntry(301, "cam-a"); }, LogIcon::kInformation, 301,
+    {"RunEntryOtherCodeUsesHook", [](OperationLog& l) { l.AddRunEntry(LogCode{301}, "cam-a"); }, LogIcon::kInformation, 301,
      "301", "cam-a", "Failed to connect to the camera.", "\tcam-a\tFailed to connect to the camera.(301)\r\n"},
-    {"ConnectFailed", [](OperationLog& l) { l.AddErrorEntry(301, "cam-a"); }, LogIcon::kError, 301, "301", "cam-a",
+    {"ConnectFailed", [](OperationLog& l) { l.AddErrorEntry(LogCode{301}, "cam-a"); }, LogIcon::kError, 301, "301", "cam-a",
      "Failed to connect to the camera.", "\tcam-a\tFailed to connect to the camera.(301)\r\n"},
-    {"AuthFailed", [](OperationLog& l) { l.AddErrorEntry(302, "10.0.0.7"); }, LogIcon::kError, 302, "302",
+    {"AuthFailed", [](OperationLog& l) { l.AddErrorEntry(LogCode{302}, "10.0.0.7"); }, LogIcon::kError, 302, "302",
      "10.0.0.7", "User authentication failed.", "\t10.0.0.7\tUser authentication failed.(302)\r\n"},
-    {"NotSupported", [](OperationLog& l) { l.AddErrorEntry(201, "cam-b"); }, LogIcon::kError, 201, "201", "cam-b",
+    {"NotSupported", [](OperationLog& l) { l.AddErrorEntry(LogCode{201}, "cam-b"); }, LogIcon::kError, 201, "201", "cam-b",
      "The specified camera is not supported with this tool.",
      "\tcam-b\tThe specified camera is not supported with this tool.(201)\r\n"},
-    {"ConnectFailedAlt", [](OperationLog& l) { l.AddErrorEntry(320, "cam-b"); }, LogIcon::kError, 320, "320",
+    {"ConnectFailedAlt", [](OperationLog& l) { l.AddErrorEntry(LogCode{320}, "cam-b"); }, LogIcon::kError, 320, "320",
      "cam-b", "Failed to connect to the camera.", "\tcam-b\tFailed to connect to the camera.(320)\r\n"},
     // The placeholder is written as it stands; nothing is put in for it.
-    {"ControlFailedPlaceholder", [](OperationLog& l) { l.AddErrorEntry(403, "cam-c"); }, LogIcon::kError, 403,
+    {"ControlFailedPlaceholder", [](OperationLog& l) { l.AddErrorEntry(LogCode{403}, "cam-c"); }, LogIcon::kError, 403,
      "403", "cam-c", "Camera control failed.[%1]", "\tcam-c\tCamera control failed.[%1](403)\r\n"},
-    {"UnknownCodeEmptyMessage", [](OperationLog& l) { l.AddErrorEntry(999, "cam-c"); }, LogIcon::kError, 999,
+    {"UnknownCodeEmptyMessage", [](OperationLog& l) { l.AddErrorEntry(LogCode{999}, "cam-c"); }, LogIcon::kError, 999,
      "999", "cam-c", "", "\tcam-c\t(999)\r\n"},
-    {"Unmounted", [](OperationLog& l) { l.AddCardSuccessEntry("cam-d", 0); }, LogIcon::kInformation, 8, "008",
+    {"Unmounted", [](OperationLog& l) { l.AddCardSuccessEntry("cam-d", Operation::kUnmount); }, LogIcon::kInformation, 8, "008",
      "cam-d", "Unmounting completed successfully.", "\tcam-d\tUnmounting completed successfully.(008)\r\n"},
-    {"MountDone", [](OperationLog& l) { l.AddCardSuccessEntry("cam-d", 1); }, LogIcon::kInformation, 9, "009",
+    {"MountDone", [](OperationLog& l) { l.AddCardSuccessEntry("cam-d", Operation::kMount); }, LogIcon::kInformation, 9, "009",
      "cam-d", "Mounting completed successfully.", "\tcam-d\tMounting completed successfully.(009)\r\n"},
-    {"SuccessOtherOperationIsMount", [](OperationLog& l) { l.AddCardSuccessEntry("cam-d", 2); },
+    {"SuccessOtherOperationIsMount", [](OperationLog& l) { l.AddCardSuccessEntry("cam-d", Operation::kAcquireInformation); },
      LogIcon::kInformation, 9, "009", "cam-d", "Mounting completed successfully.",
      "\tcam-d\tMounting completed successfully.(009)\r\n"},
-    {"CardInUse", [](OperationLog& l) { l.AddCardFailureEntry(102, "cam-e", 1); }, LogIcon::kError, 415, "415",
+    {"CardInUse", [](OperationLog& l) { l.AddCardFailureEntry(CardResult::kCardInUse, "cam-e", Operation::kMount); }, LogIcon::kError, 415, "415",
      "cam-e", "The memory card is in use.", "\tcam-e\tThe memory card is in use.(415)\r\n"},
-    {"CardMissing", [](OperationLog& l) { l.AddCardFailureEntry(103, "cam-e", 0); }, LogIcon::kError, 416, "416",
+    {"CardMissing", [](OperationLog& l) { l.AddCardFailureEntry(CardResult::kNoCard, "cam-e", Operation::kUnmount); }, LogIcon::kError, 416, "416",
      "cam-e", "Memory Card Not Inserted.", "\tcam-e\tMemory Card Not Inserted.(416)\r\n"},
-    {"UnmountFailed", [](OperationLog& l) { l.AddCardFailureEntry(5, "cam-e", 0); }, LogIcon::kError, 403, "403",
+    {"UnmountFailed", [](OperationLog& l) { l.AddCardFailureEntry(CardResult{5}, "cam-e", Operation::kUnmount); }, LogIcon::kError, 403, "403",
      "cam-e", "Unmount failed.", "\tcam-e\tUnmount failed.(403)\r\n"},
-    {"MountFailed", [](OperationLog& l) { l.AddCardFailureEntry(5, "cam-e", 1); }, LogIcon::kError, 403, "403",
+    {"MountFailed", [](OperationLog& l) { l.AddCardFailureEntry(CardResult{5}, "cam-e", Operation::kMount); }, LogIcon::kError, 403, "403",
      "cam-e", "Mount failed.", "\tcam-e\tMount failed.(403)\r\n"},
-    {"InformationFailed", [](OperationLog& l) { l.AddCardFailureEntry(-7, "cam-e", 2); }, LogIcon::kError, 403,
+    {"InformationFailed", [](OperationLog& l) { l.AddCardFailureEntry(CardResult{-7}, "cam-e", Operation::kAcquireInformation); }, LogIcon::kError, 403,
      "403", "cam-e", "Information acquisition failed.", "\tcam-e\tInformation acquisition failed.(403)\r\n"},
-    {"Mounted", [](OperationLog& l) { l.AddCardInfoEntry("cam-f", 2, 7634944, 1048576, 10110); },
+    {"Mounted", [](OperationLog& l) { l.AddCardInfoEntry("cam-f", CardState::kMounted, 7634944, 1048576, 10110); },
      LogIcon::kInformation, 5, "005", "cam-f", "Mounted.",
      "\tcam-f\tMounted.(005)\t1024 / 7456\tCannot Save\tCan Save\tCannot Save\tCannot Save\tCan Save\r\n"},
-    {"MountedNoCapacity", [](OperationLog& l) { l.AddCardInfoEntry("cam-f", 2, 7634944, 0, 0); },
+    {"MountedNoCapacity", [](OperationLog& l) { l.AddCardInfoEntry("cam-f", CardState::kMounted, 7634944, 0, 0); },
      LogIcon::kInformation, 5, "005", "cam-f", "Mounted.",
      "\tcam-f\tMounted.(005)\t-\tCan Save\tCan Save\tCan Save\tCan Save\tCan Save\r\n"},
     // 006 and 007 show dashes in the list but write only the short line.
-    {"NotMounted", [](OperationLog& l) { l.AddCardInfoEntry("cam-g", 1, 7634944, 1048576, 11111); },
+    {"NotMounted", [](OperationLog& l) { l.AddCardInfoEntry("cam-g", CardState::kNotMounted, 7634944, 1048576, 11111); },
      LogIcon::kInformation, 6, "006", "cam-g", "Not Mounted.", "\tcam-g\tNot Mounted.(006)\r\n"},
-    {"NoCard", [](OperationLog& l) { l.AddCardInfoEntry("cam-g", 0, 7634944, 1048576, 11111); },
+    {"NoCard", [](OperationLog& l) { l.AddCardInfoEntry("cam-g", CardState::kNoCard, 7634944, 1048576, 11111); },
      LogIcon::kInformation, 7, "007", "cam-g", "Memory Card Not Inserted.",
      "\tcam-g\tMemory Card Not Inserted.(007)\r\n"},
-    {"OtherCardStateIsNoCard", [](OperationLog& l) { l.AddCardInfoEntry("cam-g", 3, 1, 1, 1); },
+    {"OtherCardStateIsNoCard", [](OperationLog& l) { l.AddCardInfoEntry("cam-g", CardState{3}, 1, 1, 1); },
      LogIcon::kInformation, 7, "007", "cam-g", "Memory Card Not Inserted.",
      "\tcam-g\tMemory Card Not Inserted.(007)\r\n"},
     // Outside text never reaches a format string.
-    {"HostWithFormatCharacters", [](OperationLog& l) { l.AddErrorEntry(301, "%s%n%d%%"); }, LogIcon::kError, 301,
+    {"HostWithFormatCharacters", [](OperationLog& l) { l.AddErrorEntry(LogCode{301}, "%s%n%d%%"); }, LogIcon::kError, 301,
      "301", "%s%n%d%%", "Failed to connect to the camera.",
      "\t%s%n%d%%\tFailed to connect to the camera.(301)\r\n"},
     // Control bytes in a host name never start a line or a field of the
     // file; the row keeps the name as it came.
     {"HostForgingALine",
-     [](OperationLog& l) { l.AddErrorEntry(301, "x\r2099/01/01 00:00:00\tcam9\tMounting completed.(009)"); },
+     [](OperationLog& l) { l.AddErrorEntry(LogCode{301}, "x\r2099/01/01 00:00:00\tcam9\tMounting completed.(009)"); },
      LogIcon::kError, 301, "301", "x\r2099/01/01 00:00:00\tcam9\tMounting completed.(009)",
      "Failed to connect to the camera.",
      "\tx\\x0D2099/01/01 00:00:00\\x09cam9\\x09Mounting completed.(009)\tFailed to connect to the camera.(301)\r\n"},
-    {"HostWithLineFeedEscapeAndDelete", [](OperationLog& l) { l.AddErrorEntry(301, "a\nb\x1b[2J\x7f\x01"); },
+    {"HostWithLineFeedEscapeAndDelete", [](OperationLog& l) { l.AddErrorEntry(LogCode{301}, "a\nb\x1b[2J\x7f\x01"); },
      LogIcon::kError, 301, "301", "a\nb\x1b[2J\x7f\x01", "Failed to connect to the camera.",
      "\ta\\x0Ab\\x1B[2J\\x7F\\x01\tFailed to connect to the camera.(301)\r\n"},
     // Bytes from 0x80 up are UTF-8 and stay as they are.
-    {"HostWithUtf8", [](OperationLog& l) { l.AddErrorEntry(301, "K\xc3\xbc" "che-1"); }, LogIcon::kError, 301,
+    {"HostWithUtf8", [](OperationLog& l) { l.AddErrorEntry(LogCode{301}, "K\xc3\xbc" "che-1"); }, LogIcon::kError, 301,
      "301", "K\xc3\xbc" "che-1", "Failed to connect to the camera.",
      "\tK\xc3\xbc" "che-1\tFailed to connect to the camera.(301)\r\n"},
     {"HostInACardInformationLine",
-     [](OperationLog& l) { l.AddCardInfoEntry("cam\tf", 2, 7634944, 1048576, 10110); }, LogIcon::kInformation, 5,
+     [](OperationLog& l) { l.AddCardInfoEntry("cam\tf", CardState::kMounted, 7634944, 1048576, 10110); }, LogIcon::kInformation, 5,
      "005", "cam\tf", "Mounted.",
      "\tcam\\x09f\tMounted.(005)\t1024 / 7456\tCannot Save\tCan Save\tCannot Save\tCannot Save\tCan Save\r\n"},
 };
@@ -188,7 +187,7 @@ TEST_P(MountedDetails, CapacityAndModeColumns)
 {
     const DetailCase& c = GetParam();
     LogEntry entry;
-    entry.code = 5;
+    entry.code = LogCode{5};
     entry.host = "cam";
     entry.message = "Mounted.";
     entry.totalCapacity = c.total;
@@ -224,7 +223,7 @@ TEST_F(LogEntryTest, CodesSixAndSevenShowDashesOtherCodesShowNothing)
 {
     for (const int code : {6, 7}) {
         LogEntry entry;
-        entry.code = code;
+        entry.code = LogCode{code};
         entry.totalCapacity = 2048;
         entry.usedCapacity = 1024;
         entry.recordingModes = 11111;
@@ -234,7 +233,7 @@ TEST_F(LogEntryTest, CodesSixAndSevenShowDashesOtherCodesShowNothing)
     }
     for (const int code : {1, 2, 3, 8, 9, 201, 301, 302, 403, 415, 416}) {
         LogEntry entry;
-        entry.code = code;
+        entry.code = LogCode{code};
         entry.totalCapacity = 2048;
         entry.usedCapacity = 1024;
         entry.recordingModes = 11111;
@@ -247,12 +246,12 @@ TEST_F(LogEntryTest, CodesSixAndSevenShowDashesOtherCodesShowNothing)
 TEST(LogRowFormat, TimeAndCodeArePadded)
 {
     LogEntry entry;
-    entry.code = 5;
+    entry.code = LogCode{5};
     const LogRow early = FormatLogRow(entry, {987, 1, 2, 0, 0, 9}, English());
     EXPECT_EQ("0987/01/02 00:00:09", early.timeText);
     EXPECT_EQ("005", early.codeText);
 
-    entry.code = 416;
+    entry.code = LogCode{416};
     const LogRow late = FormatLogRow(entry, {2099, 12, 31, 23, 59, 58}, English());
     EXPECT_EQ("2099/12/31 23:59:58", late.timeText);
     EXPECT_EQ("416", late.codeText);
@@ -260,9 +259,9 @@ TEST(LogRowFormat, TimeAndCodeArePadded)
 
 TEST_F(LogEntryTest, EntriesTakeTheClockAtTheTimeTheyAreAdded)
 {
-    m_log.AddRunEntry(1, "");
+    m_log.AddRunEntry(LogCode{1}, "");
     m_clock.Set({2024, 3, 7, 9, 6, 0});
-    m_log.AddRunEntry(2, "");
+    m_log.AddRunEntry(LogCode{2}, "");
     const auto rows = m_view.Rows();
     ASSERT_EQ(2u, rows.size());
     EXPECT_EQ("2024/03/07 09:05:02", rows[0].timeText);
@@ -279,15 +278,15 @@ TEST_F(LogEntryTest, CounterIsPositionOverCount)
 TEST_F(LogEntryTest, PendingTextSurvivesResetAndAccumulatesAcrossRuns)
 {
     m_log.ResetForRun();
-    m_log.AddRunEntry(1, "");
-    m_log.AddErrorEntry(301, "cam-1");
-    m_log.AddRunEntry(2, "");
+    m_log.AddRunEntry(LogCode{1}, "");
+    m_log.AddErrorEntry(LogCode{301}, "cam-1");
+    m_log.AddRunEntry(LogCode{2}, "");
     const std::string firstRun = m_log.Pending().Snapshot();
 
     m_log.ResetForRun();
     EXPECT_EQ(firstRun, m_log.Pending().Snapshot());
-    m_log.AddRunEntry(1, "");
-    m_log.AddRunEntry(3, "");
+    m_log.AddRunEntry(LogCode{1}, "");
+    m_log.AddRunEntry(LogCode{3}, "");
 
     const std::string t = kTimeText;
     EXPECT_EQ(t + "\t\t\tProcessing started.(001)\r\n" + t + "\tcam-1\tFailed to connect to the camera.(301)\r\n" + t +
@@ -299,15 +298,6 @@ TEST_F(LogEntryTest, PendingTextSurvivesResetAndAccumulatesAcrossRuns)
     EXPECT_EQ(2, m_view.ResetCount());
 }
 
-TEST_F(LogEntryTest, StopRequestIsSetReadAndCleared)
-{
-    EXPECT_FALSE(m_log.StopRequested());
-    m_log.RequestStop();
-    EXPECT_TRUE(m_log.StopRequested());
-    m_log.ClearStop();
-    EXPECT_FALSE(m_log.StopRequested());
-}
-
 #ifdef _WIN32
 // On Windows the log file carries our own texts in the ANSI code page, as
 // its readers there expect; the host stays the bytes the camera file gave.
@@ -316,7 +306,7 @@ TEST(LogLineCodePage, OwnTextsInTheAnsiCodePageHostAsGiven)
     if (::GetACP() != 1252)
         GTEST_SKIP() << "the expected bytes are those of code page 1252";
     LogRow row;
-    row.code = 7;
+    row.code = LogCode{7};
     row.timeText = "2026/12/14 08:49:43";
     row.host = "cam\xE9";
     row.message =

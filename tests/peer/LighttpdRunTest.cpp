@@ -119,7 +119,7 @@ protected:
         return CameraEntry{"127.0.0.1", s_peer->PortOf(c.name), "root", c.password};
     }
 
-    static std::vector<int> RunCodes(const CameraEntry& entry, int operation)
+    static std::vector<int> RunCodes(const CameraEntry& entry, Operation operation)
     {
         RecordingRunHost host(English());
         host.entries = {entry};
@@ -185,8 +185,8 @@ TEST_P(LighttpdPeer, RunsAndSpeaksOnlyBasicOrDigest)
 {
     const PeerCase& c = GetParam();
     const CameraEntry entry = Entry(c);
-    EXPECT_EQ(RunCodes(entry, 2), (std::vector<int>{1, c.infoCode, 2}));
-    EXPECT_EQ(RunCodes(entry, 1), (std::vector<int>{1, c.mountCode, 2}));
+    EXPECT_EQ(RunCodes(entry, Operation::kAcquireInformation), (std::vector<int>{1, c.infoCode, 2}));
+    EXPECT_EQ(RunCodes(entry, Operation::kMount), (std::vector<int>{1, c.mountCode, 2}));
 
     const std::vector<std::string> log = s_peer->AccessLogOf(c.name, c.requests);
     EXPECT_EQ(log.size(), c.requests);

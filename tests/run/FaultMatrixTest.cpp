@@ -188,7 +188,7 @@ TEST_P(FaultMatrix, LoggedCodeAndTheRunGoesOn)
 
     RecordingRunHost host(English());
     host.entries = fleet.Entries();
-    host.operation = operation;
+    host.operation = static_cast<Operation>(operation);
     RunOperation(host);
 
     const int expected = situation.codes[operation];

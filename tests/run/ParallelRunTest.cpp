@@ -7,6 +7,7 @@
 #include "core/res/StringTable.h"
 #include "core/run/OperationRun.h"
 #include "tests/run/SimulatedFleet.h"
+#include "tests/support/PrintCodes.h"
 #include "tests/support/RecordingRunHost.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ std::string Name(int i)
 // A row as the log file and the table show it, without its time.
 std::string Describe(const LogRow& row)
 {
-    std::string text = std::to_string(row.code) + " " + row.host + " " + row.message;
+    std::string text = std::to_string(static_cast<int>(row.code)) + " " + row.host + " " + row.message;
     for (const std::string& detail : row.details)
         text += " | " + detail;
     return text;
@@ -55,11 +56,10 @@ std::vector<std::string> Describe(const std::vector<LogRow>& rows)
     return texts;
 }
 
-RunOptions Jobs(int jobs, int maxCameras = kMaxCameras)
+RunOptions Jobs(int jobs)
 {
     RunOptions options;
     options.jobs = jobs;
-    options.maxCameras = maxCameras;
     return options;
 }
 
@@ -125,7 +125,7 @@ TEST_P(EntriesInListOrder, WhateverOrderTheCamerasAnswerIn)
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
     RecordingRunHost host(English());
     host.entries = fleet.Entries();
-    host.operation = 2;
+    host.operation = Operation::kAcquireInformation;
 
     RunOperation(host, Jobs(test.jobs));
 
@@ -136,7 +136,7 @@ TEST_P(EntriesInListOrder, WhateverOrderTheCamerasAnswerIn)
     expected.push_back("2  Processing completed.");
     std::vector<std::string> actual;
     for (const LogRow& row : host.View().Rows()) {
-        std::string text = std::to_string(row.code) + " " + row.host + " " + row.message;
+        std::string text = std::to_string(static_cast<int>(row.code)) + " " + row.host + " " + row.message;
         if (!row.details[0].empty()) {
             for (const std::string& detail : row.details)
                 text += " | " + detail;
@@ -168,7 +168,7 @@ TEST(ParallelRun, LogsTheSameEntriesAsARunOfOneCameraAtATime)
 {
     SimulatedFleet fleet(MixedFleet());
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
-    for (const int operation : {0, 1, 2}) {
+    for (const Operation operation : {Operation::kUnmount, Operation::kMount, Operation::kAcquireInformation}) {
         RecordingRunHost inTurn(English());
         RecordingRunHost parallel(English());
         inTurn.entries = parallel.entries = fleet.Entries();
@@ -179,10 +179,11 @@ TEST(ParallelRun, LogsTheSameEntriesAsARunOfOneCameraAtATime)
 
         const auto expected = Describe(inTurn.View().Rows());
         ASSERT_EQ(expected.size(), 17u);
-        EXPECT_EQ(expected, Describe(parallel.View().Rows())) << "operation " << operation;
+        EXPECT_EQ(expected, Describe(parallel.View().Rows())) << "operation " << static_cast<int>(operation);
         const std::vector<int> inTurnCodes = inTurn.View().Codes();
         const std::set<int> codes(inTurnCodes.begin(), inTurnCodes.end());
-        EXPECT_TRUE(codes.count(201) && codes.count(301) && codes.count(302)) << "operation " << operation;
+        EXPECT_TRUE(codes.count(201) && codes.count(301) && codes.count(302))
+            << "operation " << static_cast<int>(operation);
     }
 }
 
@@ -217,9 +218,10 @@ TEST(ParallelRun, StopBeforeTheFirstCameraContactsNone)
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
     RecordingRunHost host(English());
     host.entries = fleet.Entries();
-    host.GetLog().RequestStop();
+    RunStop stop;
+    stop.Stop();
 
-    RunOperation(host, Jobs(4));
+    RunOperation(host, Jobs(4), stop.Token());
 
     EXPECT_EQ((std::vector<int>{1, 3}), host.View().Codes());
     EXPECT_TRUE(fleet.Simulator().Requests().empty());
@@ -249,24 +251,25 @@ TEST_P(StopWithCamerasInFlight, FinishesThemInOrderThenCancels)
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
     RecordingRunHost host(English());
     host.entries = fleet.Entries();
+    RunStop stop;
     host.View().onCounter = [&](const std::string& text) {
         if (text == "1 / " + std::to_string(kCount))
-            host.GetLog().RequestStop();
+            stop.Stop();
     };
 
-    RunOperation(host, Jobs(jobs));
+    RunOperation(host, Jobs(jobs), stop.Token());
 
     const auto rows = host.View().Rows();
     ASSERT_GE(rows.size(), 3u);
-    EXPECT_EQ(rows.front().code, 1);
-    EXPECT_EQ(rows.back().code, 3);
+    EXPECT_EQ(rows.front().code, LogCode{1});
+    EXPECT_EQ(rows.back().code, LogCode{3});
     const int logged = static_cast<int>(rows.size()) - 2;
     // The cameras in flight when Stop came (up to jobs of them) are logged;
     // the rest of the list never starts.
     EXPECT_GE(logged, 1);
     EXPECT_LT(logged, kCount);
     for (int i = 0; i < logged; ++i) {
-        EXPECT_EQ(rows[static_cast<std::size_t>(i) + 1].code, 5) << "camera " << i + 1;
+        EXPECT_EQ(rows[static_cast<std::size_t>(i) + 1].code, LogCode{5}) << "camera " << i + 1;
         EXPECT_EQ(rows[static_cast<std::size_t>(i) + 1].host, Address(i)) << "camera " << i + 1;
     }
     for (int i = 0; i < kCount; ++i) {
@@ -280,8 +283,8 @@ TEST_P(StopWithCamerasInFlight, FinishesThemInOrderThenCancels)
 INSTANTIATE_TEST_SUITE_P(Jobs, StopWithCamerasInFlight, ::testing::Values(2, 4, 8));
 // clang-format on
 
-// The command-line tool's run spans several camera files: the host says how
-// many entries it holds, and the run works on every one of them.
+// The command-line tool's run spans several camera files: the run works on
+// every entry the host gives, more than the desktop list's 64 included.
 TEST(ParallelRun, WorksOnMoreCamerasThanTheListHoldsWhenTheHostHasThem)
 {
     camsim::CameraConfig refusing = HealthyCamera("refusing", "127.0.0.1");
@@ -292,7 +295,7 @@ TEST(ParallelRun, WorksOnMoreCamerasThanTheListHoldsWhenTheHostHasThem)
     RecordingRunHost host(English());
     host.entries.assign(kCount, fleet.Entries().at(0));
 
-    RunOperation(host, Jobs(16, kCount));
+    RunOperation(host, Jobs(16));
 
     const auto codes = host.View().Codes();
     ASSERT_EQ(codes.size(), static_cast<std::size_t>(kCount) + 2);

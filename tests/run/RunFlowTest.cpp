@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
+#include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -130,9 +133,10 @@ TEST_F(RunFlow, StopBeforeTheFirstCameraLogsOnlyStartAndCancel)
     SimulatedFleet fleet(HealthyFleet(3));
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
     m_host.entries = fleet.Entries();
-    m_host.GetLog().RequestStop();
+    RunStop stop;
+    stop.Stop();
 
-    RunOperation(m_host);
+    RunOperation(m_host, {}, stop.Token());
 
     EXPECT_EQ((std::vector<int>{1, 3}), m_host.View().Codes());
     EXPECT_TRUE(m_host.View().Counters().empty());
@@ -155,12 +159,13 @@ TEST_P(StopDuringCamera, FinishesTheCameraThenCancels)
     m_host.entries = fleet.Entries();
     m_host.operation = Operation::kAcquireInformation;
     const std::string stopAt = std::to_string(k) + " / " + std::to_string(kCount);
+    RunStop stop;
     m_host.View().onCounter = [&](const std::string& text) {
         if (text == stopAt)
-            m_host.GetLog().RequestStop();
+            stop.Stop();
     };
 
-    RunOperation(m_host);
+    RunOperation(m_host, {}, stop.Token());
 
     std::vector<int> expected{1};
     expected.insert(expected.end(), k, 5);
@@ -238,15 +243,88 @@ TEST(RunWorker, StartingARunNeverWaitsForAnEarlierWorker)
     EXPECT_EQ((std::vector<int>{1, 5, 2}), second.View().Codes());
 }
 
-// The list never holds more than 64 cameras; a host that claims more must
-// not make the run read past them.
+TEST(RunStop, StopRequestIsSetReadAndCleared)
+{
+    RunStop stop;
+    EXPECT_FALSE(stop.Token().stop.stop_requested());
+    stop.Stop();
+    EXPECT_TRUE(stop.Token().stop.stop_requested());
+    EXPECT_FALSE(stop.Token().giveUp.stop_requested());
+    // The next run has a stop of its own.
+    stop = RunStop();
+    EXPECT_FALSE(stop.Token().stop.stop_requested());
+}
+
+TEST(RunStop, GivingUpStopsToo)
+{
+    RunStop stop;
+    const RunStopToken token = stop.Token();
+    stop.GiveUp();
+    EXPECT_TRUE(token.stop.stop_requested());
+    EXPECT_TRUE(token.giveUp.stop_requested());
+}
+
+// Stop pressed in one run leaves the next run of the same worker alone.
+TEST(RunWorker, AStopEndsWithItsRun)
+{
+    RecordingRunHost host(English());
+    SimulatedFleet fleet(HealthyFleet(2));
+    ASSERT_TRUE(fleet.Started()) << fleet.Error();
+    host.entries = fleet.Entries();
+    RunWorker worker;
+    host.View().onCounter = [&](const std::string& text) {
+        if (text == "1 / 2")
+            worker.RequestStop();
+    };
+    ASSERT_TRUE(worker.StartRun(host));
+    ASSERT_TRUE(host.WaitForFinish(1, 90));
+    EXPECT_EQ((std::vector<int>{1, 5, 3}), host.View().Codes());
+
+    host.View().onCounter = nullptr;
+    ASSERT_TRUE(worker.StartRun(host));
+    ASSERT_TRUE(host.WaitForFinish(2, 90));
+    EXPECT_EQ((std::vector<int>{1, 5, 5, 2}), host.View().Codes());
+}
+
+// Giving up a camera that never answers ends its transfer as an unreachable
+// camera's (301) long before any time-out would, and the run as canceled.
+TEST(RunWorker, GivingUpEndsTheCameraInProgressAsUnreachable)
+{
+    camsim::CameraConfig silent = HealthyCamera("silent", Address(0));
+    silent.fault = camsim::Fault::Silent;
+    SimulatedFleet fleet({silent, HealthyCamera("cam1", Address(1))});
+    ASSERT_TRUE(fleet.Started()) << fleet.Error();
+    RecordingRunHost host(English());
+    host.entries = fleet.Entries();
+
+    RunWorker worker;
+    ASSERT_TRUE(worker.StartRun(host));
+    // Until the silent camera has the request, so the transfer is waiting.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (fleet.Simulator().RequestsOf("silent").empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(fleet.Simulator().RequestsOf("silent").empty());
+    const auto givenUp = std::chrono::steady_clock::now();
+    worker.GiveUpCamerasInProgress();
+    ASSERT_TRUE(host.WaitForFinish(1, 90));
+    const auto took = std::chrono::steady_clock::now() - givenUp;
+
+    EXPECT_EQ((std::vector<int>{1, 301, 3}), host.View().Codes());
+    EXPECT_TRUE(fleet.Simulator().RequestsOf("cam1").empty());
+    // curl looks about once a second; the default time-out is 20 seconds.
+    EXPECT_LT(took, std::chrono::seconds(5));
+}
+
+// The list never holds more than 64 cameras; a host that keeps more entries
+// than it gives (the desktop's array of 64 holds the list's first N) makes
+// the run work on those it gives, not the ones behind them.
 TEST(RunLimits, AtMostSixtyFourCamerasAreWorkedOn)
 {
     class OversizedCountHost : public RecordingRunHost
     {
     public:
         using RecordingRunHost::RecordingRunHost;
-        int GetCameraCount() const override { return kMaxCameras + 1; }
+        std::span<const CameraEntry> GetEntries() const override { return std::span(entries).first(kMaxCameras); }
     };
     camsim::CameraConfig refusing = HealthyCamera("refusing", "127.0.0.1");
     refusing.fault = camsim::Fault::Refuse;

@@ -51,7 +51,7 @@ std::vector<int> RecordingLogView::Codes() const
 {
     std::vector<int> codes;
     for (const LogRow& row : Rows())
-        codes.push_back(row.code);
+        codes.push_back(static_cast<int>(row.code));
     return codes;
 }
 

@@ -4,15 +4,12 @@
 
 namespace fenrow::test {
 
-RecordingRunHost::RecordingRunHost(const StringTable& strings) : m_messages(strings), m_log(strings, m_messages, m_view)
-{}
+RecordingRunHost::RecordingRunHost(const StringTable& strings) : m_log(strings, m_view) {}
 
 void RecordingRunHost::FinishRun()
 {
     if (onFinish)
         onFinish();
-    // A host's end of run clears the stop request, as the windows' does.
-    m_log.ClearStop();
     const std::size_t events = m_view.Events().size();
     {
         std::lock_guard lock(m_mutex);

@@ -3,21 +3,21 @@
 #include "core/camera/CameraEntry.h"
 #include "core/camera/CardCodes.h"
 #include "core/log/OperationLog.h"
-#include "core/run/CardResultMessages.h"
 #include "core/run/OperationRun.h"
 #include "tests/support/RecordingLogView.h"
 
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <vector>
 
 class StringTable;
 
 namespace fenrow::test {
 
-// A run host without windows: the entries, the operation, a recording view
-// and the memory-card tool's messages. Counts the FinishRun calls and notes
+// A run host without windows: the entries, the operation and a recording
+// view. Counts the FinishRun calls and notes
 // how many view calls had been made by then, so tests can check it came
 // last.
 class RecordingRunHost : public RunHost
@@ -26,11 +26,10 @@ public:
     explicit RecordingRunHost(const StringTable& strings);
 
     std::vector<CameraEntry> entries;
-    int operation = Operation::kAcquireInformation;
+    Operation operation = Operation::kAcquireInformation;
 
-    const CameraEntry* GetEntries() const override { return entries.data(); }
-    int GetCameraCount() const override { return static_cast<int>(entries.size()); }
-    int GetRunOperation() const override { return operation; }
+    std::span<const CameraEntry> GetEntries() const override { return entries; }
+    Operation GetRunOperation() const override { return operation; }
     OperationLog& GetLog() override { return m_log; }
     void FinishRun() override;
 
@@ -46,7 +45,6 @@ public:
     std::function<void()> onFinish;
 
 private:
-    CardResultMessages m_messages;
     RecordingLogView m_view;
     OperationLog m_log;
     mutable std::mutex m_mutex;

@@ -5,19 +5,6 @@
 #include <string>
 #include <vector>
 
-// Texts for the error codes the tests use.
-class FakeResultMessages : public IResultMessageSource
-{
-public:
-    void GetResultMessage(int code, std::string& text) const override
-    {
-        if (code == 301)
-            text = "Failed to connect to the camera.";
-        else if (code == 201)
-            text = "This camera model is not supported.";
-    }
-};
-
 // Records what the log window asks of its main window.
 class FakeLogWindowOwner : public LogWindowOwner
 {
@@ -31,14 +18,12 @@ public:
     void SaveLogAs() override { ++m_saveLogAsCalls; }
     void OnLogWindowDestroyed() override { ++m_destroyedCalls; }
     void SetMainWindowEnabled(bool enabled) override { m_mainWindowEnabled.push_back(enabled); }
-    const IResultMessageSource& ResultMessages() const override { return m_messages; }
+    void StopRun() override { ++m_stopRunCalls; }
 
     bool m_logSaved = true;
     std::vector<bool> m_setLogSavedCalls;
     int m_saveLogAsCalls = 0;
     int m_destroyedCalls = 0;
     std::vector<bool> m_mainWindowEnabled;
-
-private:
-    FakeResultMessages m_messages;
+    int m_stopRunCalls = 0;
 };

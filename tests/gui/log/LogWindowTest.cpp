@@ -280,18 +280,18 @@ void LogWindowTest::workerRowsAppearInOrder()
         [&] { insertingThreads.push_back(QThread::currentThread()); }, Qt::DirectConnection);
     RunOnWorker([&] {
         log.ResetForRun();
-        log.AddRunEntry(1, "");
+        log.AddRunEntry(LogCode{1}, "");
         log.SetCounter(1, kCameras);
-        log.AddCardSuccessEntry("cam-a", 1);
+        log.AddCardSuccessEntry("cam-a", Operation::kMount);
         log.SetCounter(2, kCameras);
-        log.AddCardInfoEntry("cam-b", 2, 7634944, 1048576, 10110);
+        log.AddCardInfoEntry("cam-b", CardState::kMounted, 7634944, 1048576, 10110);
         log.SetCounter(3, kCameras);
-        log.AddCardInfoEntry("cam-c", 1, 0, 0, 0);
+        log.AddCardInfoEntry("cam-c", CardState::kNotMounted, 0, 0, 0);
         for (int i = 4; i <= kCameras; ++i) {
             log.SetCounter(i, kCameras);
-            log.AddErrorEntry(301, "cam-" + std::to_string(i));
+            log.AddErrorEntry(LogCode{301}, "cam-" + std::to_string(i));
         }
-        log.AddRunEntry(2, "");
+        log.AddRunEntry(LogCode{2}, "");
     });
 
     LogListView& list = m_window->List();
@@ -361,7 +361,7 @@ void LogWindowTest::hostBytesShowAsTheCameraListShowsThem()
     MakeWindow();
     OperationLog& log = m_window->Log();
     log.ResetForRun();
-    log.AddErrorEntry(301, host.toStdString());
+    log.AddErrorEntry(LogCode{301}, host.toStdString());
 
     QCOMPARE(m_window->List().GetItemText(0, 2), shown);
     QVERIFY(log.Pending().Snapshot().find("\t" + host.toStdString() + "\t") != std::string::npos);
@@ -373,22 +373,22 @@ void LogWindowTest::secondRunEmptiesListButKeepsPendingText()
     OperationLog& log = m_window->Log();
     RunOnWorker([&] {
         log.ResetForRun();
-        log.AddRunEntry(1, "");
-        log.AddErrorEntry(301, "first-run");
-        log.AddRunEntry(2, "");
+        log.AddRunEntry(LogCode{1}, "");
+        log.AddErrorEntry(LogCode{301}, "first-run");
+        log.AddRunEntry(LogCode{2}, "");
     });
     const std::string firstRun = log.Pending().Snapshot();
     QVERIFY(!firstRun.empty());
 
     RunOnWorker([&] {
         log.ResetForRun();
-        log.AddRunEntry(1, "");
-        log.AddErrorEntry(201, "second-run");
+        log.AddRunEntry(LogCode{1}, "");
+        log.AddErrorEntry(LogCode{201}, "second-run");
     });
     LogListView& list = m_window->List();
     QCOMPARE(list.GetItemCount(), 2);
     QCOMPARE(list.GetItemText(1, 2), QStringLiteral("second-run"));
-    QCOMPARE(list.GetItemText(1, 3), QStringLiteral("This camera model is not supported."));
+    QCOMPARE(list.GetItemText(1, 3), QStringLiteral("The specified camera is not supported with this tool."));
     const std::string both = log.Pending().Snapshot();
     QCOMPARE(both.substr(0, firstRun.size()), firstRun);
     QVERIFY(both.find("second-run", firstRun.size()) != std::string::npos);
@@ -401,7 +401,7 @@ void LogWindowTest::windowThreadCallsApplyDirectly()
     MakeWindow();
     OperationLog& log = m_window->Log();
     log.ResetForRun();
-    log.AddRunEntry(1, "");
+    log.AddRunEntry(LogCode{1}, "");
     log.SetCounter(3, 7);
     m_window->PrepareForRun();
     QCOMPARE(m_window->List().GetItemCount(), 1);
@@ -415,16 +415,15 @@ void LogWindowTest::stopSetsRequestOnceAndDisablesItself()
     m_window->PrepareForRun();
     auto* stop = Child<QPushButton>("stopButton");
     QVERIFY(stop->isEnabled());
-    QVERIFY(!m_window->Log().StopRequested());
+    QCOMPARE(m_owner->m_stopRunCalls, 0);
 
     QTest::mouseClick(stop, Qt::LeftButton);
-    QVERIFY(m_window->Log().StopRequested());
+    QCOMPARE(m_owner->m_stopRunCalls, 1);
     QVERIFY(!stop->isEnabled());
 
-    // The worker takes the request; a second press must not set it again.
-    m_window->Log().ClearStop();
+    // A second press must not ask again.
     QTest::mouseClick(stop, Qt::LeftButton);
-    QVERIFY(!m_window->Log().StopRequested());
+    QCOMPARE(m_owner->m_stopRunCalls, 1);
 
     // Stop stays disabled after the run until the next one enables it.
     RunOnWorker([&] { m_window->FinishRunState(); });
@@ -498,7 +497,7 @@ void LogWindowTest::enterDoesNothing()
     QVERIFY(m_window);
     QVERIFY(m_window->isVisible());
     QCOMPARE(m_owner->m_destroyedCalls, 0);
-    QVERIFY(!m_window->Log().StopRequested());
+    QCOMPARE(m_owner->m_stopRunCalls, 0);
 }
 
 void LogWindowTest::closeWithSavedLogClosesAtOnce()
@@ -669,7 +668,7 @@ void LogWindowTest::restoreFromMaximizedKeepsSelectionVisible()
     OperationLog& log = m_window->Log();
     log.ResetForRun();
     for (int i = 0; i < 200; ++i)
-        log.AddErrorEntry(301, "cam-" + std::to_string(i));
+        log.AddErrorEntry(LogCode{301}, "cam-" + std::to_string(i));
     LogListView& list = m_window->List();
 
     m_window->showMaximized();

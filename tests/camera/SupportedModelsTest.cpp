@@ -1,4 +1,7 @@
-#include "core/camera/CameraFactory.h"
+#include "core/camera/CardReply.h"
+#include "core/camera/SettingsQuery.h"
+#include "core/camera/SupportedModels.h"
+#include "tests/support/PrintCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -51,25 +54,35 @@ TEST(IsSupportedModel, RefusesEverythingElse)
     EXPECT_EQ(IsSupportedModel(std::string("OCL-D110\0", 9)), 0);
 }
 
-TEST(CreateCamera, SupportedModelGetsACameraThatHoldsTheWholeMap)
+// The settings of a camera as the run reads them, and whether they name a
+// supported model.
+bool IsSupportedReply(std::string_view reply, SettingsMap* settings = nullptr)
 {
-    CCameraFactory factory;
+    SettingsMap parsed;
+    SettingsQuery::ParseSettings(parsed, reply);
+    const bool supported = IsSupportedCamera(parsed);
+    if (settings)
+        *settings = std::move(parsed);
+    return supported;
+}
+
+TEST(IsSupportedCamera, SupportedModelKeepsTheWholeMap)
+{
     const std::string reply = "Status=0\r\nName=front door\r\nValra00=OCL-M420\r\nFlag\r\n";
-    std::unique_ptr<ICameraServerMU> camera = factory.CreateCamera(reply);
-    ASSERT_NE(camera, nullptr);
-    ASSERT_NE(camera->m_settings, nullptr);
+    SettingsMap settings;
+    ASSERT_TRUE(IsSupportedReply(reply, &settings));
     const SettingsMap expected{
         {"Status", "0"}, {"Name", "front door"}, {"Valra00", "OCL-M420"}, {"Flag", ""}, {"", ""}};
-    EXPECT_EQ(*camera->m_settings, expected);
-    EXPECT_EQ(camera->m_operation, 0);
-    EXPECT_EQ(camera->m_entry, nullptr);
-    EXPECT_EQ(camera->GetResult(), 0);
-    EXPECT_EQ(camera->GetCardCapacity(), 0);
-    EXPECT_EQ(camera->GetCardUsed(), 0);
-    EXPECT_EQ(camera->GetRecordingModes(), 0);
-    EXPECT_EQ(camera->GetErrorCode(), 0);
-    EXPECT_EQ(camera->m_cardAccess, 0);
-    EXPECT_NE(dynamic_cast<CQNCameraMU*>(camera.get()), nullptr);
+    EXPECT_EQ(settings, expected);
+    // A reply that has not been asked for yet carries nothing.
+    const CardReply unasked;
+    EXPECT_EQ(unasked.execute, ExecuteCode{0});
+    EXPECT_EQ(unasked.state, CardState{0});
+    EXPECT_EQ(unasked.result, CardResult{0});
+    EXPECT_EQ(unasked.capacity, 0);
+    EXPECT_EQ(unasked.used, 0);
+    EXPECT_EQ(unasked.recordingModes, 0);
+    EXPECT_EQ(unasked.cardAccess, 0);
 }
 
 struct CreateCase
@@ -79,7 +92,7 @@ struct CreateCase
     bool expectCamera;
 };
 
-TEST(CreateCamera, DecidesByTheLastValra00Line)
+TEST(IsSupportedCamera, DecidesByTheLastValra00Line)
 {
     const CreateCase cases[] = {
         {"supported", "Status=0\nValra00=OCL-D110\n", true},
@@ -96,23 +109,19 @@ TEST(CreateCamera, DecidesByTheLastValra00Line)
         {"name with blank is another name", "Valra00 =OCL-D110\n", false},
         {"empty model", "Valra00=\n", false},
     };
-    CCameraFactory factory;
-    for (const CreateCase& c : cases) {
-        std::unique_ptr<ICameraServerMU> camera = factory.CreateCamera(c.reply);
-        EXPECT_EQ(camera != nullptr, c.expectCamera) << c.name;
-    }
+    for (const CreateCase& c : cases)
+        EXPECT_EQ(IsSupportedReply(c.reply), c.expectCamera) << c.name;
 }
 
-TEST(CreateCamera, OneFactoryServesManyCameras)
+TEST(IsSupportedCamera, EachCameraKeepsItsOwnSettings)
 {
-    CCameraFactory factory;
-    auto first = factory.CreateCamera("Valra00=OCL-B110\nA=1\n");
-    auto second = factory.CreateCamera("Valra00=OCL-B120\nA=2\n");
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(first->m_settings->at("A"), "1");
-    EXPECT_EQ(second->m_settings->at("A"), "2");
-    EXPECT_EQ(second->m_settings->at("Valra00"), "OCL-B120");
+    SettingsMap first;
+    SettingsMap second;
+    ASSERT_TRUE(IsSupportedReply("Valra00=OCL-B110\nA=1\n", &first));
+    ASSERT_TRUE(IsSupportedReply("Valra00=OCL-B120\nA=2\n", &second));
+    EXPECT_EQ(first.at("A"), "1");
+    EXPECT_EQ(second.at("A"), "2");
+    EXPECT_EQ(second.at("Valra00"), "OCL-B120");
 }
 
 }  // namespace

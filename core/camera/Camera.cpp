@@ -1,0 +1,105 @@
+#include "core/camera/Camera.h"
+
+#include "core/camera/HttpClient.h"
+
+namespace {
+
+constexpr const char* kUnmountPath = "/cgi-bin/cardctrl?m=0";
+constexpr const char* kMountPath = "/cgi-bin/cardctrl?m=1";
+constexpr const char* kInformationPath = "/cgi-bin/cardctrl?i=1";
+
+// Largest replies the camera sends to each request.
+constexpr uint32_t kControlReplyBytes = 64;
+constexpr uint32_t kInformationReplyBytes = 256;
+
+// Connects, sends path with the entry's credentials and, when that worked,
+// leaves the client ready for GetStatusCode. 0, or 301.
+ExecuteCode SendCardRequest(HttpClient& client, const CameraEntry& entry, const char* path)
+{
+    if (client.Connect(entry.host, entry.port) != HttpCode::kOk)
+        return ExecuteCode::kNoUsableAnswer;
+    // Neither result decides anything: SetCredentials always succeeds once
+    // connected, and a request that could not be opened fails SendRequest.
+    (void)client.SetCredentials(entry.account, entry.password);
+    (void)client.OpenRequest(path);
+    if (client.SendRequest() != HttpCode::kOk)
+        return ExecuteCode::kNoUsableAnswer;
+    return ExecuteCode::kAnswered;
+}
+
+// One card request from connect to close: sends path and, for a 200 reply
+// with a usable body (read without error, fitting BufferBytes, non-empty),
+// hands the body to parse, which makes the reply of it.
+template <uint32_t BufferBytes, typename Parse>
+CardReply RunCardRequest(const CameraEntry& entry, const std::stop_token& giveUp, const char* path, Parse parse)
+{
+    HttpClient client(giveUp);
+    CardReply reply;
+    reply.execute = SendCardRequest(client, entry, path);
+    if (reply.execute == ExecuteCode::kAnswered) {
+        switch (client.GetStatusCode()) {
+        case 200: {
+            char buffer[BufferBytes];
+            uint32_t length = sizeof buffer;
+            if (client.ReadBody(buffer, length, HttpClient::kBoundedBody) == HttpCode::kOk && length > 0)
+                reply = parse(std::string_view(buffer, length));
+            else
+                reply.execute = ExecuteCode::kNoUsableAnswer;
+            break;
+        }
+        case 401:
+            reply.execute = ExecuteCode::kCredentialsRefused;
+            break;
+        case 500:
+            // The camera's CGI failed on its own side; it answered, and there
+            // is nothing to read from it.
+            break;
+        default:
+            reply.execute = ExecuteCode::kNoUsableAnswer;
+            break;
+        }
+    }
+    (void)client.Close();  // the outcome is already decided
+    return reply;
+}
+
+}  // namespace
+
+Camera::Camera(const CameraEntry& entry, std::stop_token giveUp) : m_entry(entry), m_giveUp(std::move(giveUp))
+{
+    m_thread.Bind();
+}
+
+CardReply Camera::Execute(Operation operation) const
+{
+    m_thread.Check();
+    if (operation == Operation::kAcquireInformation)
+        return RequestCardInformation();
+    return RequestCardControl(operation);
+}
+
+CardReply Camera::RequestCardControl(Operation operation) const
+{
+    m_thread.Check();
+    const char* path = operation == Operation::kUnmount ? kUnmountPath : kMountPath;
+    return RunCardRequest<kControlReplyBytes>(m_entry, m_giveUp, path, [](std::string_view body) {
+        CardReply reply;
+        reply.result = ParseCardControlReply(body);
+        return reply;
+    });
+}
+
+CardReply Camera::RequestCardInformation() const
+{
+    m_thread.Check();
+    return RunCardRequest<kInformationReplyBytes>(m_entry, m_giveUp, kInformationPath, [](std::string_view body) {
+        const CardInformation info = ParseCardInformationReply(body);
+        CardReply reply;
+        reply.state = info.state;
+        reply.capacity = info.capacity;
+        reply.used = info.used;
+        reply.recordingModes = info.recordingModes;
+        reply.cardAccess = info.cardAccess;
+        return reply;
+    });
+}

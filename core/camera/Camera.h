@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/camera/CameraEntry.h"
+#include "core/camera/CardCodes.h"
+#include "core/camera/CardReply.h"
+#include "core/platform/ThreadCheck.h"
+
+#include <stop_token>
+
+// One camera of the list, for its card requests: each call connects, sends
+// one request with the entry's credentials, reads the reply and closes.
+// Holds the entry by reference: the entry must outlive the camera. Used only
+// on the thread that made it (a thread of the run).
+class Camera
+{
+public:
+    // giveUp: as HttpClient's, for every request of this camera.
+    explicit Camera(const CameraEntry& entry, std::stop_token giveUp = {});
+
+    // The request of operation: the information request for
+    // kAcquireInformation, unmount for kUnmount, and mount for any other
+    // value.
+    [[nodiscard]] CardReply Execute(Operation operation) const;
+
+private:
+    [[nodiscard]] CardReply RequestCardControl(Operation operation) const;
+    [[nodiscard]] CardReply RequestCardInformation() const;
+
+    const CameraEntry& m_entry;
+    std::stop_token m_giveUp;
+    ThreadCheck m_thread;
+};
