@@ -39,7 +39,7 @@ public:
     {}
 
     std::span<const CameraEntry> GetEntries() const override { return m_entries; }
-    Operation GetRunOperation() const override { return Operation::kAcquireInformation; }
+    Operation GetRunOperation() const override { return Operation::AcquireInformation; }
     OperationLog& GetLog() override { return m_log; }
     void FinishRun() override { m_log.Pending().Clear(); }
 

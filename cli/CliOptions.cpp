@@ -13,11 +13,11 @@ namespace {
 bool OperationFromName(const std::string& name, Operation& operation)
 {
     if (name == "info")
-        operation = Operation::kAcquireInformation;
+        operation = Operation::AcquireInformation;
     else if (name == "mount")
-        operation = Operation::kMount;
+        operation = Operation::Mount;
     else if (name == "unmount")
-        operation = Operation::kUnmount;
+        operation = Operation::Unmount;
     else
         return false;
     return true;

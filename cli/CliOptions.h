@@ -15,11 +15,11 @@ struct CliOptions
     };
 
     Action action = Action::Run;
-    Operation operation = Operation::kUnmount;  // always set when action is Run
-    std::string operationName;                  // "info", "mount" or "unmount"
-    std::vector<std::string> camerasPaths;      // in the order given; one run covers them all
-    std::string logPath;                        // empty: Fenrowtool.log in the current folder
-    int languageId = 0;                         // 0: the user's interface language
+    Operation operation = Operation::Unmount;  // always set when action is Run
+    std::string operationName;                 // "info", "mount" or "unmount"
+    std::vector<std::string> camerasPaths;     // in the order given; one run covers them all
+    std::string logPath;                       // empty: Fenrowtool.log in the current folder
+    int languageId = 0;                        // 0: the user's interface language
     bool json = false;
     int jobs = kDefaultJobs;        // cameras worked on at once
     std::string failedCamerasPath;  // empty: no file of the failed cameras

@@ -103,7 +103,7 @@ TableLayout::TableLayout(const StringTable& strings, Operation operation, const 
         messageWidth = std::max(messageWidth, DisplayWidth(strings.Get(id)));
     m_widths = {3, 19, hostWidth, messageWidth};
 
-    if (operation == Operation::kAcquireInformation) {
+    if (operation == Operation::AcquireInformation) {
         m_headers.push_back(strings.Get(Ids::kHeaderCapacity));
         m_widths.push_back(kCapacityWidth);
         const std::size_t modeWidth =

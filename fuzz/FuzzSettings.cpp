@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string_view reply(reinterpret_cast<const char*>(data), size);
 
     const AdminCode status = SettingsQuery::CheckStatusOf(reply);
-    if (status != AdminCode::kOk && status != AdminCode::kBadStatusLine && status != AdminCode::kStatusDigit1 &&
-        status != AdminCode::kStatusDigit2)
+    if (status != AdminCode::Ok && status != AdminCode::BadStatusLine && status != AdminCode::StatusDigit1 &&
+        status != AdminCode::StatusDigit2)
         std::abort();
 
     SettingsMap map;

@@ -16,15 +16,15 @@ constexpr uint32_t kInformationReplyBytes = 256;
 // leaves the client ready for GetStatusCode. 0, or 301.
 ExecuteCode SendCardRequest(HttpClient& client, const CameraEntry& entry, const char* path)
 {
-    if (client.Connect(entry.host, entry.port) != HttpCode::kOk)
-        return ExecuteCode::kNoUsableAnswer;
+    if (client.Connect(entry.host, entry.port) != HttpCode::Ok)
+        return ExecuteCode::NoUsableAnswer;
     // Neither result decides anything: SetCredentials always succeeds once
     // connected, and a request that could not be opened fails SendRequest.
     (void)client.SetCredentials(entry.account, entry.password);
     (void)client.OpenRequest(path);
-    if (client.SendRequest() != HttpCode::kOk)
-        return ExecuteCode::kNoUsableAnswer;
-    return ExecuteCode::kAnswered;
+    if (client.SendRequest() != HttpCode::Ok)
+        return ExecuteCode::NoUsableAnswer;
+    return ExecuteCode::Answered;
 }
 
 // One card request from connect to close: sends path and, for a 200 reply
@@ -36,26 +36,26 @@ CardReply RunCardRequest(const CameraEntry& entry, const std::stop_token& giveUp
     HttpClient client(giveUp);
     CardReply reply;
     reply.execute = SendCardRequest(client, entry, path);
-    if (reply.execute == ExecuteCode::kAnswered) {
+    if (reply.execute == ExecuteCode::Answered) {
         switch (client.GetStatusCode()) {
         case 200: {
             char buffer[BufferBytes];
             uint32_t length = sizeof buffer;
-            if (client.ReadBody(buffer, length, HttpClient::kBoundedBody) == HttpCode::kOk && length > 0)
+            if (client.ReadBody(buffer, length, HttpClient::kBoundedBody) == HttpCode::Ok && length > 0)
                 reply = parse(std::string_view(buffer, length));
             else
-                reply.execute = ExecuteCode::kNoUsableAnswer;
+                reply.execute = ExecuteCode::NoUsableAnswer;
             break;
         }
         case 401:
-            reply.execute = ExecuteCode::kCredentialsRefused;
+            reply.execute = ExecuteCode::CredentialsRefused;
             break;
         case 500:
             // The camera's CGI failed on its own side; it answered, and there
             // is nothing to read from it.
             break;
         default:
-            reply.execute = ExecuteCode::kNoUsableAnswer;
+            reply.execute = ExecuteCode::NoUsableAnswer;
             break;
         }
     }
@@ -73,7 +73,7 @@ Camera::Camera(const CameraEntry& entry, std::stop_token giveUp) : m_entry(entry
 CardReply Camera::Execute(Operation operation) const
 {
     m_thread.Check();
-    if (operation == Operation::kAcquireInformation)
+    if (operation == Operation::AcquireInformation)
         return RequestCardInformation();
     return RequestCardControl(operation);
 }
@@ -81,7 +81,7 @@ CardReply Camera::Execute(Operation operation) const
 CardReply Camera::RequestCardControl(Operation operation) const
 {
     m_thread.Check();
-    const char* path = operation == Operation::kUnmount ? kUnmountPath : kMountPath;
+    const char* path = operation == Operation::Unmount ? kUnmountPath : kMountPath;
     return RunCardRequest<kControlReplyBytes>(m_entry, m_giveUp, path, [](std::string_view body) {
         CardReply reply;
         reply.result = ParseCardControlReply(body);

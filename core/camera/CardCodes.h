@@ -9,24 +9,24 @@
 // Operations of a run and of a camera's requests, numbered as the command
 // line's and the log's texts have always been chosen by them.
 enum class Operation : int32_t {
-    kUnmount = 0,
-    kMount = 1,
-    kAcquireInformation = 2,
+    Unmount = 0,
+    Mount = 1,
+    AcquireInformation = 2,
 };
 
 // The card state of an information reply. The camera may send any number;
 // every value other than these two reads as "no card inserted", so the type
 // holds any int32_t.
 enum class CardState : int32_t {
-    kNoCard = 0,
-    kNotMounted = 1,
-    kMounted = 2,
+    NoCard = 0,
+    NotMounted = 1,
+    Mounted = 2,
 };
 
 // The camera's result of a mount or unmount. The camera may send any number;
 // every value other than these three reads as a refused request.
 enum class CardResult : int32_t {
-    kDone = 0,
-    kCardInUse = 102,
-    kNoCard = 103,
+    Done = 0,
+    CardInUse = 102,
+    NoCard = 103,
 };

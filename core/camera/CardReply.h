@@ -7,9 +7,9 @@
 
 // Whether a camera's card request got an answer (Camera::Execute).
 enum class ExecuteCode : int32_t {
-    kAnswered = 0,
-    kNoUsableAnswer = 301,
-    kCredentialsRefused = 302,
+    Answered = 0,
+    NoUsableAnswer = 301,
+    CredentialsRefused = 302,
 };
 
 // What one card request of a camera came to. The information request sets
@@ -17,9 +17,9 @@ enum class ExecuteCode : int32_t {
 // A request that got no usable answer leaves everything but execute 0.
 struct CardReply
 {
-    ExecuteCode execute = ExecuteCode::kAnswered;
-    CardState state = CardState::kNoCard;
-    CardResult result = CardResult::kDone;
+    ExecuteCode execute = ExecuteCode::Answered;
+    CardState state = CardState::NoCard;
+    CardResult result = CardResult::Done;
     int32_t capacity = 0;        // KiB
     int32_t used = 0;            // KiB
     int32_t recordingModes = 0;  // five decimal digits, one flag per mode
@@ -29,7 +29,7 @@ struct CardReply
 // The fields of an information reply.
 struct CardInformation
 {
-    CardState state = CardState::kNoCard;
+    CardState state = CardState::NoCard;
     int32_t capacity = 0;
     int32_t used = 0;
     int32_t recordingModes = 0;

@@ -253,14 +253,14 @@ HttpCode HttpClient::Connect(const std::string& host, uint16_t port)
 {
     m_thread.Check();
     if (m_session && m_session->connected)
-        return HttpCode::kOk;
+        return HttpCode::Ok;
 
     if (!m_session) {
         InitCurlOnce();
         auto session = std::make_unique<Session>();
         session->curl = curl_easy_init();
         if (!session->curl)
-            return HttpCode::kSessionOption;
+            return HttpCode::SessionOption;
         m_session = std::move(session);
 
         const HttpTimeouts timeouts = CurrentHttpTimeouts();
@@ -294,7 +294,7 @@ HttpCode HttpClient::Connect(const std::string& host, uint16_t port)
                         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
                         curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L) == CURLE_OK;
         if (!ok)
-            return HttpCode::kSessionOption;
+            return HttpCode::SessionOption;
     }
 
     // The "connection" is where the camera is; the socket itself is opened
@@ -302,14 +302,14 @@ HttpCode HttpClient::Connect(const std::string& host, uint16_t port)
     m_session->host = host;
     m_session->port = port;
     m_session->connected = true;
-    return HttpCode::kOk;
+    return HttpCode::Ok;
 }
 
 HttpCode HttpClient::SetCredentials(const std::string& account, const std::string& password)
 {
     m_thread.Check();
     if (!m_session || !m_session->connected)
-        return HttpCode::kOk;
+        return HttpCode::Ok;
     CURL* curl = m_session->curl;
     // curl answers the camera's Basic or Digest challenge; no Authorization
     // header is ever built here, and none is sent before a challenge. Only
@@ -322,14 +322,14 @@ HttpCode HttpClient::SetCredentials(const std::string& account, const std::strin
     (void)curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
     (void)curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC | CURLAUTH_DIGEST));
     m_session->hasCredentials = true;
-    return HttpCode::kOk;
+    return HttpCode::Ok;
 }
 
 HttpCode HttpClient::OpenRequest(const std::string& pathWithQuery)
 {
     m_thread.Check();
     if (!m_session || !m_session->connected)
-        return HttpCode::kNoConnection;
+        return HttpCode::NoConnection;
     CloseRequest();
 
     auto request = std::make_unique<Request>();
@@ -337,18 +337,18 @@ HttpCode HttpClient::OpenRequest(const std::string& pathWithQuery)
     for (const char* header : kFixedHeaders) {
         curl_slist* list = curl_slist_append(request->headers, header);
         if (!list)
-            return HttpCode::kConnectionFailed;  // out of memory: no request
+            return HttpCode::ConnectionFailed;  // out of memory: no request
         request->headers = list;
     }
     m_request = std::move(request);
-    return HttpCode::kOk;
+    return HttpCode::Ok;
 }
 
 HttpCode HttpClient::SendRequest()
 {
     m_thread.Check();
     if (!m_request || !m_session || !m_session->curl)
-        return HttpCode::kNoRequest;
+        return HttpCode::NoRequest;
     Request& request = *m_request;
     request.ResetOutcome();
     TransferState& transfer = request.transfer;
@@ -361,7 +361,7 @@ HttpCode HttpClient::SendRequest()
     std::unique_ptr<CURLU, CurlUrlDeleter> url(curl_url());
     if (!urlHost || !url) {
         CloseRequest();
-        return HttpCode::kSendFailed;
+        return HttpCode::SendFailed;
     }
     const std::string_view pathWithQuery(request.path);
     const std::size_t question = pathWithQuery.find('?');
@@ -385,7 +385,7 @@ HttpCode HttpClient::SendRequest()
         // Clearing a pointer option cannot fail.
         (void)curl_easy_setopt(curl, CURLOPT_CURLU, nullptr);
         CloseRequest();
-        return HttpCode::kSendFailed;
+        return HttpCode::SendFailed;
     }
 
     // Only a connection that could not be made at all is tried again.
@@ -432,12 +432,12 @@ HttpCode HttpClient::SendRequest()
         // own stop on a full buffer is no failure either.
         request.bodyFailed =
             result != CURLE_OK && result != CURLE_PARTIAL_FILE && !(result == CURLE_WRITE_ERROR && transfer.bodyCut);
-        return HttpCode::kOk;
+        return HttpCode::Ok;
     }
 
     const bool reset = (result == CURLE_RECV_ERROR || result == CURLE_SEND_ERROR) && IsConnectionReset(osErrno);
     CloseRequest();
-    return reset ? HttpCode::kConnectionReset : HttpCode::kSendFailed;
+    return reset ? HttpCode::ConnectionReset : HttpCode::SendFailed;
 }
 
 uint32_t HttpClient::GetStatusCode() const
@@ -454,20 +454,20 @@ HttpCode HttpClient::ReadBody(char* buffer, uint32_t& length, const BodyRules& r
     const uint32_t bufferSize = length;
     length = 0;
     if (!m_request)
-        return HttpCode::kBadStatus;
+        return HttpCode::BadStatus;
 
-    HttpCode code = HttpCode::kOk;
+    HttpCode code = HttpCode::Ok;
     switch (GetStatusCode()) {
     case 200: {
         const Request& request = *m_request;
         uint32_t wanted = 0;
         if (rules.bounded) {
             if (request.contentLength < 0) {
-                code = HttpCode::kNoContentLength;
+                code = HttpCode::NoContentLength;
                 break;
             }
             if (static_cast<uint64_t>(request.contentLength) > bufferSize) {
-                code = HttpCode::kBodyTooLong;
+                code = HttpCode::BodyTooLong;
                 break;
             }
             wanted = static_cast<uint32_t>(request.contentLength);
@@ -479,7 +479,7 @@ HttpCode HttpClient::ReadBody(char* buffer, uint32_t& length, const BodyRules& r
         if (available < wanted && (request.bodyFailed || rules.bounded)) {
             // Failed reads hand back no length, so no caller can take the
             // missing bytes for data.
-            code = request.bodyFailed ? HttpCode::kReadFailed : HttpCode::kBodyTooLong;
+            code = request.bodyFailed ? HttpCode::ReadFailed : HttpCode::BodyTooLong;
             break;
         }
         if (available > 0)
@@ -488,16 +488,16 @@ HttpCode HttpClient::ReadBody(char* buffer, uint32_t& length, const BodyRules& r
         break;
     }
     case 401:
-        code = HttpCode::kStatus401;
+        code = HttpCode::Status401;
         break;
     case 404:
-        code = rules.report404 ? HttpCode::kStatus404 : HttpCode::kBadStatus;
+        code = rules.report404 ? HttpCode::Status404 : HttpCode::BadStatus;
         break;
     case 503:
-        code = HttpCode::kStatus503;
+        code = HttpCode::Status503;
         break;
     default:
-        code = HttpCode::kBadStatus;
+        code = HttpCode::BadStatus;
         break;
     }
     CloseRequest();
@@ -515,5 +515,5 @@ HttpCode HttpClient::Close()
     m_thread.Check();
     CloseRequest();
     m_session.reset();
-    return HttpCode::kOk;
+    return HttpCode::Ok;
 }

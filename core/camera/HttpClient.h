@@ -9,20 +9,20 @@
 
 // Result codes of HttpClient. Every outcome is a code, never an exception.
 enum class HttpCode : int32_t {
-    kOk = 0,
-    kNoConnection = -1,        // OpenRequest without Connect
-    kNoRequest = 1000,         // SendRequest without an open request
-    kBadStatus = 1001,         // no request, or a status the read does not accept
-    kNoContentLength = 1002,   // bounded read: 200 without Content-Length
-    kSendFailed = 1003,        // unreachable, time-out, bad host name, ...
-    kConnectionReset = 1004,   // reset before the reply headers
-    kReadFailed = 1010,        // the transfer failed while the body was read
-    kBodyTooLong = 1011,       // bounded read: too long, or fewer bytes than announced
-    kSessionOption = 1020,     // Connect: a session option cannot be set
-    kConnectionFailed = 1021,  // Connect: the connection cannot be created
-    kStatus401 = 8011,
-    kStatus503 = 8013,
-    kStatus404 = 8015,
+    Ok = 0,
+    NoConnection = -1,        // OpenRequest without Connect
+    NoRequest = 1000,         // SendRequest without an open request
+    BadStatus = 1001,         // no request, or a status the read does not accept
+    NoContentLength = 1002,   // bounded read: 200 without Content-Length
+    SendFailed = 1003,        // unreachable, time-out, bad host name, ...
+    ConnectionReset = 1004,   // reset before the reply headers
+    ReadFailed = 1010,        // the transfer failed while the body was read
+    BodyTooLong = 1011,       // bounded read: too long, or fewer bytes than announced
+    SessionOption = 1020,     // Connect: a session option cannot be set
+    ConnectionFailed = 1021,  // Connect: the connection cannot be created
+    Status401 = 8011,
+    Status503 = 8013,
+    Status404 = 8015,
 };
 
 // One HTTP GET to one camera, on libcurl. Made for one request, used only on

@@ -31,10 +31,10 @@ AdminCode SettingsQuery::Connect(const CameraEntry& entry)
     m_thread.Check();
     Disconnect();
     m_client = std::make_unique<HttpClient>(m_giveUp);
-    if (m_client->Connect(entry.host, entry.port) != HttpCode::kOk)
-        return AdminCode::kNoClient;                                // the client stays until Disconnect
+    if (m_client->Connect(entry.host, entry.port) != HttpCode::Ok)
+        return AdminCode::NoClient;                                 // the client stays until Disconnect
     (void)m_client->SetCredentials(entry.account, entry.password);  // cannot fail once connected
-    return AdminCode::kOk;
+    return AdminCode::Ok;
 }
 
 HttpCode SettingsQuery::Query(const char* value)
@@ -59,21 +59,21 @@ HttpCode SettingsQuery::SendQuery(const std::string& path)
     m_replyLength = 0;
     m_reply[0] = '\0';
     if (!m_client)
-        return HttpCode::kNoConnection;
+        return HttpCode::NoConnection;
     HttpCode code = m_client->OpenRequest(path);
-    if (code != HttpCode::kOk)
+    if (code != HttpCode::Ok)
         return code;
     code = m_client->SendRequest();
-    if (code != HttpCode::kOk)
+    if (code != HttpCode::Ok)
         return code;
     uint32_t length = kReplyBufferSize;
     code = m_client->ReadBody(m_reply.get(), length, HttpClient::kWholeBody);
-    if (code != HttpCode::kOk) {
+    if (code != HttpCode::Ok) {
         m_reply[0] = '\0';
         return code;
     }
     m_replyLength = length;
-    return HttpCode::kOk;
+    return HttpCode::Ok;
 }
 
 AdminCode SettingsQuery::CheckStatus() const
@@ -85,20 +85,20 @@ AdminCode SettingsQuery::CheckStatus() const
 AdminCode SettingsQuery::CheckStatusOf(std::string_view reply)
 {
     if (reply.size() < kMinReplyLength)
-        return AdminCode::kBadStatusLine;
+        return AdminCode::BadStatusLine;
     if (reply.substr(0, 7) != "Status=")
-        return AdminCode::kBadStatusLine;
+        return AdminCode::BadStatusLine;
     if (reply[8] != '\r' && reply[8] != '\n')
-        return AdminCode::kBadStatusLine;
+        return AdminCode::BadStatusLine;
     switch (reply[7]) {
     case '0':
-        return AdminCode::kOk;
+        return AdminCode::Ok;
     case '1':
-        return AdminCode::kStatusDigit1;
+        return AdminCode::StatusDigit1;
     case '2':
-        return AdminCode::kStatusDigit2;
+        return AdminCode::StatusDigit2;
     default:
-        return AdminCode::kBadStatusLine;
+        return AdminCode::BadStatusLine;
     }
 }
 
@@ -106,17 +106,17 @@ AdminCode SettingsQuery::GetReply(char* buffer, uint32_t& length)
 {
     m_thread.Check();
     const AdminCode status = CheckStatus();
-    if (status != AdminCode::kOk) {
+    if (status != AdminCode::Ok) {
         length = 0;
         return status;
     }
     if (length < m_replyLength) {
         length = 0;
-        return AdminCode::kBufferTooSmall;
+        return AdminCode::BufferTooSmall;
     }
     std::memcpy(buffer, m_reply.get(), m_replyLength);
     length = m_replyLength;
-    return AdminCode::kOk;
+    return AdminCode::Ok;
 }
 
 void SettingsQuery::Disconnect()
@@ -133,16 +133,16 @@ SettingsResult QueryCameraSettings(const CameraEntry& entry, std::string& settin
     SettingsQuery admin(std::move(giveUp));
     SettingsResult result;
     result.admin = admin.Connect(entry);
-    if (result.admin != AdminCode::kOk) {
+    if (result.admin != AdminCode::Ok) {
         admin.Disconnect();
         return result;
     }
     result.http = admin.Query("*");
-    if (result.http == HttpCode::kOk) {
+    if (result.http == HttpCode::Ok) {
         auto buffer = std::make_unique<char[]>(SettingsQuery::kReplyBufferSize);
         uint32_t length = SettingsQuery::kReplyBufferSize;
         result.admin = admin.GetReply(buffer.get(), length);
-        if (result.admin == AdminCode::kOk)
+        if (result.admin == AdminCode::Ok)
             settingsText.assign(buffer.get(), std::min(length, SettingsQuery::kReplyBufferSize));
     }
     admin.Disconnect();

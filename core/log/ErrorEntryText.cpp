@@ -7,14 +7,14 @@
 std::optional<std::string> ErrorEntryText(LogCode code, const StringTable& strings)
 {
     switch (code) {
-    case LogCode::kNotSupported:
+    case LogCode::NotSupported:
         return strings.Get(Ids::kCameraNotSupported);
-    case LogCode::kConnectFailed:
-    case LogCode::kConnectFailedAlt:
+    case LogCode::ConnectFailed:
+    case LogCode::ConnectFailedAlt:
         return strings.Get(Ids::kFailedToConnect);
-    case LogCode::kAuthFailed:
+    case LogCode::AuthFailed:
         return strings.Get(Ids::kAuthenticationFailed);
-    case LogCode::kControlFailed:
+    case LogCode::ControlFailed:
         // Shown as it stands: nothing is ever put in for "[%1]".
         return strings.Get(Ids::kCameraControlFailed);
     default:

@@ -51,7 +51,7 @@ LogRow FormatLogRow(const LogEntry& entry, const fenrow::platform::LocalTime& ti
     row.host = entry.host;
     row.message = entry.message;
 
-    if (entry.code == LogCode::kMounted) {
+    if (entry.code == LogCode::Mounted) {
         const int32_t v = entry.recordingModes;
         row.details[0] = FormatCapacity(entry.usedCapacity, entry.totalCapacity);
         // The ten-thousands place is not reduced to one digit: any larger
@@ -61,7 +61,7 @@ LogRow FormatLogRow(const LogEntry& entry, const fenrow::platform::LocalTime& ti
         row.details[3] = ModeText((v / 100) % 10, strings);
         row.details[4] = ModeText((v / 10) % 10, strings);
         row.details[5] = ModeText(v % 10, strings);
-    } else if (entry.code == LogCode::kNotMounted || entry.code == LogCode::kNoCard) {
+    } else if (entry.code == LogCode::NotMounted || entry.code == LogCode::NoCard) {
         row.details.fill("-");
     }
     return row;
@@ -77,7 +77,7 @@ std::string FormatLogLine(const LogRow& row)
     // Only the start and completion lines take the three tabs. The cancel
     // line (003) takes the general shape on purpose and, with its empty host
     // name, carries two.
-    if (row.code == LogCode::kStarted || row.code == LogCode::kCompleted) {
+    if (row.code == LogCode::Started || row.code == LogCode::Completed) {
         line += "\t\t\t" + messageAndCode;
     } else {
         // A host name never forges a line or a field of the file; a host
@@ -85,7 +85,7 @@ std::string FormatLogLine(const LogRow& row)
         line += "\t" + VisibleText(row.host) + "\t" + messageAndCode;
         // Codes 6 and 7 show "-" in the row's details but write none of
         // them: only a mounted card's line carries detail fields.
-        if (row.code == LogCode::kMounted) {
+        if (row.code == LogCode::Mounted) {
             for (const std::string& detail : row.details)
                 line += "\t" + fenrow::platform::ToSystemCodePage(detail);
         }

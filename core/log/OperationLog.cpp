@@ -27,13 +27,13 @@ void OperationLog::AddRunEntry(LogCode code, const std::string& host)
 {
     std::string message;
     switch (code) {
-    case LogCode::kStarted:
+    case LogCode::Started:
         message = m_strings.Get(Ids::kProcessingStarted);
         break;
-    case LogCode::kCompleted:
+    case LogCode::Completed:
         message = m_strings.Get(Ids::kProcessingCompleted);
         break;
-    case LogCode::kCanceled:
+    case LogCode::Canceled:
         message = m_strings.Get(Ids::kProcessingCanceled);
         break;
     default:
@@ -52,43 +52,43 @@ void OperationLog::AddCardSuccessEntry(const std::string& host, Operation operat
 {
     // Only unmount is told apart: any other operation that gets here is a
     // mount, since information never takes this path.
-    if (operation == Operation::kUnmount)
-        AddEntry(MakeEntry(LogIcon::kInformation, LogCode::kUnmounted, host, m_strings.Get(Ids::kUnmountSucceeded)));
+    if (operation == Operation::Unmount)
+        AddEntry(MakeEntry(LogIcon::kInformation, LogCode::Unmounted, host, m_strings.Get(Ids::kUnmountSucceeded)));
     else
-        AddEntry(MakeEntry(LogIcon::kInformation, LogCode::kMountDone, host, m_strings.Get(Ids::kMountSucceeded)));
+        AddEntry(MakeEntry(LogIcon::kInformation, LogCode::MountDone, host, m_strings.Get(Ids::kMountSucceeded)));
 }
 
 void OperationLog::AddCardFailureEntry(CardResult cameraResult, const std::string& host, Operation operation)
 {
-    if (cameraResult == CardResult::kCardInUse) {
-        AddEntry(MakeEntry(LogIcon::kError, LogCode::kCardInUse, host, m_strings.Get(Ids::kCardInUse)));
+    if (cameraResult == CardResult::CardInUse) {
+        AddEntry(MakeEntry(LogIcon::kError, LogCode::CardInUse, host, m_strings.Get(Ids::kCardInUse)));
         return;
     }
-    if (cameraResult == CardResult::kNoCard) {
-        AddEntry(MakeEntry(LogIcon::kError, LogCode::kCardMissing, host, m_strings.Get(Ids::kCardNotInserted)));
+    if (cameraResult == CardResult::NoCard) {
+        AddEntry(MakeEntry(LogIcon::kError, LogCode::CardMissing, host, m_strings.Get(Ids::kCardNotInserted)));
         return;
     }
-    const int textId = operation == Operation::kUnmount ? Ids::kUnmountFailed
-                       : operation == Operation::kMount ? Ids::kMountFailed
-                                                        : Ids::kInformationFailed;
-    AddEntry(MakeEntry(LogIcon::kError, LogCode::kControlFailed, host, m_strings.Get(textId)));
+    const int textId = operation == Operation::Unmount ? Ids::kUnmountFailed
+                       : operation == Operation::Mount ? Ids::kMountFailed
+                                                       : Ids::kInformationFailed;
+    AddEntry(MakeEntry(LogIcon::kError, LogCode::ControlFailed, host, m_strings.Get(textId)));
 }
 
 void OperationLog::AddCardInfoEntry(const std::string& host, CardState cardState, int totalCapacity, int usedCapacity,
                                     int recordingModes)
 {
-    if (cardState == CardState::kMounted) {
-        LogEntry entry = MakeEntry(LogIcon::kInformation, LogCode::kMounted, host, m_strings.Get(Ids::kMounted));
+    if (cardState == CardState::Mounted) {
+        LogEntry entry = MakeEntry(LogIcon::kInformation, LogCode::Mounted, host, m_strings.Get(Ids::kMounted));
         entry.totalCapacity = totalCapacity;
         entry.usedCapacity = usedCapacity;
         entry.recordingModes = recordingModes;
         AddEntry(entry);
-    } else if (cardState == CardState::kNotMounted) {
-        AddEntry(MakeEntry(LogIcon::kInformation, LogCode::kNotMounted, host, m_strings.Get(Ids::kNotMounted)));
+    } else if (cardState == CardState::NotMounted) {
+        AddEntry(MakeEntry(LogIcon::kInformation, LogCode::NotMounted, host, m_strings.Get(Ids::kNotMounted)));
     } else {
         // Any other state, an unknown one included, reads as "no card": the
         // information request has no failure entry of its own.
-        AddEntry(MakeEntry(LogIcon::kInformation, LogCode::kNoCard, host, m_strings.Get(Ids::kCardNotInserted)));
+        AddEntry(MakeEntry(LogIcon::kInformation, LogCode::NoCard, host, m_strings.Get(Ids::kCardNotInserted)));
     }
 }
 

@@ -13,14 +13,14 @@ namespace {
 CameraOutcome OutcomeOfReply(const CardReply& reply, Operation operation)
 {
     CameraOutcome outcome;
-    if (reply.execute != ExecuteCode::kAnswered) {
+    if (reply.execute != ExecuteCode::Answered) {
         // Every failed card request reads as a connection failure, a refused
         // password included: only the settings query tells 302 apart.
-        outcome.error = LogCode::kConnectFailed;
+        outcome.error = LogCode::ConnectFailed;
         return outcome;
     }
     outcome.operation = operation;
-    if (operation == Operation::kAcquireInformation) {
+    if (operation == Operation::AcquireInformation) {
         outcome.kind = CameraOutcome::Kind::CardInfo;
         outcome.state = reply.state;
         outcome.capacity = reply.capacity;
@@ -29,7 +29,7 @@ CameraOutcome OutcomeOfReply(const CardReply& reply, Operation operation)
     } else {
         outcome.result = reply.result;
         outcome.kind =
-            reply.result != CardResult::kDone ? CameraOutcome::Kind::CardFailure : CameraOutcome::Kind::CardSuccess;
+            reply.result != CardResult::Done ? CameraOutcome::Kind::CardFailure : CameraOutcome::Kind::CardSuccess;
     }
     return outcome;
 }
@@ -41,13 +41,13 @@ CameraOutcome WorkOnCamera(const CameraEntry& entry, Operation operation, const 
     CameraOutcome outcome;
     std::string text;
     if (const SettingsResult result = QueryCameraSettings(entry, text, giveUp); !result.Ok()) {
-        outcome.error = result.http == HttpCode::kStatus401 ? LogCode::kAuthFailed : LogCode::kConnectFailed;
+        outcome.error = result.http == HttpCode::Status401 ? LogCode::AuthFailed : LogCode::ConnectFailed;
         return outcome;
     }
     SettingsMap settings;
     SettingsQuery::ParseSettings(settings, text);
     if (!IsSupportedCamera(settings)) {
-        outcome.error = LogCode::kNotSupported;
+        outcome.error = LogCode::NotSupported;
         return outcome;
     }
     return OutcomeOfReply(Camera(entry, giveUp).Execute(operation), operation);

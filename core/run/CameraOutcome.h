@@ -23,10 +23,10 @@ struct CameraOutcome
     };
 
     Kind kind = Kind::Error;
-    LogCode error = LogCode::kConnectFailed;
-    CardState state = CardState::kNoCard;
-    CardResult result = CardResult::kDone;
-    Operation operation = Operation::kUnmount;
+    LogCode error = LogCode::ConnectFailed;
+    CardState state = CardState::NoCard;
+    CardResult result = CardResult::Done;
+    Operation operation = Operation::Unmount;
     int capacity = 0;
     int used = 0;
     int modes = 0;

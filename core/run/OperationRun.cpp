@@ -36,7 +36,7 @@ void RunOperation(RunHost& host, const RunOptions& options, const RunStopToken& 
 {
     OperationLog& log = host.GetLog();
     log.ResetForRun();
-    log.AddRunEntry(LogCode::kStarted, "");
+    log.AddRunEntry(LogCode::Started, "");
 
     const std::span<const CameraEntry> entries = host.GetEntries();
     const Operation operation = host.GetRunOperation();
@@ -47,7 +47,7 @@ void RunOperation(RunHost& host, const RunOptions& options, const RunStopToken& 
 
     // Read again: a stop during the last camera still ends the run as
     // canceled.
-    log.AddRunEntry(stop.stop.stop_requested() ? LogCode::kCanceled : LogCode::kCompleted, "");
+    log.AddRunEntry(stop.stop.stop_requested() ? LogCode::Canceled : LogCode::Completed, "");
     host.FinishRun();
 }
 

@@ -20,7 +20,7 @@ struct SharedRun
 {
     std::span<const CameraEntry> entries;
     int count = 0;
-    Operation operation = Operation::kUnmount;
+    Operation operation = Operation::Unmount;
     RunStopToken stop;
 
     std::mutex mutex;

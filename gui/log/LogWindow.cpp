@@ -43,7 +43,7 @@ constexpr int kDefaultWidths[3] = {55, 155, 115};
 // A date and time as the log shows it, with the widest digits of a year.
 constexpr char kWidestDateTime[] = "2026/12/14 08:49:43";
 // The message the Message column was sized for.
-constexpr LogCode kWidestMessageCode = LogCode::kMounted;
+constexpr LogCode kWidestMessageCode = LogCode::Mounted;
 
 }  // namespace
 

@@ -191,7 +191,7 @@ private:
     std::atomic<bool> m_busy{false};
     int m_cameraCount = 0;
     std::string m_startDir;
-    Operation m_runOperation = Operation::kAcquireInformation;
+    Operation m_runOperation = Operation::AcquireInformation;
     std::string m_logPath;
     int m_timerId = 0;
 

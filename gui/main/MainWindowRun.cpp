@@ -38,19 +38,19 @@ uint16_t LeadingPort(const std::string& text)
 
 void MainWindow::OnAcquireInformation()
 {
-    m_runOperation = Operation::kAcquireInformation;
+    m_runOperation = Operation::AcquireInformation;
     BeginRun();
 }
 
 void MainWindow::OnUnmount()
 {
-    m_runOperation = Operation::kUnmount;
+    m_runOperation = Operation::Unmount;
     BeginRun();
 }
 
 void MainWindow::OnMount()
 {
-    m_runOperation = Operation::kMount;
+    m_runOperation = Operation::Mount;
     BeginRun();
 }
 
@@ -145,9 +145,9 @@ void MainWindow::FinishRunOnWindowThread()
     Q_ASSERT(IsWindowThread());
     for (QPushButton* button : {m_acquireButton, m_mountButton, m_unmountButton})
         button->setEnabled(true);
-    QPushButton* focus = m_runOperation == Operation::kUnmount ? m_unmountButton
-                         : m_runOperation == Operation::kMount ? m_mountButton
-                                                               : m_acquireButton;
+    QPushButton* focus = m_runOperation == Operation::Unmount ? m_unmountButton
+                         : m_runOperation == Operation::Mount ? m_mountButton
+                                                              : m_acquireButton;
     focus->setFocus(Qt::OtherFocusReason);
     for (QPushButton* button : {m_exitButton, m_browseButton, m_addButton, m_importButton})
         button->setEnabled(true);

@@ -25,11 +25,11 @@ TEST_F(SettingsQueryOnSimulator, ReadsTheWholeReplyAndTheFactoryFindsTheModel)
     ASSERT_TRUE(Start(config));
 
     SettingsQuery admin;
-    ASSERT_EQ(admin.Connect(m_entry), AdminCode::kOk);
-    ASSERT_EQ(admin.Query("*"), HttpCode::kOk);
+    ASSERT_EQ(admin.Connect(m_entry), AdminCode::Ok);
+    ASSERT_EQ(admin.Query("*"), HttpCode::Ok);
     auto buffer = std::make_unique<char[]>(SettingsQuery::kReplyBufferSize);
     uint32_t length = SettingsQuery::kReplyBufferSize;
-    ASSERT_EQ(admin.GetReply(buffer.get(), length), AdminCode::kOk);
+    ASSERT_EQ(admin.GetReply(buffer.get(), length), AdminCode::Ok);
     const std::string reply(buffer.get(), length);
     admin.Disconnect();
 
@@ -54,21 +54,21 @@ TEST_F(SettingsQueryOnSimulator, StatusLineDecidesGetReply)
 {
     // clang-format off
     const StatusCase cases[] = {
-        {"Status=0\r\nValra00=OCL-D110\r\n", AdminCode::kOk},
-        {"Status=0\nValra00=OCL-D110\n", AdminCode::kOk},
-        {"Status=0\rValra00=OCL-D110\r", AdminCode::kOk},
-        {"Status=0\r\nAB", AdminCode::kOk},           // 12 bytes are enough
-        {"Status=0\r\nA", AdminCode::kBadStatusLine},  // 11 bytes are not
-        {"Status=0\n\n\n", AdminCode::kBadStatusLine},
-        {"Status=1\r\nValra00=x\r\n", AdminCode::kStatusDigit1},
-        {"Status=2\r\nValra00=x\r\n", AdminCode::kStatusDigit2},
-        {"Status=3\r\nValra00=x\r\n", AdminCode::kBadStatusLine},
-        {"Status=A\r\nValra00=x\r\n", AdminCode::kBadStatusLine},
-        {"Status=00\r\nValra00=x\r\n", AdminCode::kBadStatusLine},
-        {"status=0\r\nValra00=x\r\n", AdminCode::kBadStatusLine},
-        {"Status:0\r\nValra00=x\r\n", AdminCode::kBadStatusLine},
-        {" Status=0\r\nValra00=x\r\n", AdminCode::kBadStatusLine},
-        {"Valra00=OCL-D110\r\nStatus=0\r\n", AdminCode::kBadStatusLine},
+        {"Status=0\r\nValra00=OCL-D110\r\n", AdminCode::Ok},
+        {"Status=0\nValra00=OCL-D110\n", AdminCode::Ok},
+        {"Status=0\rValra00=OCL-D110\r", AdminCode::Ok},
+        {"Status=0\r\nAB", AdminCode::Ok},           // 12 bytes are enough
+        {"Status=0\r\nA", AdminCode::BadStatusLine},  // 11 bytes are not
+        {"Status=0\n\n\n", AdminCode::BadStatusLine},
+        {"Status=1\r\nValra00=x\r\n", AdminCode::StatusDigit1},
+        {"Status=2\r\nValra00=x\r\n", AdminCode::StatusDigit2},
+        {"Status=3\r\nValra00=x\r\n", AdminCode::BadStatusLine},
+        {"Status=A\r\nValra00=x\r\n", AdminCode::BadStatusLine},
+        {"Status=00\r\nValra00=x\r\n", AdminCode::BadStatusLine},
+        {"status=0\r\nValra00=x\r\n", AdminCode::BadStatusLine},
+        {"Status:0\r\nValra00=x\r\n", AdminCode::BadStatusLine},
+        {" Status=0\r\nValra00=x\r\n", AdminCode::BadStatusLine},
+        {"Valra00=OCL-D110\r\nStatus=0\r\n", AdminCode::BadStatusLine},
     };
     // clang-format on
     for (const StatusCase& c : cases) {
@@ -76,13 +76,13 @@ TEST_F(SettingsQueryOnSimulator, StatusLineDecidesGetReply)
         config.settingsBody = c.reply;
         ASSERT_TRUE(Start(config));
         SettingsQuery admin;
-        ASSERT_EQ(admin.Connect(m_entry), AdminCode::kOk);
-        ASSERT_EQ(admin.Query("*"), HttpCode::kOk);
+        ASSERT_EQ(admin.Connect(m_entry), AdminCode::Ok);
+        ASSERT_EQ(admin.Query("*"), HttpCode::Ok);
         EXPECT_EQ(admin.CheckStatus(), c.expected) << c.reply;
         auto buffer = std::make_unique<char[]>(SettingsQuery::kReplyBufferSize);
         uint32_t length = SettingsQuery::kReplyBufferSize;
         EXPECT_EQ(admin.GetReply(buffer.get(), length), c.expected) << c.reply;
-        EXPECT_EQ(std::string(buffer.get(), length), c.expected == AdminCode::kOk ? c.reply : std::string()) << c.reply;
+        EXPECT_EQ(std::string(buffer.get(), length), c.expected == AdminCode::Ok ? c.reply : std::string()) << c.reply;
     }
 }
 
@@ -92,16 +92,16 @@ TEST_F(SettingsQueryOnSimulator, BufferOfExactlyTheReplyLengthIsEnough)
     config.settingsBody = "Status=0\r\nValra00=OCL-D110\r\nLast=Z";
     ASSERT_TRUE(Start(config));
     SettingsQuery admin;
-    ASSERT_EQ(admin.Connect(m_entry), AdminCode::kOk);
-    ASSERT_EQ(admin.Query("*"), HttpCode::kOk);
+    ASSERT_EQ(admin.Connect(m_entry), AdminCode::Ok);
+    ASSERT_EQ(admin.Query("*"), HttpCode::Ok);
 
     const uint32_t size = static_cast<uint32_t>(config.settingsBody->size());
     std::string buffer(size + 1, '#');
     uint32_t length = size - 1;
-    EXPECT_EQ(admin.GetReply(buffer.data(), length), AdminCode::kBufferTooSmall);
+    EXPECT_EQ(admin.GetReply(buffer.data(), length), AdminCode::BufferTooSmall);
     EXPECT_EQ(length, 0u);
     length = size;
-    EXPECT_EQ(admin.GetReply(buffer.data(), length), AdminCode::kOk);
+    EXPECT_EQ(admin.GetReply(buffer.data(), length), AdminCode::Ok);
     EXPECT_EQ(length, size);
     EXPECT_EQ(buffer.substr(0, size), *config.settingsBody);
     EXPECT_EQ(buffer[size], '#');  // not terminated: nothing written after the reply
@@ -110,10 +110,10 @@ TEST_F(SettingsQueryOnSimulator, BufferOfExactlyTheReplyLengthIsEnough)
 TEST_F(SettingsQueryOnSimulator, QueryWithoutConnect)
 {
     SettingsQuery admin;
-    EXPECT_EQ(admin.Query("*"), HttpCode::kNoConnection);
+    EXPECT_EQ(admin.Query("*"), HttpCode::NoConnection);
     char buffer[16];
     uint32_t length = sizeof buffer;
-    EXPECT_EQ(admin.GetReply(buffer, length), AdminCode::kBadStatusLine);
+    EXPECT_EQ(admin.GetReply(buffer, length), AdminCode::BadStatusLine);
     EXPECT_EQ(length, 0u);
 }
 
@@ -121,18 +121,18 @@ TEST_F(SettingsQueryOnSimulator, FailedQueryLeavesNoEarlierReplyBehind)
 {
     ASSERT_TRUE(Start(Camera(Auth::None)));
     SettingsQuery admin;
-    ASSERT_EQ(admin.Connect(m_entry), AdminCode::kOk);
-    ASSERT_EQ(admin.Query("*"), HttpCode::kOk);
-    ASSERT_EQ(admin.CheckStatus(), AdminCode::kOk);
+    ASSERT_EQ(admin.Connect(m_entry), AdminCode::Ok);
+    ASSERT_EQ(admin.Query("*"), HttpCode::Ok);
+    ASSERT_EQ(admin.CheckStatus(), AdminCode::Ok);
 
     camsim::CameraConfig refused = Camera(Auth::None);
     refused.fault = Fault::Refuse;
     ASSERT_TRUE(Start(refused));
-    ASSERT_EQ(admin.Connect(m_entry), AdminCode::kOk);
-    EXPECT_EQ(admin.Query("*"), HttpCode::kSendFailed);
+    ASSERT_EQ(admin.Connect(m_entry), AdminCode::Ok);
+    EXPECT_EQ(admin.Query("*"), HttpCode::SendFailed);
     char buffer[256];
     uint32_t length = sizeof buffer;
-    EXPECT_EQ(admin.GetReply(buffer, length), AdminCode::kBadStatusLine);
+    EXPECT_EQ(admin.GetReply(buffer, length), AdminCode::BadStatusLine);
     EXPECT_EQ(length, 0u);
 }
 
@@ -141,9 +141,9 @@ using CardControl = SimulatorTest;
 TEST_F(CardControl, EachOperationSendsItsPath)
 {
     const std::pair<Operation, const char*> cases[] = {
-        {Operation::kUnmount, "GET /cgi-bin/cardctrl?m=0 HTTP/1.1"},
-        {Operation::kMount, "GET /cgi-bin/cardctrl?m=1 HTTP/1.1"},
-        {Operation::kAcquireInformation, "GET /cgi-bin/cardctrl?i=1 HTTP/1.1"},
+        {Operation::Unmount, "GET /cgi-bin/cardctrl?m=0 HTTP/1.1"},
+        {Operation::Mount, "GET /cgi-bin/cardctrl?m=1 HTTP/1.1"},
+        {Operation::AcquireInformation, "GET /cgi-bin/cardctrl?i=1 HTTP/1.1"},
         {Operation{3}, "GET /cgi-bin/cardctrl?m=1 HTTP/1.1"},
         {Operation{-1}, "GET /cgi-bin/cardctrl?m=1 HTTP/1.1"},
     };
@@ -151,7 +151,7 @@ TEST_F(CardControl, EachOperationSendsItsPath)
     for (const auto& [operation, requestLine] : cases) {
         Sim().ClearRequests();
         const CardReply reply = Execute(m_entry, operation);
-        EXPECT_EQ(reply.execute, ExecuteCode::kAnswered) << static_cast<int>(operation);
+        EXPECT_EQ(reply.execute, ExecuteCode::Answered) << static_cast<int>(operation);
         const auto requests = Requests();
         ASSERT_EQ(requests.size(), 2u) << static_cast<int>(operation);
         EXPECT_EQ(requests[1].requestLine, requestLine);
@@ -165,21 +165,21 @@ TEST_F(CardControl, MountAndUnmountChangeTheCardAndReportTheCameraResult)
     config.cardState = camsim::CardState::kInserted;
     ASSERT_TRUE(Start(config));
 
-    const CardReply mount = Execute(m_entry, Operation::kMount);
-    EXPECT_EQ(mount.execute, ExecuteCode::kAnswered);
+    const CardReply mount = Execute(m_entry, Operation::Mount);
+    EXPECT_EQ(mount.execute, ExecuteCode::Answered);
     EXPECT_EQ(mount.result, CardResult{0});
     EXPECT_EQ(Sim().CardStateOf("cam"), camsim::CardState::kMounted);
 
-    const CardReply unmount = Execute(m_entry, Operation::kUnmount);
-    EXPECT_EQ(unmount.execute, ExecuteCode::kAnswered);
+    const CardReply unmount = Execute(m_entry, Operation::Unmount);
+    EXPECT_EQ(unmount.execute, ExecuteCode::Answered);
     EXPECT_EQ(unmount.result, CardResult{0});
     EXPECT_EQ(Sim().CardStateOf("cam"), camsim::CardState::kInserted);
 
     camsim::CameraConfig busy = Camera(Auth::Basic);
     busy.cardInUse = true;
     ASSERT_TRUE(Start(busy));
-    const CardReply inUse = Execute(m_entry, Operation::kMount);
-    EXPECT_EQ(inUse.execute, ExecuteCode::kAnswered);
+    const CardReply inUse = Execute(m_entry, Operation::Mount);
+    EXPECT_EQ(inUse.execute, ExecuteCode::Answered);
     EXPECT_EQ(inUse.result, CardResult{102});
 }
 
@@ -206,7 +206,7 @@ TEST_F(CardControl, ControlReplyBodies)
         camsim::CameraConfig config = Camera(Auth::None);
         config.controlBody = c.body;
         ASSERT_TRUE(Start(config));
-        const CardReply reply = Execute(m_entry, Operation::kMount);
+        const CardReply reply = Execute(m_entry, Operation::Mount);
         EXPECT_EQ(reply.execute, ExecuteCode{c.expectedExecute}) << c.body.size() << " bytes: " << c.body;
         EXPECT_EQ(reply.result, CardResult{c.expectedResult}) << c.body;
     }
@@ -240,8 +240,8 @@ TEST_F(CardControl, InformationReply)
         config.recordingModes = c.recordingModes;
         config.cardAccess = c.cardAccess;
         ASSERT_TRUE(Start(config));
-        const CardReply reply = Execute(m_entry, Operation::kAcquireInformation);
-        EXPECT_EQ(reply.execute, ExecuteCode::kAnswered) << c.name;
+        const CardReply reply = Execute(m_entry, Operation::AcquireInformation);
+        EXPECT_EQ(reply.execute, ExecuteCode::Answered) << c.name;
         EXPECT_EQ(reply.state, CardState{2}) << c.name;
         EXPECT_EQ(reply.capacity, 31166976) << c.name;
         EXPECT_EQ(reply.used, 524288) << c.name;
@@ -257,8 +257,8 @@ TEST_F(CardControl, InformationBodySizeLimit)
         camsim::CameraConfig config = Camera(Auth::None);
         config.infoBody = start + std::string(size - start.size(), ' ');
         ASSERT_TRUE(Start(config));
-        const CardReply reply = Execute(m_entry, Operation::kAcquireInformation);
-        const ExecuteCode expected = size == 256 ? ExecuteCode::kAnswered : ExecuteCode::kNoUsableAnswer;
+        const CardReply reply = Execute(m_entry, Operation::AcquireInformation);
+        const ExecuteCode expected = size == 256 ? ExecuteCode::Answered : ExecuteCode::NoUsableAnswer;
         EXPECT_EQ(reply.execute, expected) << size;
         EXPECT_EQ(reply.capacity, size == 256 ? 100 : 0) << size;
     }
@@ -269,8 +269,8 @@ TEST_F(CardControl, InformationReplyWithoutFieldsStillCounts)
     camsim::CameraConfig config = Camera(Auth::None);
     config.infoBody = "sdst=1\r\n";
     ASSERT_TRUE(Start(config));
-    const CardReply reply = Execute(m_entry, Operation::kAcquireInformation);
-    EXPECT_EQ(reply.execute, ExecuteCode::kAnswered);
+    const CardReply reply = Execute(m_entry, Operation::AcquireInformation);
+    EXPECT_EQ(reply.execute, ExecuteCode::Answered);
     EXPECT_EQ(reply.state, CardState{1});
     EXPECT_EQ(reply.capacity, 0);
     EXPECT_EQ(reply.used, 0);
@@ -283,9 +283,9 @@ TEST_F(CardControl, WrongPasswordIsRefusedForEveryOperation)
         ASSERT_TRUE(Start(Camera(auth)));
         CameraEntry wrong = m_entry;
         wrong.password = "nope";
-        for (Operation operation : {Operation::kUnmount, Operation::kMount, Operation::kAcquireInformation}) {
+        for (Operation operation : {Operation::Unmount, Operation::Mount, Operation::AcquireInformation}) {
             const CardReply reply = Execute(wrong, operation);
-            EXPECT_EQ(reply.execute, ExecuteCode::kCredentialsRefused)
+            EXPECT_EQ(reply.execute, ExecuteCode::CredentialsRefused)
                 << camsim::AuthName(auth) << ' ' << static_cast<int>(operation);
         }
         EXPECT_EQ(Sim().CardStateOf("cam"), camsim::CardState::kInserted);
@@ -297,9 +297,9 @@ TEST_F(CardControl, Status500LeavesANewCameraUnchanged)
     camsim::CameraConfig config = Camera(Auth::Digest);
     config.fault = Fault::Status500;
     ASSERT_TRUE(Start(config));
-    for (Operation operation : {Operation::kMount, Operation::kAcquireInformation}) {
+    for (Operation operation : {Operation::Mount, Operation::AcquireInformation}) {
         const CardReply reply = Execute(m_entry, operation);
-        EXPECT_EQ(reply.execute, ExecuteCode::kAnswered);
+        EXPECT_EQ(reply.execute, ExecuteCode::Answered);
         EXPECT_EQ(reply.result, CardResult{0});
         EXPECT_EQ(reply.state, CardState{0});
         EXPECT_EQ(reply.capacity, 0);
@@ -311,8 +311,8 @@ TEST(CardControlWithoutEntry, IsNoUsableAnswer)
 {
     // An entry with nothing in it names no camera to ask.
     const CameraEntry empty;
-    EXPECT_EQ(Execute(empty, Operation::kUnmount).execute, ExecuteCode::kNoUsableAnswer);
-    EXPECT_EQ(Execute(empty, Operation::kAcquireInformation).execute, ExecuteCode::kNoUsableAnswer);
+    EXPECT_EQ(Execute(empty, Operation::Unmount).execute, ExecuteCode::NoUsableAnswer);
+    EXPECT_EQ(Execute(empty, Operation::AcquireInformation).execute, ExecuteCode::NoUsableAnswer);
 }
 
 }  // namespace

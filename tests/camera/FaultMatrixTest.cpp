@@ -94,7 +94,7 @@ TEST_P(FaultMatrix, EachLayerGivesItsCode)
     }
 
     SettingsQuery admin;
-    ASSERT_EQ(admin.Connect(m_entry), AdminCode::kOk);
+    ASSERT_EQ(admin.Connect(m_entry), AdminCode::Ok);
     EXPECT_EQ(admin.Query("*"), HttpCode{row.query});
     if (row.query == 0) {
         auto buffer = std::make_unique<char[]>(SettingsQuery::kReplyBufferSize);
@@ -106,9 +106,9 @@ TEST_P(FaultMatrix, EachLayerGivesItsCode)
     }
     admin.Disconnect();
 
-    for (Operation operation : {Operation::kMount, Operation::kAcquireInformation}) {
+    for (Operation operation : {Operation::Mount, Operation::AcquireInformation}) {
         const CardReply reply = ::Camera(m_entry).Execute(operation);
-        const int expected = operation == Operation::kMount ? row.executeMount : row.executeInfo;
+        const int expected = operation == Operation::Mount ? row.executeMount : row.executeInfo;
         EXPECT_EQ(reply.execute, ExecuteCode{expected}) << "operation " << static_cast<int>(operation);
         if (expected != 0) {
             EXPECT_EQ(reply.result, CardResult{0});

@@ -27,8 +27,8 @@ TEST_F(HttpClientWire, SendsThePathAsGivenAndExactlyTheFixedHeaders)
 {
     ASSERT_TRUE(Start(Camera(Auth::None)));
     const GetOutcome outcome = HttpGet(m_entry, "/admin/-set-?el=*", ReadKind::Body);
-    ASSERT_EQ(outcome.send, HttpCode::kOk);
-    EXPECT_EQ(outcome.read, HttpCode::kOk);
+    ASSERT_EQ(outcome.send, HttpCode::Ok);
+    EXPECT_EQ(outcome.read, HttpCode::Ok);
 
     const auto requests = Requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -55,7 +55,7 @@ TEST_F(HttpClientWire, PathIsNeitherEncodedNorNormalised)
     for (const char* path : paths) {
         Sim().ClearRequests();
         const GetOutcome outcome = HttpGet(m_entry, path, ReadKind::Bounded);
-        EXPECT_EQ(outcome.send, HttpCode::kOk) << path;
+        EXPECT_EQ(outcome.send, HttpCode::Ok) << path;
         const auto requests = Requests();
         ASSERT_EQ(requests.size(), 1u) << path;
         EXPECT_EQ(requests[0].requestLine, std::string("GET ") + path + " HTTP/1.1");
@@ -86,9 +86,9 @@ TEST_F(HttpClientWire, AnswersBasicAndDigestChallengesOnly)
         config.extraChallenge = c.extraChallenge;
         ASSERT_TRUE(Start(config));
         const GetOutcome outcome = HttpGet(m_entry, "/admin/-set-?el=*", ReadKind::Body);
-        ASSERT_EQ(outcome.send, HttpCode::kOk) << c.label;
+        ASSERT_EQ(outcome.send, HttpCode::Ok) << c.label;
         EXPECT_EQ(outcome.status, 200u) << c.label;
-        EXPECT_EQ(outcome.read, HttpCode::kOk) << c.label;
+        EXPECT_EQ(outcome.read, HttpCode::Ok) << c.label;
         EXPECT_EQ(outcome.body.rfind("Status=0\r\n", 0), 0u) << c.label;
 
         const auto requests = Requests();
@@ -110,12 +110,12 @@ TEST_F(HttpClientWire, WrongPasswordEndsWith401)
         ASSERT_TRUE(Start(config));
         m_entry.password = "wrong";
         const GetOutcome body = HttpGet(m_entry, "/admin/-set-?el=*", ReadKind::Body);
-        EXPECT_EQ(body.send, HttpCode::kOk);
+        EXPECT_EQ(body.send, HttpCode::Ok);
         EXPECT_EQ(body.status, 401u);
-        EXPECT_EQ(body.read, HttpCode::kStatus401);
+        EXPECT_EQ(body.read, HttpCode::Status401);
         EXPECT_EQ(body.body, "");
         const GetOutcome bounded = HttpGet(m_entry, "/cgi-bin/cardctrl?i=1", ReadKind::Bounded);
-        EXPECT_EQ(bounded.read, HttpCode::kStatus401);
+        EXPECT_EQ(bounded.read, HttpCode::Status401);
         for (const auto& request : Requests())
             EXPECT_FALSE(request.authenticated);
     }
@@ -130,8 +130,8 @@ TEST_F(HttpClientWire, ReadBodyKeeps101376BytesOfALongerBody)
     config.settingsBody = body;
     ASSERT_TRUE(Start(config));
     const GetOutcome outcome = HttpGet(m_entry, "/admin/-set-?el=*", ReadKind::Body);
-    ASSERT_EQ(outcome.send, HttpCode::kOk);
-    EXPECT_EQ(outcome.read, HttpCode::kOk);
+    ASSERT_EQ(outcome.send, HttpCode::Ok);
+    EXPECT_EQ(outcome.read, HttpCode::Ok);
     ASSERT_EQ(outcome.body.size(), 101376u);
     EXPECT_EQ(outcome.body, body.substr(0, 101376));
 }
@@ -142,7 +142,7 @@ TEST_F(HttpClientWire, ReadBodyTakesABodyOfExactlyTheLimitWhole)
     config.settingsBody = std::string(101376, 'q');
     ASSERT_TRUE(Start(config));
     const GetOutcome outcome = HttpGet(m_entry, "/admin/-set-?el=*", ReadKind::Body);
-    EXPECT_EQ(outcome.read, HttpCode::kOk);
+    EXPECT_EQ(outcome.read, HttpCode::Ok);
     EXPECT_EQ(outcome.body, *config.settingsBody);
 }
 
@@ -152,8 +152,8 @@ TEST_F(HttpClientWire, HugeReplyIsNeverDownloadedWhole)
     config.fault = Fault::OversizedBody;  // 200 MB announced and streamed
     ASSERT_TRUE(Start(config));
     const GetOutcome outcome = HttpGet(m_entry, "/admin/-set-?el=*", ReadKind::Body);
-    ASSERT_EQ(outcome.send, HttpCode::kOk);
-    EXPECT_EQ(outcome.read, HttpCode::kOk);
+    ASSERT_EQ(outcome.send, HttpCode::Ok);
+    EXPECT_EQ(outcome.read, HttpCode::Ok);
     EXPECT_EQ(outcome.body.size(), 101376u);
     EXPECT_EQ(outcome.body.rfind("Status=0\r\n", 0), 0u);
     // What the camera got out before the client stopped reading: the kept
@@ -172,13 +172,13 @@ struct BoundedCase
 TEST_F(HttpClientWire, ReadBodyBoundedAcceptsABodyThatFillsTheBuffer)
 {
     const BoundedCase cases[] = {
-        {1, 64, HttpCode::kOk},
-        {63, 64, HttpCode::kOk},
-        {64, 64, HttpCode::kOk},
-        {65, 64, HttpCode::kBodyTooLong},
-        {256, 256, HttpCode::kOk},
-        {257, 256, HttpCode::kBodyTooLong},
-        {5000, 256, HttpCode::kBodyTooLong},
+        {1, 64, HttpCode::Ok},
+        {63, 64, HttpCode::Ok},
+        {64, 64, HttpCode::Ok},
+        {65, 64, HttpCode::BodyTooLong},
+        {256, 256, HttpCode::Ok},
+        {257, 256, HttpCode::BodyTooLong},
+        {5000, 256, HttpCode::BodyTooLong},
     };
     for (const BoundedCase& c : cases) {
         camsim::CameraConfig config = Camera(Auth::None);
@@ -187,10 +187,10 @@ TEST_F(HttpClientWire, ReadBodyBoundedAcceptsABodyThatFillsTheBuffer)
         config.controlBody = body;
         ASSERT_TRUE(Start(config));
         const GetOutcome outcome = HttpGet(m_entry, "/cgi-bin/cardctrl?m=1", ReadKind::Bounded, c.bufferSize);
-        ASSERT_EQ(outcome.send, HttpCode::kOk);
+        ASSERT_EQ(outcome.send, HttpCode::Ok);
         EXPECT_EQ(outcome.read, c.expectedCode) << c.bodySize << " bytes into " << c.bufferSize;
         // Too long means nothing is handed out.
-        EXPECT_EQ(outcome.body, c.expectedCode == HttpCode::kOk ? body : std::string()) << c.bodySize;
+        EXPECT_EQ(outcome.body, c.expectedCode == HttpCode::Ok ? body : std::string()) << c.bodySize;
     }
 }
 
@@ -200,12 +200,12 @@ TEST_F(HttpClientWire, MissingContentLength)
     config.fault = Fault::NoContentLength;
     ASSERT_TRUE(Start(config));
     const GetOutcome body = HttpGet(m_entry, "/admin/-set-?el=*", ReadKind::Body);
-    EXPECT_EQ(body.send, HttpCode::kOk);
-    EXPECT_EQ(body.read, HttpCode::kOk);
+    EXPECT_EQ(body.send, HttpCode::Ok);
+    EXPECT_EQ(body.read, HttpCode::Ok);
     EXPECT_EQ(body.body, "");
     const GetOutcome bounded = HttpGet(m_entry, "/cgi-bin/cardctrl?i=1", ReadKind::Bounded);
-    EXPECT_EQ(bounded.send, HttpCode::kOk);
-    EXPECT_EQ(bounded.read, HttpCode::kNoContentLength);
+    EXPECT_EQ(bounded.send, HttpCode::Ok);
+    EXPECT_EQ(bounded.read, HttpCode::NoContentLength);
 }
 
 TEST_F(HttpClientWire, OnlyAFailedConnectIsTriedAgain)
@@ -216,7 +216,7 @@ TEST_F(HttpClientWire, OnlyAFailedConnectIsTriedAgain)
         config.fault = fault;
         ASSERT_TRUE(Start(config));
         const GetOutcome outcome = HttpGet(m_entry, "/cgi-bin/cardctrl?m=1", ReadKind::Bounded);
-        EXPECT_NE(outcome.send, HttpCode::kOk) << camsim::FaultName(fault);
+        EXPECT_NE(outcome.send, HttpCode::Ok) << camsim::FaultName(fault);
         EXPECT_EQ(Requests().size(), 1u) << camsim::FaultName(fault);
     }
 }
@@ -238,10 +238,10 @@ TEST_F(HttpClientWire, ReceiveTimeOutIsNoByteForAWholeTimeOut)
 {
     SetHttpTimeoutsForTesting({2000, 2, 1500});
     const StageCase cases[] = {
-        {"slowHeadThenSlowBody", Auth::None, 1000, 1000, HttpCode::kOk, HttpCode::kOk},
-        {"slowStagesAfterADigestChallenge", Auth::Digest, 1000, 1000, HttpCode::kOk, HttpCode::kOk},
-        {"headTooLate", Auth::None, 4000, 0, HttpCode::kSendFailed, kReadNotTried},
-        {"bodyTooLate", Auth::None, 0, 4000, HttpCode::kOk, HttpCode::kReadFailed},
+        {"slowHeadThenSlowBody", Auth::None, 1000, 1000, HttpCode::Ok, HttpCode::Ok},
+        {"slowStagesAfterADigestChallenge", Auth::Digest, 1000, 1000, HttpCode::Ok, HttpCode::Ok},
+        {"headTooLate", Auth::None, 4000, 0, HttpCode::SendFailed, kReadNotTried},
+        {"bodyTooLate", Auth::None, 0, 4000, HttpCode::Ok, HttpCode::ReadFailed},
     };
     for (const StageCase& c : cases) {
         camsim::CameraConfig config = Camera(c.auth);
@@ -251,7 +251,7 @@ TEST_F(HttpClientWire, ReceiveTimeOutIsNoByteForAWholeTimeOut)
         const GetOutcome outcome = HttpGet(m_entry, "/admin/-set-?el=*", ReadKind::Body);
         EXPECT_EQ(outcome.send, c.send) << c.label;
         EXPECT_EQ(outcome.read, c.read) << c.label;
-        if (c.read == HttpCode::kOk) {
+        if (c.read == HttpCode::Ok) {
             EXPECT_EQ(outcome.body.rfind("Status=0\r\n", 0), 0u) << c.label;
         }
     }
@@ -268,9 +268,9 @@ TEST_F(HttpClientWire, IPv6Loopback)
     for (const std::string host : {"::1", "[::1]"}) {
         CameraEntry entry{host, m_sim->PortOf("cam"), config.account, config.password};
         const GetOutcome outcome = HttpGet(entry, "/admin/-set-?el=*", ReadKind::Body);
-        ASSERT_EQ(outcome.send, HttpCode::kOk) << host;
+        ASSERT_EQ(outcome.send, HttpCode::Ok) << host;
         EXPECT_EQ(outcome.status, 200u);
-        EXPECT_EQ(outcome.read, HttpCode::kOk);
+        EXPECT_EQ(outcome.read, HttpCode::Ok);
         EXPECT_EQ(outcome.body.rfind("Status=0", 0), 0u);
     }
 }
@@ -282,8 +282,8 @@ TEST_F(HttpClientWire, LocalhostByName)
     const GetOutcome outcome = HttpGet(m_entry, "/admin/-set-?el=*", ReadKind::Body);
     // localhost may resolve to ::1 first, where nothing listens; the client
     // must still reach the camera on 127.0.0.1.
-    ASSERT_EQ(outcome.send, HttpCode::kOk);
-    EXPECT_EQ(outcome.read, HttpCode::kOk);
+    ASSERT_EQ(outcome.send, HttpCode::Ok);
+    EXPECT_EQ(outcome.read, HttpCode::Ok);
 }
 
 }  // namespace

@@ -82,11 +82,11 @@ inline GetOutcome HttpGet(const CameraEntry& entry, const std::string& path, Rea
 {
     GetOutcome outcome;
     HttpClient client;
-    EXPECT_EQ(client.Connect(entry.host, entry.port), HttpCode::kOk);
-    EXPECT_EQ(client.SetCredentials(entry.account, entry.password), HttpCode::kOk);
-    EXPECT_EQ(client.OpenRequest(path), HttpCode::kOk);
+    EXPECT_EQ(client.Connect(entry.host, entry.port), HttpCode::Ok);
+    EXPECT_EQ(client.SetCredentials(entry.account, entry.password), HttpCode::Ok);
+    EXPECT_EQ(client.OpenRequest(path), HttpCode::Ok);
     outcome.send = client.SendRequest();
-    if (outcome.send == HttpCode::kOk) {
+    if (outcome.send == HttpCode::Ok) {
         outcome.status = client.GetStatusCode();
         uint32_t length = 0;
         if (kind == ReadKind::Body) {
@@ -102,8 +102,8 @@ inline GetOutcome HttpGet(const CameraEntry& entry, const std::string& path, Rea
             outcome.body.assign(buffer.get(), length);
         }
         // Every read closes the request.
-        EXPECT_EQ(client.SendRequest(), HttpCode::kNoRequest);
+        EXPECT_EQ(client.SendRequest(), HttpCode::NoRequest);
     }
-    EXPECT_EQ(client.Close(), HttpCode::kOk);
+    EXPECT_EQ(client.Close(), HttpCode::Ok);
     return outcome;
 }

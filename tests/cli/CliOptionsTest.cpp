@@ -40,12 +40,12 @@ INSTANTIATE_TEST_SUITE_P(
     Calls,
     GoodCallTest,
     ::testing::Values(
-        GoodCall{{"info", "--cameras", "c.csv"}, Operation::kAcquireInformation, "c.csv", "", 0, false},
-        GoodCall{{"mount", "--cameras", "c.csv", "--log", "x.log"}, Operation::kMount, "c.csv", "x.log", 0, false},
-        GoodCall{{"--cameras=c.csv", "unmount", "--json"}, Operation::kUnmount, "c.csv", "", 0, true},
-        GoodCall{{"info", "--lang", "1031", "--cameras", "a b.csv"}, Operation::kAcquireInformation, "a b.csv", "", 1031, false},
-        GoodCall{{"info", "--lang=2052", "--cameras", "c.csv", "--log=l.log"}, Operation::kAcquireInformation, "c.csv", "l.log", 2052, false},
-        GoodCall{{"info", "--cameras", "-", "--lang", "3082"}, Operation::kAcquireInformation, "-", "", 3082, false}));
+        GoodCall{{"info", "--cameras", "c.csv"}, Operation::AcquireInformation, "c.csv", "", 0, false},
+        GoodCall{{"mount", "--cameras", "c.csv", "--log", "x.log"}, Operation::Mount, "c.csv", "x.log", 0, false},
+        GoodCall{{"--cameras=c.csv", "unmount", "--json"}, Operation::Unmount, "c.csv", "", 0, true},
+        GoodCall{{"info", "--lang", "1031", "--cameras", "a b.csv"}, Operation::AcquireInformation, "a b.csv", "", 1031, false},
+        GoodCall{{"info", "--lang=2052", "--cameras", "c.csv", "--log=l.log"}, Operation::AcquireInformation, "c.csv", "l.log", 2052, false},
+        GoodCall{{"info", "--cameras", "-", "--lang", "3082"}, Operation::AcquireInformation, "-", "", 3082, false}));
 
 class BadCallTest : public ::testing::TestWithParam<std::vector<std::string>>
 {

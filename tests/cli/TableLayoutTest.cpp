@@ -68,7 +68,7 @@ TEST_P(TableLayoutLanguageTest, ColumnsLineUpWhateverTheHostAndMessage)
 {
     const StringTable& strings = StringTable::ForLanguage(GetParam());
     const std::vector<std::string> hosts = {"a", "camera-with-a-long-name.example", "Küche"};
-    const TableLayout layout(strings, Operation::kAcquireInformation, hosts);
+    const TableLayout layout(strings, Operation::AcquireInformation, hosts);
 
     const std::string mounted = strings.Get(Ids::kMounted);
     const std::string failed = strings.Get(Ids::kFailedToConnect);
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, TableLayoutLanguageTest, ::testing::Values(1
 TEST(TableLayout, MountAndUnmountHaveNoCardColumns)
 {
     const StringTable& strings = StringTable::ForLanguage(1033);
-    const TableLayout layout(strings, Operation::kMount, {"cam"});
+    const TableLayout layout(strings, Operation::Mount, {"cam"});
     const std::string header = layout.HeaderLine();
     EXPECT_EQ(header.find(strings.Get(Ids::kHeaderCapacity)), std::string::npos);
 

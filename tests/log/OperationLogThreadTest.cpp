@@ -19,7 +19,7 @@ TEST(OperationLogThread, TheRunsThreadMayBuildEntries)
     OperationLog log(English(), view);
     std::thread run([&] {
         log.ResetForRun();
-        log.AddRunEntry(LogCode::kStarted, "");
+        log.AddRunEntry(LogCode::Started, "");
         log.SetCounter(1, 1);
     });
     run.join();
@@ -38,7 +38,7 @@ TEST(OperationLogThread, AnotherThreadStopsADebugBuild)
             OperationLog log(English(), view);
             std::thread run([&] { log.ResetForRun(); });
             run.join();
-            log.AddRunEntry(LogCode::kStarted, "");
+            log.AddRunEntry(LogCode::Started, "");
         },
         "");
 #endif

@@ -185,8 +185,8 @@ TEST_P(LighttpdPeer, RunsAndSpeaksOnlyBasicOrDigest)
 {
     const PeerCase& c = GetParam();
     const CameraEntry entry = Entry(c);
-    EXPECT_EQ(RunCodes(entry, Operation::kAcquireInformation), (std::vector<int>{1, c.infoCode, 2}));
-    EXPECT_EQ(RunCodes(entry, Operation::kMount), (std::vector<int>{1, c.mountCode, 2}));
+    EXPECT_EQ(RunCodes(entry, Operation::AcquireInformation), (std::vector<int>{1, c.infoCode, 2}));
+    EXPECT_EQ(RunCodes(entry, Operation::Mount), (std::vector<int>{1, c.mountCode, 2}));
 
     const std::vector<std::string> log = s_peer->AccessLogOf(c.name, c.requests);
     EXPECT_EQ(log.size(), c.requests);

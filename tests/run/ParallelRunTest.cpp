@@ -125,7 +125,7 @@ TEST_P(EntriesInListOrder, WhateverOrderTheCamerasAnswerIn)
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
     RecordingRunHost host(English());
     host.entries = fleet.Entries();
-    host.operation = Operation::kAcquireInformation;
+    host.operation = Operation::AcquireInformation;
 
     RunOperation(host, Jobs(test.jobs));
 
@@ -168,7 +168,7 @@ TEST(ParallelRun, LogsTheSameEntriesAsARunOfOneCameraAtATime)
 {
     SimulatedFleet fleet(MixedFleet());
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
-    for (const Operation operation : {Operation::kUnmount, Operation::kMount, Operation::kAcquireInformation}) {
+    for (const Operation operation : {Operation::Unmount, Operation::Mount, Operation::AcquireInformation}) {
         RecordingRunHost inTurn(English());
         RecordingRunHost parallel(English());
         inTurn.entries = parallel.entries = fleet.Entries();

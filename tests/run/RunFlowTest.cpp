@@ -67,7 +67,7 @@ TEST_F(RunFlow, CompleteRunWritesOneEntryPerCameraInListOrder)
     SimulatedFleet fleet(HealthyFleet(4));
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
     m_host.entries = fleet.Entries();
-    m_host.operation = Operation::kAcquireInformation;
+    m_host.operation = Operation::AcquireInformation;
 
     RunOperation(m_host);
 
@@ -90,7 +90,7 @@ TEST_F(RunFlow, FinishRunIsCalledOnceAfterTheLastEntry)
     SimulatedFleet fleet(HealthyFleet(2));
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
     m_host.entries = fleet.Entries();
-    m_host.operation = Operation::kMount;
+    m_host.operation = Operation::Mount;
     std::string pendingAtFinish;
     m_host.onFinish = [&] { pendingAtFinish = m_host.GetLog().Pending().Snapshot(); };
 
@@ -116,7 +116,7 @@ TEST_F(RunFlow, TheSameCameraTwiceIsWorkedOnTwice)
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
     const CameraEntry entry = fleet.Entries().at(0);
     m_host.entries = {entry, entry};
-    m_host.operation = Operation::kUnmount;
+    m_host.operation = Operation::Unmount;
 
     RunOperation(m_host);
 
@@ -157,7 +157,7 @@ TEST_P(StopDuringCamera, FinishesTheCameraThenCancels)
     SimulatedFleet fleet(HealthyFleet(kCount));
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
     m_host.entries = fleet.Entries();
-    m_host.operation = Operation::kAcquireInformation;
+    m_host.operation = Operation::AcquireInformation;
     const std::string stopAt = std::to_string(k) + " / " + std::to_string(kCount);
     RunStop stop;
     m_host.View().onCounter = [&](const std::string& text) {
@@ -185,14 +185,14 @@ TEST(RunWorker, RunsOnAWorkerAndRunsAgainAfterwards)
     SimulatedFleet fleet(HealthyFleet(2));
     ASSERT_TRUE(fleet.Started()) << fleet.Error();
     host.entries = fleet.Entries();
-    host.operation = Operation::kAcquireInformation;
+    host.operation = Operation::AcquireInformation;
 
     RunWorker worker;
     ASSERT_TRUE(worker.StartRun(host));
     ASSERT_TRUE(host.WaitForFinish(1, 90));
     EXPECT_EQ((std::vector<int>{1, 5, 5, 2}), host.View().Codes());
 
-    host.operation = Operation::kUnmount;
+    host.operation = Operation::Unmount;
     ASSERT_TRUE(worker.StartRun(host));
     ASSERT_TRUE(host.WaitForFinish(2, 90));
     EXPECT_EQ((std::vector<int>{1, 8, 8, 2}), host.View().Codes());

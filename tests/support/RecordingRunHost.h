@@ -26,7 +26,7 @@ public:
     explicit RecordingRunHost(const StringTable& strings);
 
     std::vector<CameraEntry> entries;
-    Operation operation = Operation::kAcquireInformation;
+    Operation operation = Operation::AcquireInformation;
 
     std::span<const CameraEntry> GetEntries() const override { return entries; }
     Operation GetRunOperation() const override { return operation; }

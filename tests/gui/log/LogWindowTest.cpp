@@ -282,11 +282,11 @@ void LogWindowTest::workerRowsAppearInOrder()
         log.ResetForRun();
         log.AddRunEntry(LogCode{1}, "");
         log.SetCounter(1, kCameras);
-        log.AddCardSuccessEntry("cam-a", Operation::kMount);
+        log.AddCardSuccessEntry("cam-a", Operation::Mount);
         log.SetCounter(2, kCameras);
-        log.AddCardInfoEntry("cam-b", CardState::kMounted, 7634944, 1048576, 10110);
+        log.AddCardInfoEntry("cam-b", CardState::Mounted, 7634944, 1048576, 10110);
         log.SetCounter(3, kCameras);
-        log.AddCardInfoEntry("cam-c", CardState::kNotMounted, 0, 0, 0);
+        log.AddCardInfoEntry("cam-c", CardState::NotMounted, 0, 0, 0);
         for (int i = 4; i <= kCameras; ++i) {
             log.SetCounter(i, kCameras);
             log.AddErrorEntry(LogCode{301}, "cam-" + std::to_string(i));
