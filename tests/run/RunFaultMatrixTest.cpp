@@ -161,7 +161,7 @@ int ExpectedIcon(int code)
     return code >= 5 && code <= 9 ? LogIcon::kInformation : LogIcon::kError;
 }
 
-class FaultMatrix : public ::testing::TestWithParam<std::tuple<Situation, int>>
+class RunFaultMatrix : public ::testing::TestWithParam<std::tuple<Situation, int>>
 {
 protected:
     void SetUp() override
@@ -172,7 +172,7 @@ protected:
     void TearDown() override { ResetHttpTimeoutsForTesting(); }
 };
 
-TEST_P(FaultMatrix, LoggedCodeAndTheRunGoesOn)
+TEST_P(RunFaultMatrix, LoggedCodeAndTheRunGoesOn)
 {
     const Situation& situation = std::get<0>(GetParam());
     const int operation = std::get<1>(GetParam());
@@ -209,7 +209,7 @@ std::string MatrixName(const ::testing::TestParamInfo<std::tuple<Situation, int>
     return std::string(std::get<0>(info.param).name) + "_" + kOperations[std::get<1>(info.param)];
 }
 
-INSTANTIATE_TEST_SUITE_P(Situations, FaultMatrix,
+INSTANTIATE_TEST_SUITE_P(Situations, RunFaultMatrix,
                          ::testing::Combine(::testing::ValuesIn(kSituations), ::testing::Values(0, 1, 2)), MatrixName);
 
 }  // namespace
