@@ -17,9 +17,9 @@ class StringTable;
 namespace fenrow::test {
 
 // A run host without windows: the entries, the operation and a recording
-// view. Counts the FinishRun calls and notes
-// how many view calls had been made by then, so tests can check it came
-// last.
+// view. Counts the FinishRun calls and notes how many view calls had been
+// made by then, so tests can check it came last. The entries, the operation
+// and onFinish are plain fields for the test to set before the run.
 class RecordingRunHost : public RunHost
 {
 public:
