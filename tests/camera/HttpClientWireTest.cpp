@@ -169,7 +169,7 @@ struct BoundedCase
     HttpCode expectedCode;
 };
 
-TEST_F(HttpClientWire, ReadBodyBoundedAcceptsABodyThatFillsTheBuffer)
+TEST_F(HttpClientWire, BoundedReadAcceptsABodyThatFillsTheBuffer)
 {
     const BoundedCase cases[] = {
         {1, 64, HttpCode::Ok},
