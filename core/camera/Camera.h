@@ -18,7 +18,7 @@ public:
     explicit Camera(const CameraEntry& entry, std::stop_token giveUp = {});
 
     // The request of operation: the information request for
-    // kAcquireInformation, unmount for kUnmount, and mount for any other
+    // AcquireInformation, unmount for Unmount, and mount for any other
     // value.
     [[nodiscard]] CardReply Execute(Operation operation) const;
 

@@ -44,11 +44,11 @@ public:
         // and to kMaxBodyBytes; a reply without Content-Length, or with 0,
         // reads as empty, and a body that ended early without a failure is
         // read as far as it came.
-        // true: Content-Length is required (kNoContentLength) and must fit
-        // the buffer, and every announced byte must have come (kBodyTooLong;
-        // kReadFailed when the transfer failed).
+        // true: Content-Length is required (NoContentLength) and must fit
+        // the buffer, and every announced byte must have come (BodyTooLong;
+        // ReadFailed when the transfer failed).
         bool bounded = false;
-        // A 404 is kStatus404; otherwise it is kBadStatus, as is any status
+        // A 404 is Status404; otherwise it is BadStatus, as is any status
         // the read does not accept.
         bool report404 = false;
     };
