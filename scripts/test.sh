@@ -49,9 +49,10 @@ run_ctest() {
   local dir=$1 label=$2 output status=0 line
   output=$(cd "$dir" && ctest --output-on-failure -j"$jobs" < /dev/null 2>&1) || status=$?
   echo "$output"
-  line=$(echo "$output" | grep -E 'tests passed|tests failed' | tail -n 1)
+  # grep finds nothing in a clean run; that is no failure of the stage.
+  line=$(echo "$output" | grep -E 'tests passed|tests failed' | tail -n 1 || true)
   note "$label: ${line:-no test ran}"
-  echo "$output" | sed -n '/The following tests FAILED:/,$p' | grep -E '^\s+[0-9]+ - ' \
+  echo "$output" | sed -n '/The following tests FAILED:/,$p' | { grep -E '^\s+[0-9]+ - ' || true; } \
     | sed "s/^\s*[0-9]* - /$label: /" >> "$failed_tests_file"
   return $status
 }
