@@ -36,6 +36,10 @@ size_t HeadLength(std::string_view buf);
 // Headers are split anyway, so that even a bad request is recorded whole.
 [[nodiscard]] bool ParseRequestHead(std::string_view head, ParsedRequest& request);
 
+// Equal but for the case of ASCII letters, as header names, schemes and
+// authentication words compare.
+bool SameNoCase(std::string_view a, std::string_view b);
+
 // Value of the first header of that name (case-insensitive), if any.
 std::optional<std::string> FindHeader(const ParsedRequest& request, std::string_view name);
 
