@@ -71,6 +71,9 @@ public:
     const std::string& LogFailureReason() const { return m_logFailure; }
 
 private:
+    // Writes text on notice the first time only (announced notes it) and
+    // clears the progress line first.
+    void AnnounceOnce(bool& announced, std::ostream* notice, const char* text);
     void ClearProgressLocked();
     void DrawProgressLocked();
     void StartTicker();
@@ -89,7 +92,7 @@ private:
     mutable std::mutex m_outputMutex;  // guards everything below up to the atomics
     bool m_progressShown = false;
     bool m_stopAnnounced = false;
-    bool m_abortAnnounced = false;
+    bool m_giveUpAnnounced = false;
     int m_camerasLogged = 0;    // camera entries so far, the next one's index
     std::vector<int> m_failed;  // indexes of the cameras with an error entry
     std::chrono::steady_clock::time_point m_start;

@@ -80,6 +80,16 @@ bool ParseArguments(const std::vector<std::string>& args, CliOptions& options, s
             value = args[++i];
             return true;
         };
+        // A value that names a file: present and not empty.
+        const auto takeFileName = [&]() -> bool {
+            if (!takeValue())
+                return false;
+            if (value.empty()) {
+                error = name + " needs a file name";
+                return false;
+            }
+            return true;
+        };
         const auto noValue = [&]() -> bool {
             if (inlineValue) {
                 error = "option " + name + " takes no value";
@@ -101,21 +111,13 @@ bool ParseArguments(const std::vector<std::string>& args, CliOptions& options, s
             return true;
         }
         if (name == "--cameras") {
-            if (!takeValue())
+            if (!takeFileName())
                 return false;
-            if (value.empty()) {
-                error = "--cameras needs a file name";
-                return false;
-            }
             options.camerasPaths.push_back(value);
             haveCameras = true;
         } else if (name == "--log") {
-            if (!takeValue())
+            if (!takeFileName())
                 return false;
-            if (value.empty()) {
-                error = "--log needs a file name";
-                return false;
-            }
             options.logPath = value;
         } else if (name == "--lang") {
             if (!takeValue())
@@ -132,12 +134,8 @@ bool ParseArguments(const std::vector<std::string>& args, CliOptions& options, s
                 return false;
             }
         } else if (name == "--failed-cameras") {
-            if (!takeValue())
+            if (!takeFileName())
                 return false;
-            if (value.empty()) {
-                error = "--failed-cameras needs a file name";
-                return false;
-            }
             options.failedCamerasPath = value;
         } else if (name == "--quiet" || name == "-q") {
             if (!noValue())
