@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -135,9 +137,16 @@ int main(int argc, char** argv)
     std::printf("ready\n");
     std::fflush(stdout);
     if (!readyPath.empty()) {
-        std::ofstream ready(readyPath, std::ios::trunc);
+        // Written beside it and renamed into place, so that whoever waits
+        // for the file never finds it there but still empty.
+        const std::string partPath = readyPath + ".part";
+        std::ofstream ready(partPath, std::ios::trunc);
         ready << "ready\n";
-        if (!ready) {
+        ready.close();
+        std::error_code error;
+        if (ready)
+            std::filesystem::rename(partPath, readyPath, error);
+        if (!ready || error) {
             std::fprintf(stderr, "fenrow-camsim: cannot write %s\n", readyPath.c_str());
             return 1;
         }
