@@ -40,6 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"a\tb\r\nc", "\"a\\tb\\r\\nc\"", "a\tb\r\nc"},
         EscapeCase{std::string("x\0y", 3), "\"x\\u0000y\"", std::string("x\0y", 3)},
         EscapeCase{"\x1b[2J\x7f", "\"\\u001b[2J\\u007f\"", "\x1b[2J\x7f"},
+        EscapeCase{"a\x1f b", "\"a\\u001f b\"", "a\x1f b"},
         EscapeCase{"\b\f", "\"\\b\\f\"", "\b\f"},
         EscapeCase{"Kamera Küche", "\"Kamera Küche\"", "Kamera Küche"},
         EscapeCase{"マウントしました。", "\"マウントしました。\"", "マウントしました。"},

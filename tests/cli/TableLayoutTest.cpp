@@ -35,6 +35,8 @@ TEST(TableLayout, DisplayWidthCountsColumnsNotBytes)
 TEST(TableLayout, ControlBytesOfHostNamesAreShownNotSent)
 {
     EXPECT_EQ(VisibleText("cam\x1b[2J\r\n\x7f"), "cam\\x1B[2J\\x0D\\x0A\\x7F");
+    // The last control byte is shown; the blank right after it stays.
+    EXPECT_EQ(VisibleText("cam\x1f 1"), "cam\\x1F 1");
     EXPECT_EQ(VisibleText("Küche 1"), "Küche 1");
 }
 

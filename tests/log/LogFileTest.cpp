@@ -394,8 +394,10 @@ TEST(AppendToLogFile, AFileHeldElsewhereDelaysTheAppendOnlyForTheWait)
     EXPECT_EQ(older + line, Sandbox::ReadFile(path));
 }
 
-// A peer that lets go within the wait: the append takes the lock and a
-// failed append is cut back as usual.
+// A peer that lets go within the wait: the append takes the lock soon
+// after, not at the end of the wait, and a failed append is cut back as
+// usual. The bound sits far from both the hold and the wait, so a loaded
+// machine cannot make it fail.
 TEST(AppendToLogFile, ALockReleasedWithinTheWaitIsTaken)
 {
     Sandbox sandbox;
@@ -405,6 +407,8 @@ TEST(AppendToLogFile, ALockReleasedWithinTheWaitIsTaken)
     PeerLock peer(path);
     ASSERT_TRUE(peer.Held());
     constexpr std::chrono::milliseconds kHold(100);
+    constexpr std::chrono::seconds kWait(20);
+    constexpr std::chrono::seconds kSoonAfterTheHold(10);
     const auto start = std::chrono::steady_clock::now();
     std::thread releaser([&] {
         std::this_thread::sleep_for(kHold);
@@ -414,12 +418,12 @@ TEST(AppendToLogFile, ALockReleasedWithinTheWaitIsTaken)
     {
         FileSizeLimit limit(older.size() + 7);
         if (limit.Set())
-            result = AppendToLogFile(path, "2026/12/14 08:50:00\t\t\tProcessing started.(001)\r\n",
-                                     std::chrono::seconds(10));
+            result = AppendToLogFile(path, "2026/12/14 08:50:00\t\t\tProcessing started.(001)\r\n", kWait);
     }
     const auto elapsed = std::chrono::steady_clock::now() - start;
     releaser.join();
     EXPECT_GE(elapsed, kHold) << "the append did not wait for the other process";
+    EXPECT_LT(elapsed, kSoonAfterTheHold) << "the append slept on after the other process let go";
     EXPECT_FALSE(result.written);
     EXPECT_EQ("File too large", result.reason);
     EXPECT_FALSE(result.tornLine);
@@ -427,27 +431,46 @@ TEST(AppendToLogFile, ALockReleasedWithinTheWaitIsTaken)
 }
 
 // When the torn part cannot be cut off (here a file that may not shrink),
-// the next text starts on a line of its own instead of being glued on.
+// the next text starts on a line of its own instead of being glued on; an
+// append or a pending write with nothing to write in between changes
+// nothing about that.
 TEST(AppendToLogFile, ATornLineThatCannotBeCutIsFollowedByANewLine)
 {
-    const int fd = memfd_create("log", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    ASSERT_GE(fd, 0);
-    const std::string older = "older\r\n";
-    ASSERT_EQ(write(fd, older.data(), older.size()), static_cast<ssize_t>(older.size()));
-    ASSERT_EQ(fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK), 0);
-    const std::string path = "/proc/self/fd/" + std::to_string(fd);
-    const std::string line = "2026/12/14 08:50:00\t\t\tProcessing started.(001)\r\n";
+    const struct
     {
-        FileSizeLimit limit(older.size() + 7);
-        ASSERT_TRUE(limit.Set());
-        const LogAppendResult result = AppendToLogFile(path, line);
-        EXPECT_FALSE(result.written);
-        EXPECT_TRUE(result.tornLine);
+        const char* name;
+        bool (*between)(const std::string& path);
+    } cases[] = {
+        {"nothing", [](const std::string&) { return true; }},
+        {"an empty append", [](const std::string& path) { return AppendToLogFile(path, "").written; }},
+        {"an empty pending write",
+         [](const std::string& path) {
+             PendingLog nothing;
+             return WritePendingLog(nothing, path);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int fd = memfd_create("log", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+        ASSERT_GE(fd, 0);
+        const std::string older = "older\r\n";
+        ASSERT_EQ(write(fd, older.data(), older.size()), static_cast<ssize_t>(older.size()));
+        ASSERT_EQ(fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK), 0);
+        const std::string path = "/proc/self/fd/" + std::to_string(fd);
+        const std::string line = "2026/12/14 08:50:00\t\t\tProcessing started.(001)\r\n";
+        {
+            FileSizeLimit limit(older.size() + 7);
+            ASSERT_TRUE(limit.Set());
+            const LogAppendResult result = AppendToLogFile(path, line);
+            EXPECT_FALSE(result.written);
+            EXPECT_TRUE(result.tornLine);
+        }
+        EXPECT_TRUE(c.between(path));
+        ASSERT_TRUE(AppendToLogFile(path, line).written);
+        ASSERT_TRUE(AppendToLogFile(path, "next\r\n").written);
+        EXPECT_EQ(older + line.substr(0, 7) + "\r\n" + line + "next\r\n", Sandbox::ReadFile(path));
+        close(fd);
     }
-    ASSERT_TRUE(AppendToLogFile(path, line).written);
-    ASSERT_TRUE(AppendToLogFile(path, "next\r\n").written);
-    EXPECT_EQ(older + line.substr(0, 7) + "\r\n" + line + "next\r\n", Sandbox::ReadFile(path));
-    close(fd);
 }
 
 #endif  // _WIN32

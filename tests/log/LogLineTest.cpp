@@ -152,6 +152,11 @@ const LineCase kLineCases[] = {
     {"HostWithLineFeedEscapeAndDelete", [](OperationLog& l) { l.AddErrorEntry(LogCode{301}, "a\nb\x1b[2J\x7f\x01"); },
      LogIcon::kError, 301, "301", "a\nb\x1b[2J\x7f\x01", "Failed to connect to the camera.",
      "\ta\\x0Ab\\x1B[2J\\x7F\\x01\tFailed to connect to the camera.(301)\r\n"},
+    // The edges of the control bytes: 0x1F is the last one, the blank the
+    // first byte that stays.
+    {"HostWithUnitSeparatorAndBlank", [](OperationLog& l) { l.AddErrorEntry(LogCode{301}, "a\x1f b"); },
+     LogIcon::kError, 301, "301", "a\x1f b", "Failed to connect to the camera.",
+     "\ta\\x1F b\tFailed to connect to the camera.(301)\r\n"},
     // Bytes from 0x80 up are UTF-8 and stay as they are.
     {"HostWithUtf8", [](OperationLog& l) { l.AddErrorEntry(LogCode{301}, "K\xc3\xbc" "che-1"); }, LogIcon::kError, 301,
      "301", "K\xc3\xbc" "che-1", "Failed to connect to the camera.",
