@@ -257,6 +257,37 @@ TEST_F(HttpClientWire, ReceiveTimeOutIsNoByteForAWholeTimeOut)
     }
 }
 
+struct TimeOutsCase
+{
+    const char* label;
+    long connectMs;
+    long receiveMs;
+    int headDelayMs;
+    HttpCode send;
+};
+
+// A reply that is slow to start is bounded by the receive time-out, never by
+// the connect time-out: each case's delay lies between the two, a second
+// from either, so that taking one for the other turns its outcome round.
+TEST_F(HttpClientWire, ASlowReplyIsBoundedByTheReceiveTimeOutNotTheConnectTimeOut)
+{
+    const TimeOutsCase cases[] = {
+        {"receiveShorterThanConnect", 5000, 1000, 3000, HttpCode::SendFailed},
+        {"receiveLongerThanConnect", 1000, 5000, 3000, HttpCode::Ok},
+    };
+    for (const TimeOutsCase& c : cases) {
+        SetHttpTimeoutsForTesting({c.connectMs, 2, c.receiveMs});
+        camsim::CameraConfig config = Camera(Auth::None);
+        config.delayMs = c.headDelayMs;
+        ASSERT_TRUE(Start(config));
+        const GetOutcome outcome = HttpGet(m_entry, "/admin/-set-?el=*", ReadKind::Body);
+        EXPECT_EQ(outcome.send, c.send) << c.label;
+        EXPECT_EQ(outcome.read, c.send == HttpCode::Ok ? HttpCode::Ok : kReadNotTried) << c.label;
+        // Not tried again: the camera got the request.
+        EXPECT_EQ(Requests().size(), 1u) << c.label;
+    }
+}
+
 TEST_F(HttpClientWire, IPv6Loopback)
 {
     camsim::CameraConfig config = Camera(Auth::Digest);
