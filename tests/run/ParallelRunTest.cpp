@@ -1,7 +1,7 @@
 // A run that works on several cameras at once: entries still in list order
 // whatever order the cameras answer in, the same entries as a run of one
-// camera at a time, a stop with cameras in flight, and runs longer than the
-// desktop list.
+// camera at a time, as many cameras in flight as jobs asked for, a stop with
+// cameras in flight, and runs longer than the desktop list.
 #include "core/log/OperationLog.h"
 #include "core/platform/Platform.h"
 #include "core/res/StringTable.h"
@@ -12,7 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -61,6 +66,43 @@ RunOptions Jobs(int jobs)
     RunOptions options;
     options.jobs = jobs;
     return options;
+}
+
+// RunOperation with a deadline of its own, so that a run that hangs fails
+// its case by name in seconds instead of holding the whole program until
+// ctest's time-out. A hung run still uses the host and the fleet, which the
+// case cannot outlive safely, so the program ends right after the failure.
+void RunWithinDeadline(RecordingRunHost& host, const RunOptions& options = {}, const RunStopToken& stop = {})
+{
+    constexpr int kDeadlineSeconds = 30;
+    auto run = std::async(std::launch::async, [&] { RunOperation(host, options, stop); });
+    if (run.wait_for(std::chrono::seconds(kDeadlineSeconds)) == std::future_status::ready)
+        return;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    ADD_FAILURE() << test->test_suite_name() << "." << test->name() << ": the run did not end within "
+                  << kDeadlineSeconds << " s";
+    std::fflush(nullptr);
+    std::_Exit(EXIT_FAILURE);
+}
+
+// The most cameras in flight at once, as the simulator saw them: a camera
+// counts from its first request to its last. A worker asks its next camera
+// only after the last answer of the one before, so this never exceeds the
+// workers there are, however the threads are scheduled.
+int MostCamerasInFlight(const std::vector<camsim::RecordedRequest>& requests)
+{
+    std::map<std::string, std::size_t> last;
+    for (std::size_t k = 0; k < requests.size(); ++k)
+        last[requests[k].camera] = k;
+    std::set<std::string> inFlight;
+    int most = 0;
+    for (std::size_t k = 0; k < requests.size(); ++k) {
+        inFlight.insert(requests[k].camera);
+        most = std::max(most, static_cast<int>(inFlight.size()));
+        if (last[requests[k].camera] == k)
+            inFlight.erase(requests[k].camera);
+    }
+    return most;
 }
 
 // Healthy cameras with random service delays, so that later cameras often
@@ -127,7 +169,7 @@ TEST_P(EntriesInListOrder, WhateverOrderTheCamerasAnswerIn)
     host.entries = fleet.Entries();
     host.operation = Operation::AcquireInformation;
 
-    RunOperation(host, Jobs(test.jobs));
+    RunWithinDeadline(host, Jobs(test.jobs));
 
     std::vector<std::string> expected{"1  Processing started."};
     for (int i = 0; i < test.cameras; ++i)
@@ -174,8 +216,8 @@ TEST(ParallelRun, LogsTheSameEntriesAsARunOfOneCameraAtATime)
         inTurn.entries = parallel.entries = fleet.Entries();
         inTurn.operation = parallel.operation = operation;
 
-        RunOperation(inTurn);
-        RunOperation(parallel, Jobs(6));
+        RunWithinDeadline(inTurn);
+        RunWithinDeadline(parallel, Jobs(6));
 
         const auto expected = Describe(inTurn.View().Rows());
         ASSERT_EQ(expected.size(), 17u);
@@ -204,13 +246,57 @@ TEST(ParallelRun, WorksOnTheCamerasAtOnce)
     host.entries = fleet.Entries();
 
     const auto start = std::chrono::steady_clock::now();
-    RunOperation(host, Jobs(kCount));
+    RunWithinDeadline(host, Jobs(kCount));
     const auto elapsed = std::chrono::steady_clock::now() - start;
 
     EXPECT_EQ((std::vector<int>{1, 5, 5, 5, 5, 5, 5, 5, 5, 2}), host.View().Codes());
     // Half of the one-at-a-time time leaves room for a loaded machine.
     EXPECT_LT(elapsed, std::chrono::milliseconds(2000));
 }
+
+// jobs N works on min(N, cameras) cameras at once, neither fewer nor more.
+// The cameras the workers take first answer slowly, so that each of them is
+// asked before any of them has answered; the rest answer at once.
+struct InFlightCase
+{
+    const char* name;
+    int cameras;
+    int jobs;
+};
+
+class CamerasInFlight : public ::testing::TestWithParam<InFlightCase>
+{
+};
+
+TEST_P(CamerasInFlight, AreAsManyAsTheJobsTheCamerasAllow)
+{
+    const InFlightCase& test = GetParam();
+    const int expected = std::min(test.jobs, test.cameras);
+    std::vector<camsim::CameraConfig> cameras;
+    for (int i = 0; i < test.cameras; ++i) {
+        auto camera = HealthyCamera(Name(i), Address(i));
+        camera.delayMs = i < expected ? 1000 : 0;
+        cameras.push_back(camera);
+    }
+    SimulatedFleet fleet(cameras);
+    ASSERT_TRUE(fleet.Started()) << fleet.Error();
+    RecordingRunHost host(English());
+    host.entries = fleet.Entries();
+
+    RunWithinDeadline(host, Jobs(test.jobs));
+
+    ASSERT_EQ(static_cast<std::size_t>(test.cameras) + 2, host.View().Codes().size());
+    EXPECT_EQ(expected, MostCamerasInFlight(fleet.Simulator().Requests()));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Fleets,
+                         CamerasInFlight,
+                         ::testing::Values(InFlightCase{"AsManyJobsAsCameras", 8, 8},
+                                           InFlightCase{"FewerJobsThanCameras", 8, 3},
+                                           InFlightCase{"MoreJobsThanCameras", 4, 16}),
+                         [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(ParallelRun, StopBeforeTheFirstCameraContactsNone)
 {
@@ -221,7 +307,7 @@ TEST(ParallelRun, StopBeforeTheFirstCameraContactsNone)
     RunStop stop;
     stop.Stop();
 
-    RunOperation(host, Jobs(4), stop.Token());
+    RunWithinDeadline(host, Jobs(4), stop.Token());
 
     EXPECT_EQ((std::vector<int>{1, 3}), host.View().Codes());
     EXPECT_TRUE(fleet.Simulator().Requests().empty());
@@ -257,7 +343,7 @@ TEST_P(StopWithCamerasInFlight, FinishesThemInOrderThenCancels)
             stop.Stop();
     };
 
-    RunOperation(host, Jobs(jobs), stop.Token());
+    RunWithinDeadline(host, Jobs(jobs), stop.Token());
 
     const auto rows = host.View().Rows();
     ASSERT_GE(rows.size(), 3u);
@@ -295,7 +381,7 @@ TEST(ParallelRun, WorksOnMoreCamerasThanTheListHoldsWhenTheHostHasThem)
     RecordingRunHost host(English());
     host.entries.assign(kCount, fleet.Entries().at(0));
 
-    RunOperation(host, Jobs(16));
+    RunWithinDeadline(host, Jobs(16));
 
     const auto codes = host.View().Codes();
     ASSERT_EQ(codes.size(), static_cast<std::size_t>(kCount) + 2);
