@@ -3,6 +3,7 @@
 // terminal, and never written into a pipe or a file, where those bytes would
 // be litter.
 
+#include "tests/cli/ChildProcess-posix.h"
 #include "tests/cli/CliFixture.h"
 
 #include <gtest/gtest.h>
@@ -11,15 +12,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace clitest {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 enum class StandardError {
     Pipe,
@@ -82,39 +79,18 @@ int RunAndReadStandardError(const std::vector<std::string>& args, StandardError 
         dup2(null, STDIN_FILENO);
         dup2(null, STDOUT_FILENO);
         dup2(childSide, STDERR_FILENO);
-        std::vector<char*> argv;
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
+        ExecOrExit(args);
     }
     // The end of the output shows once the child's side is closed everywhere:
     // end of file on a pipe, EIO on a terminal's master.
     close(childSide);
     const auto deadline = Clock::now() + std::chrono::seconds(60);
-    char buffer[4096];
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            break;
-        pollfd fd = {readSide, POLLIN, 0};
-        if (poll(&fd, 1, static_cast<int>(left)) <= 0)
-            continue;
-        const ssize_t got = read(readSide, buffer, sizeof buffer);
-        if (got <= 0)
-            break;
-        err.append(buffer, static_cast<std::size_t>(got));
-    }
+    (void)ReadUntilClosed(readSide, deadline, err);  // a child that outlasts the deadline is killed below
     close(readSide);
     if (pid < 0)
         return -1;
-    while (Clock::now() < deadline) {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    if (const int status = WaitForExit(pid, deadline); status >= 0)
+        return status;
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     return -1;

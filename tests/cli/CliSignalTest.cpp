@@ -4,6 +4,7 @@
 // ignored signal stays ignored; closed standard descriptors change nothing;
 // no core file is allowed.
 
+#include "tests/cli/ChildProcess-posix.h"
 #include "tests/cli/CliFixture.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +22,6 @@
 
 namespace clitest {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // How the child starts, as a shell or a script could start it.
 struct ChildSetup
@@ -55,12 +54,7 @@ public:
                 close(STDOUT_FILENO);
             if (setup.closeStandardErr)
                 close(STDERR_FILENO);
-            std::vector<char*> argv;
-            for (const std::string& arg : args)
-                argv.push_back(const_cast<char*>(arg.c_str()));
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
+            ExecOrExit(args);
         }
         close(fds[1]);
         m_out = fds[0];
@@ -91,29 +85,12 @@ public:
     int Finish(std::string& out, std::chrono::seconds limit)
     {
         const auto deadline = Clock::now() + limit;
-        char buffer[4096];
-        while (m_out >= 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0)
-                return -1;
-            pollfd fd = {m_out, POLLIN, 0};
-            if (poll(&fd, 1, static_cast<int>(left)) <= 0)
-                continue;
-            const ssize_t got = read(m_out, buffer, sizeof buffer);
-            if (got <= 0)
-                break;
-            out.append(buffer, static_cast<std::size_t>(got));
-        }
-        while (Clock::now() < deadline) {
-            int status = 0;
-            const pid_t done = waitpid(m_pid, &status, WNOHANG);
-            if (done == m_pid) {
-                m_reaped = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
+        if (m_out >= 0 && !ReadUntilClosed(m_out, deadline, out))
+            return -1;
+        const int status = WaitForExit(m_pid, deadline);
+        if (status >= 0)
+            m_reaped = true;
+        return status;
     }
 
 private:
