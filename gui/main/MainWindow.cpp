@@ -145,8 +145,8 @@ void MainWindow::CreateControls()
     m_addButton = MakeButton(this, "addCameraButton", Tr("main.button_add"));
     m_importButton = MakeButton(this, "importCameraFileButton", Tr("main.button_import"));
 
-    m_listCamera = new CameraListView(this);
-    m_listCamera->setObjectName(QStringLiteral("cameraList"));
+    m_cameraList = new CameraListView(this);
+    m_cameraList->setObjectName(QStringLiteral("cameraList"));
 
     m_deleteButton = MakeButton(this, "deleteCameraButton", Tr("main.button_delete"));
     m_deleteButton->setEnabled(false);
@@ -201,7 +201,7 @@ void MainWindow::CreateControls()
     connect(m_importButton, &QPushButton::clicked, this, &MainWindow::OnAddFromFile);
     connect(m_deleteButton, &QPushButton::clicked, this, &MainWindow::OnDeleteCamera);
     connect(m_exitButton, &QPushButton::clicked, this, &MainWindow::reject);
-    connect(m_listCamera, &QTreeWidget::itemSelectionChanged, this, &MainWindow::OnCameraListItemChanged);
+    connect(m_cameraList, &QTreeWidget::itemSelectionChanged, this, &MainWindow::OnCameraListItemChanged);
 
     // Ctrl+A and Esc are taken before any control sees them, as an
     // accelerator table would: Ctrl+A never selects text in a field, and
@@ -226,7 +226,7 @@ void MainWindow::PlaceControls()
     m_passwordEdit->setGeometry(du.rect(123, 57, 85, 14));
     m_addButton->setGeometry(du.rect(384, 60, 131, 13));
     m_importButton->setGeometry(du.rect(384, 83, 131, 13));
-    m_listCamera->setGeometry(du.rect(5, 109, 515, 148));
+    m_cameraList->setGeometry(du.rect(5, 109, 515, 148));
     m_deleteButton->setGeometry(du.rect(384, 260, 131, 13));
     m_unmountButton->setGeometry(du.rect(230, 286, 69, 14));
     m_mountButton->setGeometry(du.rect(307, 286, 70, 14));
@@ -321,21 +321,21 @@ void MainWindow::InitCameraList()
     for (std::size_t i = widths.size(); i < 3; ++i)
         widths.push_back(kFallbackWidths[i]);
 
-    m_listCamera->setColumnCount(3);
-    m_listCamera->setHeaderLabels({Tr(Ids::kHeaderHostName), Tr(Ids::kHeaderHttpPort), Tr(Ids::kHeaderAccount)});
+    m_cameraList->setColumnCount(3);
+    m_cameraList->setHeaderLabels({Tr(Ids::kHeaderHostName), Tr(Ids::kHeaderHttpPort), Tr(Ids::kHeaderAccount)});
     for (int column = 0; column < 3; ++column)
-        m_listCamera->headerItem()->setTextAlignment(column, Qt::AlignLeft | Qt::AlignVCenter);
+        m_cameraList->headerItem()->setTextAlignment(column, Qt::AlignLeft | Qt::AlignVCenter);
     // The table's widths were made for the templates' font; scaled to this
     // font they keep room for what they were sized to hold, and never leave
     // a header cut.
     const DialogUnits units(font());
     for (int column = 0; column < 2; ++column) {
-        widths[column] = std::max(units.scaledWidth(widths[column]), m_listCamera->header()->sectionSizeHint(column));
-        m_listCamera->setColumnWidth(column, widths[column]);
+        widths[column] = std::max(units.scaledWidth(widths[column]), m_cameraList->header()->sectionSizeHint(column));
+        m_cameraList->setColumnWidth(column, widths[column]);
     }
     // The third column takes the rest of the list's client width.
-    const int rest = m_listCamera->viewport()->width() - widths[0] - widths[1];
-    m_listCamera->setColumnWidth(2, std::max(rest, 0));
+    const int rest = m_cameraList->viewport()->width() - widths[0] - widths[1];
+    m_cameraList->setColumnWidth(2, std::max(rest, 0));
 }
 
 bool MainWindow::UpdateData(bool saveAndValidate)
@@ -409,7 +409,7 @@ void MainWindow::reject()
         }
         logDisabled.KeepDisabled();
     }
-    m_listCamera->DeleteAllItemsWithData();
+    m_cameraList->DeleteAllItemsWithData();
     g_closing = false;
     QDialog::reject();
 }

@@ -184,7 +184,7 @@ private:
     QString m_inputAccount;
     QString m_inputPassword;
     QString m_backupFile;
-    CameraListView* m_listCamera = nullptr;
+    CameraListView* m_cameraList = nullptr;
     std::atomic<bool> m_logSaved{false};
     std::array<CameraEntry, kMaxCameras> m_entries;
     LogWindow* m_logWindow = nullptr;

@@ -46,7 +46,7 @@ void MainWindow::ApplyDeleteRule()
     // nothing here enables it again.
     if (m_busy.load())
         return;
-    m_deleteButton->setEnabled(!m_listCamera->GetSelectedRows().empty());
+    m_deleteButton->setEnabled(!m_cameraList->GetSelectedRows().empty());
 }
 
 void MainWindow::OnCameraListItemChanged()
@@ -56,8 +56,8 @@ void MainWindow::OnCameraListItemChanged()
 
 void MainWindow::OnSelectAll()
 {
-    if (focusWidget() == m_listCamera)
-        m_listCamera->SelectAllRows();
+    if (focusWidget() == m_cameraList)
+        m_cameraList->SelectAllRows();
     ApplyDeleteRule();
 }
 
@@ -69,12 +69,12 @@ void MainWindow::OnAddCamera()
     if (!UpdateData(true))
         return;
     // A full list is reported before any field is looked at.
-    if (m_listCamera->GetItemCount() >= kMaxCameras) {
+    if (m_cameraList->GetItemCount() >= kMaxCameras) {
         ShowErrorMessage(Ids::kTooManyCameras, DisplayCode::TooManyCameras);
         return;
     }
     if (ValidateInput() == 0)
-        AddInputRow(m_listCamera->GetItemCount());
+        AddInputRow(m_cameraList->GetItemCount());
 }
 
 int MainWindow::ValidateInput()
@@ -103,12 +103,12 @@ int MainWindow::ValidateInput()
 
 void MainWindow::AddInputRow(int row)
 {
-    const int added = m_listCamera->AppendRow(m_inputHost, m_inputPort, m_inputAccount);
+    const int added = m_cameraList->AppendRow(m_inputHost, m_inputPort, m_inputAccount);
     Q_ASSERT(added == row);
-    m_listCamera->SetRowPassword(added, m_inputPassword);
-    m_cameraCount = m_listCamera->GetItemCount();
+    m_cameraList->SetRowPassword(added, m_inputPassword);
+    m_cameraCount = m_cameraList->GetItemCount();
     WriteCounter();
-    m_listCamera->EnsureRowVisible(added);
+    m_cameraList->EnsureRowVisible(added);
     EnableOperationButtons(true);
 }
 
@@ -116,15 +116,15 @@ void MainWindow::OnDeleteCamera()
 {
     // Rows are taken from the top one at a time, so the rows left keep their
     // order whatever the shape of the selection.
-    for (std::vector<int> selected = m_listCamera->GetSelectedRows(); !selected.empty();
-         selected = m_listCamera->GetSelectedRows())
-        m_listCamera->DeleteItemWithData(selected.front());
-    m_cameraCount = m_listCamera->GetItemCount();
+    for (std::vector<int> selected = m_cameraList->GetSelectedRows(); !selected.empty();
+         selected = m_cameraList->GetSelectedRows())
+        m_cameraList->DeleteItemWithData(selected.front());
+    m_cameraCount = m_cameraList->GetItemCount();
     WriteCounter();
     if (m_cameraCount == 0)
         EnableOperationButtons(false);
     m_deleteButton->setEnabled(false);
-    m_listCamera->setFocus(Qt::OtherFocusReason);
+    m_cameraList->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::OnAddFromFile()
@@ -161,7 +161,7 @@ std::optional<ImportCode> MainWindow::ImportCameraFile(const QString& path)
         ShowErrorMessage(message.messageId, message.displayCode);
         return std::nullopt;
     }
-    const int freePlaces = kMaxCameras - m_listCamera->GetItemCount();
+    const int freePlaces = kMaxCameras - m_cameraList->GetItemCount();
     const CameraFileImport result = ::ImportCameraFile(bytes, freePlaces);
     if (result.code != ImportCode::Ok)
         return result.code;
@@ -169,12 +169,12 @@ std::optional<ImportCode> MainWindow::ImportCameraFile(const QString& path)
     int lastRow = -1;
     for (const std::vector<std::string>& fields : result.fields) {
         AddImportedRow(fields);
-        lastRow = m_listCamera->GetItemCount() - 1;
+        lastRow = m_cameraList->GetItemCount() - 1;
     }
-    m_cameraCount = m_listCamera->GetItemCount();
+    m_cameraCount = m_cameraList->GetItemCount();
     WriteCounter();
     if (lastRow >= 0)
-        m_listCamera->EnsureRowVisible(lastRow);
+        m_cameraList->EnsureRowVisible(lastRow);
     if (m_cameraCount > 0)
         EnableOperationButtons(true);
     return ImportCode::Ok;
@@ -185,8 +185,8 @@ void MainWindow::AddImportedRow(const std::vector<std::string>& fields)
     const CameraRow row = RowFromImportedFields(fields);
     // The file's bytes are kept as they are: a password in Latin-1 reaches
     // the camera in Latin-1, as the command-line tool sends it.
-    const int index = m_listCamera->AppendRowBytes(row.host, row.portText, row.account);
-    m_listCamera->SetRowPasswordBytes(index, row.password);
+    const int index = m_cameraList->AppendRowBytes(row.host, row.portText, row.account);
+    m_cameraList->SetRowPasswordBytes(index, row.password);
 }
 
 void MainWindow::ReportImportResult(ImportCode code)

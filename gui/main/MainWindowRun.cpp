@@ -72,13 +72,13 @@ void MainWindow::BeginRun()
         }
     }
 
-    m_cameraCount = std::min(m_listCamera->GetItemCount(), kMaxCameras);
+    m_cameraCount = std::min(m_cameraList->GetItemCount(), kMaxCameras);
     for (int row = 0; row < m_cameraCount; ++row) {
         CameraEntry& entry = m_entries[static_cast<std::size_t>(row)];
-        entry.host = m_listCamera->GetItemBytes(row, 0);
-        entry.port = LeadingPort(m_listCamera->GetItemBytes(row, 1));
-        entry.account = m_listCamera->GetItemBytes(row, 2);
-        entry.password = m_listCamera->GetRowPasswordBytes(row);
+        entry.host = m_cameraList->GetItemBytes(row, 0);
+        entry.port = LeadingPort(m_cameraList->GetItemBytes(row, 1));
+        entry.account = m_cameraList->GetItemBytes(row, 2);
+        entry.password = m_cameraList->GetRowPasswordBytes(row);
     }
 
     // The buttons stay disabled while the list is empty, so a run of no
