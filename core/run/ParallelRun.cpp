@@ -15,11 +15,11 @@
 namespace {
 
 // What the run's thread and its workers share; every member is guarded by
-// mutex except the entries, which nobody writes during the run.
+// mutex except the first three, which are set before the workers start and
+// never written during the run.
 struct SharedRun
 {
     std::span<const CameraEntry> entries;
-    int count = 0;
     Operation operation = Operation::Unmount;
     RunStopToken stop;
 
@@ -39,7 +39,7 @@ void WorkOnCameras(SharedRun& run)
             std::lock_guard lock(run.mutex);
             // Looked at before each camera only, as in a one-at-a-time run:
             // a camera that was taken is always finished.
-            if (!run.closed && (run.next >= run.count || run.stop.stop.stop_requested()))
+            if (!run.closed && (run.next >= static_cast<int>(run.entries.size()) || run.stop.stop.stop_requested()))
                 run.closed = true;
             if (run.closed) {
                 run.changed.notify_all();
@@ -65,10 +65,9 @@ bool RunCamerasInParallel(OperationLog& log, std::span<const CameraEntry> entrie
     const int count = static_cast<int>(entries.size());
     SharedRun run;
     run.entries = entries;
-    run.count = count;
     run.operation = operation;
     run.stop = stop;
-    run.outcomes.resize(static_cast<std::size_t>(std::max(count, 0)));
+    run.outcomes.resize(entries.size());
 
     std::vector<std::thread> workers;
     const int wanted = std::clamp(jobs, 1, std::max(count, 1));
