@@ -157,10 +157,22 @@ const LineCase kLineCases[] = {
     {"HostWithUnitSeparatorAndBlank", [](OperationLog& l) { l.AddErrorEntry(LogCode{301}, "a\x1f b"); },
      LogIcon::kError, 301, "301", "a\x1f b", "Failed to connect to the camera.",
      "\ta\\x1F b\tFailed to connect to the camera.(301)\r\n"},
-    // Bytes from 0x80 up are UTF-8 and stay as they are.
+    // Well-formed UTF-8 stays as it is.
     {"HostWithUtf8", [](OperationLog& l) { l.AddErrorEntry(LogCode{301}, "K\xc3\xbc" "che-1"); }, LogIcon::kError, 301,
      "301", "K\xc3\xbc" "che-1", "Failed to connect to the camera.",
      "\tK\xc3\xbc" "che-1\tFailed to connect to the camera.(301)\r\n"},
+    // A typed escape is not the byte it names: the backslash is doubled.
+    {"HostWithBackslash", [](OperationLog& l) { l.AddErrorEntry(LogCode{301}, "x\\x0D\\y"); }, LogIcon::kError, 301,
+     "301", "x\\x0D\\y", "Failed to connect to the camera.",
+     "\tx\\\\x0D\\\\y\tFailed to connect to the camera.(301)\r\n"},
+    // C1 controls and U+2028/U+2029 as bytes, like the C0 controls; so is
+    // every byte that starts no UTF-8 sequence (a lone 0x85 is NEL, 0x9B
+    // CSI, to a terminal that reads 8-bit text).
+    {"HostWithC1ControlsAndSeparators",
+     [](OperationLog& l) { l.AddErrorEntry(LogCode{301}, "a\xc2\x85" "b\xe2\x80\xa8" "c\xe2\x80\xa9" "d\x9b" "e\xc2"); },
+     LogIcon::kError, 301, "301", "a\xc2\x85" "b\xe2\x80\xa8" "c\xe2\x80\xa9" "d\x9b" "e\xc2",
+     "Failed to connect to the camera.",
+     "\ta\\xC2\\x85b\\xE2\\x80\\xA8c\\xE2\\x80\\xA9d\\x9Be\\xC2\tFailed to connect to the camera.(301)\r\n"},
     {"HostInACardInformationLine",
      [](OperationLog& l) { l.AddCardInfoEntry("cam\tf", CardState::Mounted, 7634944, 1048576, 10110); }, LogIcon::kInformation, 5,
      "005", "cam\tf", "Mounted.",
