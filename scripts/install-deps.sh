@@ -13,8 +13,10 @@ screenshots=(xvfb xauth openbox x11-utils dbus imagemagick)
 # screenshots of failed steps.
 desktop=(xvfb xauth openbox xdotool x11-utils x11-xserver-utils dbus dbus-x11 imagemagick)
 package=(dpkg-dev desktop-file-utils)
-# A real web server for the camera client's tests; only the test command needs it.
-peer=(lighttpd)
+# Real web servers for the camera client's tests; only the test command needs
+# them. Each test starts its own on loopback; the services the packages set
+# up are not needed.
+peer=(lighttpd apache2)
 # The Windows cross build and Wine to run its tests (scripts/prepare-windows.sh).
 windows=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 dpkg-dev)
 
