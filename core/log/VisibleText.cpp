@@ -48,7 +48,7 @@ std::string VisibleText(std::string_view text)
         }
         const std::size_t length = Utf8SequenceLength(text);
         if (length == 0) {
-            AppendEscaped(out, text.substr(0, 1));
+            out += text.front();
             text.remove_prefix(1);
             continue;
         }

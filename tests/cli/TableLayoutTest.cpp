@@ -73,13 +73,15 @@ TEST(TableLayout, ControlBytesOfHostNamesAreShownNotSent)
         // their neighbours U+00A0 and U+2027 stay.
         {"a\xC2\x80\xC2\x85\xC2\x9B[2J\xC2\x9F\xC2\xA0", "a\\xC2\\x80\\xC2\\x85\\xC2\\x9B[2J\\xC2\\x9F\xC2\xA0"},
         {"x\xE2\x80\xA8y\xE2\x80\xA9z\xE2\x80\xA7", "x\\xE2\\x80\\xA8y\\xE2\\x80\\xA9z\xE2\x80\xA7"},
-        // Bytes that start no UTF-8 sequence: a lone C1 byte, a cut-off
-        // sequence, an overlong form of a control, a byte never in UTF-8.
-        {"a\x9B" "2J", "a\\x9B2J"},
-        {"a\xC2", "a\\xC2"},
-        {"\xC0\x8D", "\\xC0\\x8D"},
-        {"\xE2\x80", "\\xE2\\x80"},
-        {"\xFF", "\\xFF"},
+        // Bytes that start no UTF-8 sequence stay: a lone byte of the C1
+        // range (a CP932 lead byte, CP1252's "€"), a cut-off sequence, a
+        // byte never in UTF-8; only a control among them is shown.
+        {"a\x9B" "2J\x80", "a\x9B" "2J\x80"},
+        {"a\xC2", "a\xC2"},
+        {"\xC0\x8D\r", "\xC0\x8D\\x0D"},
+        {"\xE2\x80", "\xE2\x80"},
+        {"\x83J\x83\x81", "\x83J\x83\x81"},
+        {"kamera-\xE9\xFF", "kamera-\xE9\xFF"},
         {"マウント", "マウント"},
         {"\xF0\x9F\x93\xB7", "\xF0\x9F\x93\xB7"},
     };

@@ -165,14 +165,18 @@ const LineCase kLineCases[] = {
     {"HostWithBackslash", [](OperationLog& l) { l.AddErrorEntry(LogCode{301}, "x\\x0D\\y"); }, LogIcon::kError, 301,
      "301", "x\\x0D\\y", "Failed to connect to the camera.",
      "\tx\\\\x0D\\\\y\tFailed to connect to the camera.(301)\r\n"},
-    // C1 controls and U+2028/U+2029 as bytes, like the C0 controls; so is
-    // every byte that starts no UTF-8 sequence (a lone 0x85 is NEL, 0x9B
-    // CSI, to a terminal that reads 8-bit text).
+    // C1 controls and U+2028/U+2029 as bytes, like the C0 controls.
     {"HostWithC1ControlsAndSeparators",
-     [](OperationLog& l) { l.AddErrorEntry(LogCode{301}, "a\xc2\x85" "b\xe2\x80\xa8" "c\xe2\x80\xa9" "d\x9b" "e\xc2"); },
-     LogIcon::kError, 301, "301", "a\xc2\x85" "b\xe2\x80\xa8" "c\xe2\x80\xa9" "d\x9b" "e\xc2",
+     [](OperationLog& l) { l.AddErrorEntry(LogCode{301}, "a\xc2\x85" "b\xe2\x80\xa8" "c\xe2\x80\xa9" "d\xc2\x9b" "e\xc2\xa0"); },
+     LogIcon::kError, 301, "301", "a\xc2\x85" "b\xe2\x80\xa8" "c\xe2\x80\xa9" "d\xc2\x9b" "e\xc2\xa0",
      "Failed to connect to the camera.",
-     "\ta\\xC2\\x85b\\xE2\\x80\\xA8c\\xE2\\x80\\xA9d\\x9Be\\xC2\tFailed to connect to the camera.(301)\r\n"},
+     "\ta\\xC2\\x85b\\xE2\\x80\\xA8c\\xE2\\x80\\xA9d\\xC2\\x9Be\xc2\xa0\tFailed to connect to the camera.(301)\r\n"},
+    // A host from a camera file saved in the system's code page, which the
+    // log's own texts are in (here CP932 for "カメラ", whose lead bytes
+    // lie in the C1 range), keeps its bytes.
+    {"HostInTheSystemCodePage", [](OperationLog& l) { l.AddErrorEntry(LogCode{301}, "\x83J\x83\x81\x83\x89"); },
+     LogIcon::kError, 301, "301", "\x83J\x83\x81\x83\x89", "Failed to connect to the camera.",
+     "\t\x83J\x83\x81\x83\x89\tFailed to connect to the camera.(301)\r\n"},
     {"HostInACardInformationLine",
      [](OperationLog& l) { l.AddCardInfoEntry("cam\tf", CardState::Mounted, 7634944, 1048576, 10110); }, LogIcon::kInformation, 5,
      "005", "cam\tf", "Mounted.",
