@@ -16,7 +16,7 @@ bool LoadCameraFile(const std::string& path, bool nameTheFile, const StringTable
         err << prefix << FormatErrorMessage(strings, message.messageId, message.displayCode) << '\n';
         return false;
     }
-    const auto imported = ImportCameraFile(bytes, kMaxCameras);
+    const auto imported = ImportCameraFile(bytes, kNoPlaceLimit);
     if (imported.code != ImportCode::Ok) {
         const auto message = MessageForImportCode(imported.code);
         err << prefix << FormatErrorMessage(strings, message.messageId, message.displayCode);

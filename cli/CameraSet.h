@@ -25,8 +25,10 @@ struct CameraSet
     std::vector<CameraSource> sources;
 };
 
-// Reads and checks each file with the desktop import's rules (at most 64
-// cameras, all or nothing), in the order given. False after printing the
+// Reads and checks each file with the desktop import's rules (all or
+// nothing), in the order given. The 64-camera limit is the desktop list's
+// and does not apply: a file of failed cameras gathered from several full
+// files must be read back whole. False after printing the
 // first refusal: then no camera of any file is taken. With more than one
 // file the message starts with the file's name.
 [[nodiscard]] bool LoadCameraFiles(const std::vector<std::string>& paths, const StringTable& strings,

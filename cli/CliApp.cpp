@@ -3,6 +3,7 @@
 #include "cli/CameraSet.h"
 #include "cli/CliHost.h"
 #include "cli/CliOptions.h"
+#include "cli/DistinctFiles.h"
 #include "cli/FailedCameras.h"
 #include "cli/InterruptPipe.h"
 #include "cli/RowPrinter.h"
@@ -60,6 +61,24 @@ void RunWithInterrupts(CliRunHost& host, const RunOptions& options, InterruptPip
     worker.Join();
 }
 
+// Refuses a run that would read and write one file under two names.
+bool RunFilesDiffer(const CliOptions& options, const std::string& logPath, std::ostream& err)
+{
+    std::vector<RunFile> files;
+    for (const std::string& path : options.camerasPaths)
+        files.push_back({"--cameras", path});
+    files.push_back({"--log", logPath});
+    if (!options.failedCamerasPath.empty())
+        files.push_back({"--failed-cameras", options.failedCamerasPath});
+    std::size_t first = 0;
+    std::size_t second = 0;
+    if (!FindSameFile(files, first, second))
+        return true;
+    err << kProgramName << ": " << files[first].option << ' ' << files[first].path << " and " << files[second].option
+        << ' ' << files[second].path << " are the same file; every file of a run must be a different one\n";
+    return false;
+}
+
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const CliContext& context)
@@ -82,6 +101,14 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     const int language = options.languageId != 0 ? options.languageId : fenrow::platform::UiLanguageFromEnvironment();
     const StringTable& strings = StringTable::ForLanguage(language);
 
+    std::string logPath = options.logPath;
+    if (logPath.empty()) {
+        const std::string folder = fenrow::platform::CurrentDirectory();
+        logPath = folder.empty() ? std::string(kLogFileName) : DefaultLogPath(folder);
+    }
+    if (!RunFilesDiffer(options, logPath, err))
+        return CliExit::kUsage;
+
     CameraSet cameras;
     if (!LoadCameraFiles(options.camerasPaths, strings, cameras, err))
         return CliExit::kUsage;
@@ -95,12 +122,6 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             err << kProgramName << ": --failed-cameras: " << reason << '\n';
             return CliExit::kUsage;
         }
-    }
-
-    std::string logPath = options.logPath;
-    if (logPath.empty()) {
-        const std::string folder = fenrow::platform::CurrentDirectory();
-        logPath = folder.empty() ? std::string(kLogFileName) : DefaultLogPath(folder);
     }
 
     std::unique_ptr<RowPrinter> printer;
@@ -122,9 +143,14 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     else
         RunOperation(host, runOptions);
 
+    // A script retries what this file names; one that could not be written
+    // must not leave it an older list, so the run then ends with exit 3.
+    bool failedWritten = true;
     if (failedFile) {
-        if (std::string reason; !failedFile->Commit(host.FailedCameras(), reason))
+        if (std::string reason; !failedFile->Commit(host.FailedCameras(), reason)) {
             err << kProgramName << ": --failed-cameras: " << reason << '\n';
+            failedWritten = false;
+        }
     }
 
     if (!host.LogWritten()) {
@@ -133,6 +159,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         err << host.UnwrittenLog() << std::flush;
         return CliExit::kLogNotWritten;
     }
+    if (!failedWritten)
+        return CliExit::kLogNotWritten;
     if (host.Canceled()) {
         const int signalNumber = context.interrupts ? context.interrupts->FirstSignal() : 0;
         return signalNumber > 0 ? 128 + signalNumber : CliExit::kInterrupted;

@@ -8,10 +8,12 @@ class InterruptPipe;
 
 // Exit statuses of fenrowtool-cli.
 namespace CliExit {
-inline constexpr int kOk = 0;             // every camera got an information entry
-inline constexpr int kCameraError = 1;    // at least one camera got an error entry
-inline constexpr int kUsage = 2;          // bad call, or the camera file was refused
-inline constexpr int kLogNotWritten = 3;  // the log text went to standard error instead
+inline constexpr int kOk = 0;           // every camera got an information entry
+inline constexpr int kCameraError = 1;  // at least one camera got an error entry
+inline constexpr int kUsage = 2;        // bad call, or the camera file was refused
+// The log text went to standard error instead, or the file of failed
+// cameras could not be written (and no older one is left at its path).
+inline constexpr int kLogNotWritten = 3;
 inline constexpr int kInterrupted = 130;  // stopped with Ctrl+C (128 + SIGINT); SIGTERM and SIGHUP give 128 + theirs
 }  // namespace CliExit
 

@@ -64,7 +64,8 @@ public:
     bool Canceled() const { return m_canceled.load(); }
     // The log text that could not be written; empty after a good write.
     std::string UnwrittenLog() { return m_log.Pending().Snapshot(); }
-    // Where each camera that got an error entry came from, in list order.
+    // Where each camera that got an error entry came from, and after a stop
+    // each camera never contacted, in list order.
     std::vector<const CameraSource*> FailedCameras() const;
     // The log file's path and why it could not be written.
     const std::string& LogPath() const { return m_logPath; }

@@ -67,6 +67,7 @@ bool FailedCamerasFile::Commit(const std::vector<const CameraSource*>& failed, s
     if (!WriteAll(m_fd, text) || ::fchmod(m_fd, S_IRUSR | S_IWUSR) != 0 || ::fsync(m_fd) != 0) {
         error = Reason("cannot write " + m_tempPath, errno);
         Discard();
+        RemoveTarget(error);
         return false;
     }
     const int closed = ::close(m_fd);
@@ -74,10 +75,17 @@ bool FailedCamerasFile::Commit(const std::vector<const CameraSource*>& failed, s
     if (closed != 0 || ::rename(m_tempPath.c_str(), m_path.c_str()) != 0) {
         error = Reason("cannot replace " + m_path, errno);
         Discard();
+        RemoveTarget(error);
         return false;
     }
     m_tempPath.clear();
     return true;
+}
+
+void FailedCamerasFile::RemoveTarget(std::string& error)
+{
+    if (::unlink(m_path.c_str()) != 0 && errno != ENOENT)
+        error += "; " + Reason("cannot remove " + m_path, errno);
 }
 
 void FailedCamerasFile::Discard()

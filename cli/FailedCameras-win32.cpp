@@ -71,15 +71,26 @@ bool FailedCamerasFile::Commit(const std::vector<const CameraSource*>& failed, s
     if (!WriteWhole(m_tempPath, text)) {
         error = Reason("cannot write " + m_tempPath, ::GetLastError());
         Discard();
+        RemoveTarget(error);
         return false;
     }
     if (!::MoveFileExA(m_tempPath.c_str(), m_path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         error = Reason("cannot replace " + m_path, ::GetLastError());
         Discard();
+        RemoveTarget(error);
         return false;
     }
     m_tempPath.clear();
     return true;
+}
+
+void FailedCamerasFile::RemoveTarget(std::string& error)
+{
+    if (!::DeleteFileA(m_path.c_str())) {
+        const DWORD code = ::GetLastError();
+        if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND)
+            error += "; " + Reason("cannot remove " + m_path, code);
+    }
 }
 
 void FailedCamerasFile::Discard()

@@ -31,11 +31,13 @@ public:
 
     // Writes the lines of the failed cameras and renames the temporary file
     // over the target. False with the reason in error; the target is then
-    // unchanged.
+    // removed, so that no older list is taken for this run's.
     [[nodiscard]] bool Commit(const std::vector<const CameraSource*>& failed, std::string& error);
 
 private:
     void Discard();
+    // Removes the target after a failed write; adds to error if it stays.
+    void RemoveTarget(std::string& error);
 
     std::string m_path;
     std::string m_tempPath;

@@ -6,6 +6,22 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace {
+
+// The code point of a well-formed UTF-8 sequence of two or three bytes; 0
+// for any other length, which none of the escaped points has.
+uint32_t CodePoint(std::string_view sequence)
+{
+    const auto byte = [&sequence](std::size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(sequence[i])); };
+    if (sequence.size() == 2)
+        return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
+    if (sequence.size() == 3)
+        return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+    return 0;
+}
+
+}  // namespace
+
 std::string JsonString(std::string_view text)
 {
     std::string out;
@@ -37,7 +53,16 @@ std::string JsonString(std::string_view text)
             continue;
         }
         if (const std::size_t length = Utf8SequenceLength(text.substr(i))) {
-            out.append(text.substr(i, length));
+            // The C1 controls and the line and paragraph separators, which
+            // JSON allows raw, steer a terminal or end a JavaScript line.
+            const uint32_t point = CodePoint(text.substr(i, length));
+            if ((point >= 0x80 && point <= 0x9F) || point == 0x2028 || point == 0x2029) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(point));
+                out += escaped;
+            } else {
+                out.append(text.substr(i, length));
+            }
             i += length;
         } else {
             out += "\\ufffd";

@@ -13,10 +13,11 @@ screenshots=(xvfb xauth openbox x11-utils dbus imagemagick)
 # screenshots of failed steps.
 desktop=(xvfb xauth openbox xdotool x11-utils x11-xserver-utils dbus dbus-x11 imagemagick)
 package=(dpkg-dev desktop-file-utils)
-# A real web server for the camera client's tests, and nft for the packet
+# Real web servers for the camera client's tests, and nft for the packet
 # rules of the tests that run in a private network; only the test command
-# needs them.
-peer=(lighttpd nftables)
+# needs them. Each test starts its own server on loopback; the services the
+# packages set up are not needed.
+peer=(lighttpd apache2 nftables)
 # The Windows cross build and Wine to run its tests (scripts/prepare-windows.sh).
 windows=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 dpkg-dev)
 

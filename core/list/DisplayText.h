@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/log/VisibleText.h"  // Utf8SequenceLength, which the log needs first
+
 #include <string>
 #include <string_view>
 
@@ -10,8 +12,3 @@
 // (a file saved in Latin-1 shows "é" for the byte E9). No byte is dropped or
 // replaced by U+FFFD, so what the list shows always names the bytes it holds.
 std::string DisplayUtf8(std::string_view bytes);
-
-// Length of the well-formed UTF-8 sequence at the start of bytes, or 0 when
-// the first byte starts none (a stray continuation byte, an overlong form,
-// a surrogate, a value past U+10FFFF or a cut-off sequence).
-std::size_t Utf8SequenceLength(std::string_view bytes);

@@ -92,23 +92,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "Please specify the administrator password correctly. (106) [line 4]\n"}),
     [](const ::testing::TestParamInfo<RefusedFile>& info) { return std::string(info.param.name); });
 
-TEST_F(CliFixture, MoreThanSixtyFourCamerasAreRefused)
-{
-    std::string text = "Fenrowtool\n";
-    for (int i = 0; i < 65; ++i)
-        text += "cam" + std::to_string(i) + ",root,pw\n";
-    const std::string path = m_sandbox.File("cameras.csv");
-    fenrow::test::Sandbox::WriteFile(path, text);
-
-    const CliResult result = Run({"info", "--cameras", path, "--log", LogPath(), "--lang", "1033"});
-    EXPECT_EQ(result.status, CliExit::kUsage);
-    EXPECT_EQ(result.err.rfind("Exceed the maximum number of camera information. No more camera information can be "
-                               "added. (120)",
-                               0),
-              0u)
-        << result.err;
-    EXPECT_FALSE(fenrow::test::Sandbox::Exists(LogPath()));
-}
 // clang-format on
 
 }  // namespace

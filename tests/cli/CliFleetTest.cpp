@@ -194,6 +194,25 @@ TEST_F(CliFleet, EachFileMayHoldSixtyFourCameras)
     EXPECT_NE(lines.back().find("(002)"), std::string::npos);
 }
 
+// The 64-camera limit is the desktop list's: the tool runs a file of any
+// length, one entry per camera.
+TEST_F(CliFleet, OneFileOfMoreThanSixtyFourCamerasIsRunWhole)
+{
+    StartFleet(GoodFleet());
+    const auto cameras = m_simulator->Cameras();
+    std::string text = "Fenrowtool\n";
+    for (int i = 0; i < 3 * kMaxCameras + 1; ++i)
+        text += Line(cameras[static_cast<std::size_t>(i % 3)], kPassword) + "\n";
+    const std::string path = m_sandbox.File("many.csv");
+    fenrow::test::Sandbox::WriteFile(path, text);
+
+    const CliResult result = Run({"info", "--cameras", path, "--log", LogPath(), "--lang", "1033"});
+    EXPECT_EQ(result.status, CliExit::kOk) << result.err;
+    const auto lines = SplitLines(ReadLog());
+    ASSERT_EQ(lines.size(), 3u * kMaxCameras + 3);
+    EXPECT_NE(lines.back().find("(002)"), std::string::npos) << lines.back();
+}
+
 TEST_F(CliFleet, FailedCamerasFileHoldsExactlyTheFailedRowsAndRetriesThem)
 {
     StartMixedFleet();
@@ -225,18 +244,58 @@ TEST_F(CliFleet, FailedCamerasFileHoldsExactlyTheFailedRowsAndRetriesThem)
     EXPECT_EQ(imported.rows[1].password, kWrongPassword);
 
     // The retry works on those cameras only and finds them failing again.
+    // The list it reads and the list it writes are different files.
     m_simulator->ClearRequests();
+    const std::string retriedPath = m_sandbox.File("retry-2.csv");
     const CliResult retry =
-        Run({"info", "--cameras", failedPath, "--failed-cameras", failedPath, "--log", LogPath(), "--lang", "1033"});
+        Run({"info", "--cameras", failedPath, "--failed-cameras", retriedPath, "--log", LogPath(), "--lang", "1033"});
     EXPECT_EQ(retry.status, CliExit::kCameraError) << retry.err;
     for (const auto& request : m_simulator->Requests())
         EXPECT_TRUE(request.camera == "cam4" || request.camera == "cam5" || request.camera == "cam11")
             << request.camera;
     EXPECT_FALSE(m_simulator->RequestsOf("cam4").empty());
-    EXPECT_EQ(fenrow::test::Sandbox::ReadFile(failedPath), expected);
+    EXPECT_EQ(fenrow::test::Sandbox::ReadFile(retriedPath), expected);
     // No temporary file is left behind in the folder.
     for (const auto& item : std::filesystem::directory_iterator(m_sandbox.Path()))
         EXPECT_EQ(item.path().filename().string().rfind(".fenrow-failed-", 0), std::string::npos) << item.path();
+}
+
+// Two full files of failing cameras (a wrong password for the two cameras
+// that ask for one) give a failed-cameras file of twice the desktop list's 64, which the tool reads back whole: the
+// retry covers them all.
+TEST_F(CliFleet, AFailedCamerasFileOfMoreThanSixtyFourCamerasIsRetriedWhole)
+{
+    StartFleet(GoodFleet());
+    const auto cameras = m_simulator->Cameras();
+    std::vector<std::string> args{"info", "--jobs", "16", "--log", LogPath(), "--lang", "1033"};
+    std::string expected = "Fenrowtool\n";
+    for (int file = 0; file < 2; ++file) {
+        std::string text = "Fenrowtool\n";
+        for (int i = 0; i < kMaxCameras; ++i) {
+            const std::string line = Line(cameras[static_cast<std::size_t>(i % 2)], kWrongPassword);
+            text += line + "\n";
+            expected += line + "\n";
+        }
+        const std::string path = m_sandbox.File("part" + std::to_string(file) + ".csv");
+        fenrow::test::Sandbox::WriteFile(path, text);
+        args.insert(args.end(), {"--cameras", path});
+    }
+    const std::string failedPath = m_sandbox.File("retry.csv");
+    args.insert(args.end(), {"--failed-cameras", failedPath});
+
+    const CliResult result = Run(args);
+    EXPECT_EQ(result.status, CliExit::kCameraError) << result.err;
+    ASSERT_EQ(fenrow::test::Sandbox::ReadFile(failedPath), expected);
+
+    const std::string retriedPath = m_sandbox.File("retry-2.csv");
+    const CliResult retry = Run({"info", "--jobs", "16", "--cameras", failedPath, "--failed-cameras", retriedPath,
+                                 "--log", LogPath(), "--lang", "1033"});
+    EXPECT_EQ(retry.status, CliExit::kCameraError) << retry.err;
+    const auto lines = SplitLines(ReadLog());
+    // Two runs: each its start, its 128 cameras and its end.
+    ASSERT_EQ(lines.size(), 2u * (2 * kMaxCameras + 2));
+    EXPECT_NE(lines.back().find("(002)"), std::string::npos) << lines.back();
+    EXPECT_EQ(fenrow::test::Sandbox::ReadFile(retriedPath), expected);
 }
 
 TEST_F(CliFleet, FailedCamerasFileOfARunWithoutFailuresHoldsOnlyTheMarker)

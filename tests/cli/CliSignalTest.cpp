@@ -145,7 +145,8 @@ TEST_P(CliSignalTest, FinishesTheCameraInProgressThenCancels)
 
 // With several jobs, Ctrl+C lets every camera in progress finish and logs
 // them in list order; the cameras not yet started are never asked, and the
-// file of failed cameras holds what was run and failed.
+// file of failed cameras holds what was run and failed and, after it, what
+// was never asked, so that a retry covers the rest of the run.
 TEST_F(CliFixture, InterruptFinishesTheCamerasInProgressThenCancels)
 {
     std::vector<camsim::CameraConfig> fleet;
@@ -177,17 +178,18 @@ TEST_F(CliFixture, InterruptFinishesTheCamerasInProgressThenCancels)
     for (const char* name : {"after-1", "after-2"})
         EXPECT_TRUE(m_simulator->RequestsOf(name).empty()) << name;
 
-    const std::string refusedPort = "," + std::to_string(m_simulator->PortOf("refused"));
-    std::string refusedLine;
-    for (std::string line : SplitLines(fenrow::test::Sandbox::ReadFile(m_camerasPath))) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.size() > refusedPort.size() &&
-            line.compare(line.size() - refusedPort.size(), refusedPort.size(), refusedPort) == 0)
-            refusedLine = line;
-    }
-    ASSERT_FALSE(refusedLine.empty());
-    EXPECT_EQ(fenrow::test::Sandbox::ReadFile(failedPath), "Fenrowtool\n" + refusedLine + "\n");
+    const auto lineOf = [this](const std::string& name) {
+        const std::string port = "," + std::to_string(m_simulator->PortOf(name));
+        for (std::string line : SplitLines(fenrow::test::Sandbox::ReadFile(m_camerasPath))) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.size() > port.size() && line.compare(line.size() - port.size(), port.size(), port) == 0)
+                return line;
+        }
+        return std::string("<no line for ") + name + ">";
+    };
+    EXPECT_EQ(fenrow::test::Sandbox::ReadFile(failedPath),
+              "Fenrowtool\n" + lineOf("refused") + "\n" + lineOf("after-1") + "\n" + lineOf("after-2") + "\n");
 }
 
 // A second stop does not wait for a camera that takes far longer than the

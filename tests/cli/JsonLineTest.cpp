@@ -45,6 +45,15 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"Kamera Küche", "\"Kamera Küche\"", "Kamera Küche"},
         EscapeCase{"マウントしました。", "\"マウントしました。\"", "マウントしました。"},
         EscapeCase{"\xF0\x9F\x93\xB7", "\"\xF0\x9F\x93\xB7\"", "\xF0\x9F\x93\xB7"},
+        // The C1 controls and the line and paragraph separators, raw in
+        // JSON, would steer a terminal or end a JavaScript line; the
+        // characters next to them stay.
+        EscapeCase{"a\xC2\x85" "b\xC2\x9B" "c", "\"a\\u0085b\\u009bc\"", "a\xC2\x85" "b\xC2\x9B" "c"},
+        EscapeCase{"\xC2\x80\xC2\x9F\xC2\xA0", "\"\\u0080\\u009f\xC2\xA0\"", "\xC2\x80\xC2\x9F\xC2\xA0"},
+        EscapeCase{"x\xE2\x80\xA8y\xE2\x80\xA9z\xE2\x80\xA7", "\"x\\u2028y\\u2029z\xE2\x80\xA7\"",
+                   "x\xE2\x80\xA8y\xE2\x80\xA9z\xE2\x80\xA7"},
+        // A lone C1 byte is no UTF-8 and never passes as a control.
+        EscapeCase{"\x85\x9B", "\"\\ufffd\\ufffd\"", "\xEF\xBF\xBD\xEF\xBF\xBD"},
         // Bytes that are no UTF-8 become U+FFFD so the line stays valid JSON.
         EscapeCase{"a\xFF" "b", "\"a\\ufffdb\"", "a\xEF\xBF\xBD" "b"},
         EscapeCase{"\xC3", "\"\\ufffd\"", "\xEF\xBF\xBD"},

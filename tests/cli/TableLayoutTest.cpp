@@ -32,12 +32,65 @@ TEST(TableLayout, DisplayWidthCountsColumnsNotBytes)
         EXPECT_EQ(DisplayWidth(c.text), c.width) << c.text;
 }
 
+// Undoes VisibleText: \\ and \xNN back to their bytes.
+std::string Unescape(const std::string& text)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 >= text.size()) {
+            bytes += text[i];
+        } else if (text[i + 1] == '\\') {
+            bytes += '\\';
+            ++i;
+        } else if (text[i + 1] == 'x' && i + 3 < text.size()) {
+            bytes += static_cast<char>(std::stoi(text.substr(i + 2, 2), nullptr, 16));
+            i += 3;
+        } else {
+            bytes += "<bad escape>";
+        }
+    }
+    return bytes;
+}
+
 TEST(TableLayout, ControlBytesOfHostNamesAreShownNotSent)
 {
-    EXPECT_EQ(VisibleText("cam\x1b[2J\r\n\x7f"), "cam\\x1B[2J\\x0D\\x0A\\x7F");
-    // The last control byte is shown; the blank right after it stays.
-    EXPECT_EQ(VisibleText("cam\x1f 1"), "cam\\x1F 1");
-    EXPECT_EQ(VisibleText("Küche 1"), "Küche 1");
+    struct Case
+    {
+        std::string host;
+        std::string shown;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"cam\x1b[2J\r\n\x7f", "cam\\x1B[2J\\x0D\\x0A\\x7F"},
+        // The last control byte is shown; the blank right after it stays.
+        {"cam\x1f 1", "cam\\x1F 1"},
+        {"Küche 1", "Küche 1"},
+        // A backslash is doubled, so that typed escapes and real bytes differ.
+        {"a\\x0Db", "a\\\\x0Db"},
+        {"a\rb", "a\\x0Db"},
+        {"\\", "\\\\"},
+        // C1 controls (U+0080 to U+009F) and U+2028, U+2029 byte by byte;
+        // their neighbours U+00A0 and U+2027 stay.
+        {"a\xC2\x80\xC2\x85\xC2\x9B[2J\xC2\x9F\xC2\xA0", "a\\xC2\\x80\\xC2\\x85\\xC2\\x9B[2J\\xC2\\x9F\xC2\xA0"},
+        {"x\xE2\x80\xA8y\xE2\x80\xA9z\xE2\x80\xA7", "x\\xE2\\x80\\xA8y\\xE2\\x80\\xA9z\xE2\x80\xA7"},
+        // Bytes that start no UTF-8 sequence stay: a lone byte of the C1
+        // range (a CP932 lead byte, CP1252's "€"), a cut-off sequence, a
+        // byte never in UTF-8; only a control among them is shown.
+        {"a\x9B" "2J\x80", "a\x9B" "2J\x80"},
+        {"a\xC2", "a\xC2"},
+        {"\xC0\x8D\r", "\xC0\x8D\\x0D"},
+        {"\xE2\x80", "\xE2\x80"},
+        {"\x83J\x83\x81", "\x83J\x83\x81"},
+        {"kamera-\xE9\xFF", "kamera-\xE9\xFF"},
+        {"マウント", "マウント"},
+        {"\xF0\x9F\x93\xB7", "\xF0\x9F\x93\xB7"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        const std::string shown = VisibleText(c.host);
+        EXPECT_EQ(shown, c.shown) << c.host;
+        EXPECT_EQ(Unescape(shown), c.host) << shown;
+    }
 }
 
 LogRow Row(int code, std::string host, std::string message, std::array<std::string, 6> details = {})

@@ -157,10 +157,26 @@ const LineCase kLineCases[] = {
     {"HostWithUnitSeparatorAndBlank", [](OperationLog& l) { l.AddErrorEntry(LogCode{301}, "a\x1f b"); },
      LogIcon::kError, 301, "301", "a\x1f b", "Failed to connect to the camera.",
      "\ta\\x1F b\tFailed to connect to the camera.(301)\r\n"},
-    // Bytes from 0x80 up are UTF-8 and stay as they are.
+    // Well-formed UTF-8 stays as it is.
     {"HostWithUtf8", [](OperationLog& l) { l.AddErrorEntry(LogCode{301}, "K\xc3\xbc" "che-1"); }, LogIcon::kError, 301,
      "301", "K\xc3\xbc" "che-1", "Failed to connect to the camera.",
      "\tK\xc3\xbc" "che-1\tFailed to connect to the camera.(301)\r\n"},
+    // A typed escape is not the byte it names: the backslash is doubled.
+    {"HostWithBackslash", [](OperationLog& l) { l.AddErrorEntry(LogCode{301}, "x\\x0D\\y"); }, LogIcon::kError, 301,
+     "301", "x\\x0D\\y", "Failed to connect to the camera.",
+     "\tx\\\\x0D\\\\y\tFailed to connect to the camera.(301)\r\n"},
+    // C1 controls and U+2028/U+2029 as bytes, like the C0 controls.
+    {"HostWithC1ControlsAndSeparators",
+     [](OperationLog& l) { l.AddErrorEntry(LogCode{301}, "a\xc2\x85" "b\xe2\x80\xa8" "c\xe2\x80\xa9" "d\xc2\x9b" "e\xc2\xa0"); },
+     LogIcon::kError, 301, "301", "a\xc2\x85" "b\xe2\x80\xa8" "c\xe2\x80\xa9" "d\xc2\x9b" "e\xc2\xa0",
+     "Failed to connect to the camera.",
+     "\ta\\xC2\\x85b\\xE2\\x80\\xA8c\\xE2\\x80\\xA9d\\xC2\\x9Be\xc2\xa0\tFailed to connect to the camera.(301)\r\n"},
+    // A host from a camera file saved in the system's code page, which the
+    // log's own texts are in (here CP932 for "カメラ", whose lead bytes
+    // lie in the C1 range), keeps its bytes.
+    {"HostInTheSystemCodePage", [](OperationLog& l) { l.AddErrorEntry(LogCode{301}, "\x83J\x83\x81\x83\x89"); },
+     LogIcon::kError, 301, "301", "\x83J\x83\x81\x83\x89", "Failed to connect to the camera.",
+     "\t\x83J\x83\x81\x83\x89\tFailed to connect to the camera.(301)\r\n"},
     {"HostInACardInformationLine",
      [](OperationLog& l) { l.AddCardInfoEntry("cam\tf", CardState::Mounted, 7634944, 1048576, 10110); }, LogIcon::kInformation, 5,
      "005", "cam\tf", "Mounted.",

@@ -1,68 +1,17 @@
 #include "tests/peer/LighttpdPeer.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "tests/peer/PeerServer.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <thread>
-
-extern char** environ;
 
 namespace fenrow::test {
 
 namespace {
 
 constexpr char kRealm[] = "OCL-D110";
-
-// Free ports on 127.0.0.1, all held at once so that no two are the same,
-// then released for lighttpd to bind.
-std::vector<uint16_t> FreePorts(std::size_t count)
-{
-    std::vector<int> sockets;
-    std::vector<uint16_t> ports;
-    for (std::size_t i = 0; i < count; ++i) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            if (fd >= 0)
-                ::close(fd);
-            break;
-        }
-        sockets.push_back(fd);
-        ports.push_back(ntohs(address.sin_port));
-    }
-    for (int fd : sockets)
-        ::close(fd);
-    return ports;
-}
-
-bool Accepts(uint16_t port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return connected;
-}
 
 std::string AuthRequirement(PeerAuth auth)
 {
@@ -84,21 +33,7 @@ std::string AuthRequirement(PeerAuth auth)
 
 std::string LighttpdServer::FindProgram()
 {
-    std::vector<std::string> folders;
-    if (const char* path = std::getenv("PATH")) {
-        std::stringstream entries(path);
-        for (std::string folder; std::getline(entries, folder, ':');)
-            folders.push_back(folder);
-    }
-    // Debian puts it in /usr/sbin, which a user's PATH may lack.
-    folders.push_back("/usr/sbin");
-    folders.push_back("/sbin");
-    for (const std::string& folder : folders) {
-        const std::string candidate = folder + "/lighttpd";
-        if (!folder.empty() && ::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return {};
+    return FindServerProgram("lighttpd");
 }
 
 LighttpdServer::LighttpdServer(std::vector<PeerCamera> cameras) : m_cameras(std::move(cameras)) {}
@@ -206,61 +141,20 @@ bool LighttpdServer::Start(std::string& error)
         error = "lighttpd is not installed";
         return false;
     }
-    m_ports = FreePorts(m_cameras.size());
+    m_ports = FreeLoopbackPorts(m_cameras.size());
     if (m_cameras.empty() || m_ports.size() != m_cameras.size()) {
         error = "no free ports on 127.0.0.1";
         return false;
     }
     if (!WriteFiles(error))
         return false;
-
-    const std::string conf = m_sandbox.File("lighttpd.conf");
-    std::vector<std::string> args = {program, "-D", "-f", conf};
-    std::vector<char*> argv;
-    for (std::string& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    const int spawned = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        m_pid = -1;
-        error = "cannot start " + program;
-        return false;
-    }
-
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    for (;;) {
-        int status = 0;
-        if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-            m_pid = -1;
-            error = "lighttpd ended at once: " + Sandbox::ReadFile(m_sandbox.File("error.log"));
-            return false;
-        }
-        bool all = true;
-        for (uint16_t port : m_ports)
-            all = all && Accepts(port);
-        if (all)
-            return true;
-        if (std::chrono::steady_clock::now() > deadline) {
-            Stop();
-            error = "lighttpd does not listen: " + Sandbox::ReadFile(m_sandbox.File("error.log"));
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    return StartServer({program, "-D", "-f", m_sandbox.File("lighttpd.conf")}, m_ports, m_sandbox.File("error.log"),
+                       std::chrono::seconds(15), m_pid, error);
 }
 
 void LighttpdServer::Stop()
 {
-    if (m_pid <= 0)
-        return;
-    ::kill(m_pid, SIGTERM);
-    int status = 0;
-    ::waitpid(m_pid, &status, 0);
-    m_pid = -1;
+    StopServer(m_pid);
 }
 
 }  // namespace fenrow::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/peer/PeerServer.h"
 #include "tests/support/Sandbox.h"
 
 #include <sys/types.h>
@@ -9,13 +10,6 @@
 #include <vector>
 
 namespace fenrow::test {
-
-enum class PeerAuth {
-    None,
-    Basic,
-    DigestMd5,
-    DigestSha256,
-};
 
 // One camera that lighttpd stands in for, on a port of its own: the camera
 // paths served as static files with a Content-Length, behind mod_auth.
