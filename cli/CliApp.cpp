@@ -5,6 +5,8 @@
 #include "cli/CliOptions.h"
 #include "cli/FailedCameras.h"
 #include "cli/InterruptPipe.h"
+#include "cli/PrometheusText.h"
+#include "cli/ReplacingFile.h"
 #include "cli/RowPrinter.h"
 #include "cli/TableLayout.h"
 #include "core/camera/CameraEntry.h"
@@ -19,6 +21,9 @@
 namespace {
 
 constexpr const char* kProgramName = "fenrowtool-cli";
+
+// Read by node_exporter, which runs as a user of its own.
+constexpr unsigned kMetricsFileMode = 0644;
 
 // Message 132 up to its first line break: the part that fits a terminal.
 std::string FirstSentence(const std::string& text)
@@ -62,6 +67,14 @@ void RunWithInterrupts(CliRunHost& host, const RunOptions& options, InterruptPip
 
 }  // namespace
 
+void RunOnHost(CliRunHost& host, const RunOptions& options, const CliContext& context, std::ostream& err)
+{
+    if (context.interrupts && context.interrupts->Installed())
+        RunWithInterrupts(host, options, *context.interrupts, err);
+    else
+        RunOperation(host, options);
+}
+
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const CliContext& context)
 {
     CliOptions options;
@@ -97,6 +110,15 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         }
     }
 
+    std::unique_ptr<ReplacingFile> metricsFile;
+    if (!options.prometheusPath.empty()) {
+        metricsFile = std::make_unique<ReplacingFile>(options.prometheusPath, kMetricsFileMode);
+        if (std::string reason; !metricsFile->Prepare(reason)) {
+            err << kProgramName << ": --prometheus: " << reason << '\n';
+            return CliExit::kUsage;
+        }
+    }
+
     std::string logPath = options.logPath;
     if (logPath.empty()) {
         const std::string folder = fenrow::platform::CurrentDirectory();
@@ -117,14 +139,16 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     runOptions.jobs = options.jobs;
     const bool showProgress = context.showProgress && !options.quiet;
     CliRunHost host(strings, std::move(cameras), options.operation, logPath, *printer, showProgress ? &err : nullptr);
-    if (context.interrupts && context.interrupts->Installed())
-        RunWithInterrupts(host, runOptions, *context.interrupts, err);
-    else
-        RunOperation(host, runOptions);
+    RunOnHost(host, runOptions, context, err);
 
     if (failedFile) {
         if (std::string reason; !failedFile->Commit(host.FailedCameras(), reason))
             err << kProgramName << ": --failed-cameras: " << reason << '\n';
+    }
+
+    if (metricsFile) {
+        if (std::string reason; !metricsFile->Commit(FormatPrometheusText(host.Report()), reason))
+            err << kProgramName << ": --prometheus: " << reason << '\n';
     }
 
     if (!host.LogWritten()) {
