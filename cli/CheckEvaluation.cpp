@@ -111,8 +111,11 @@ Verdict Judge(const CameraReport& camera, const CheckLimits& limits)
         const long long used = figures.usedBytes;
         const long long size = figures.sizeBytes;
         const auto atOrAbove = [&](int hundredths) { return used * kWholePercent >= size * hundredths; };
+        // Tenths of a percent, cut rather than rounded: a card just below a
+        // limit never reads as at it.
+        const long long tenths = used * 1000 / size;
         char usage[64];
-        std::snprintf(usage, sizeof usage, "card %.1f%% used", static_cast<double>(used) * 100.0 / size);
+        std::snprintf(usage, sizeof usage, "card %lld.%lld%% used", tenths / 10, tenths % 10);
         if (atOrAbove(limits.criticalHundredths))
             verdict.Add(CheckState::Critical,
                         std::string(usage) + " (critical at " + PercentText(limits.criticalHundredths) + ")");
