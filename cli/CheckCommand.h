@@ -15,7 +15,7 @@ inline constexpr const char* kCheckCommand = "check";
 struct CheckOptions
 {
     std::vector<std::string> camerasPaths;
-    int jobs = 0;         // 0: the tool's default
+    int jobs = 0;         // cameras asked at once, as for info
     std::string logPath;  // empty: no log file
     int languageId = 0;   // of the log file; 0: the user's interface language
     CheckLimits limits;

@@ -90,10 +90,9 @@ TEST_P(CameraVerdictTest, GivesTheStateAndTheLine)
     report.cameras = {c.camera};
     const CheckResult result = EvaluateCheck(report, c.limits);
     EXPECT_EQ(static_cast<int>(c.state), static_cast<int>(result.state)) << result.statusLine;
-    if (c.detail.empty())
-        EXPECT_TRUE(result.details.empty()) << result.details.front();
-    else
-        EXPECT_EQ(std::vector<std::string>{c.detail}, result.details);
+    const std::vector<std::string> expected =
+        c.detail.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.detail};
+    EXPECT_EQ(expected, result.details);
     EXPECT_EQ(0u, result.statusLine.find(StatusWord(c.state) + " - 1 camera: ")) << result.statusLine;
 }
 
