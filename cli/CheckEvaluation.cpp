@@ -259,8 +259,11 @@ CheckResult EvaluateCheck(const RunReport& report, const CheckLimits& limits, co
         summary += (first ? "" : ", ") + std::to_string(n) + ' ' + word;
         first = false;
     }
-    if (!report.completed)
+    if (!report.completed) {
+        // Even with every camera logged: a stopped check was not let finish.
+        result.state = Worse(result.state, CheckState::Unknown);
         summary += "; the run was stopped";
+    }
     if (!toolFailure.empty()) {
         result.state = Worse(result.state, CheckState::Unknown);
         summary += "; " + PluginText(toolFailure);

@@ -40,8 +40,9 @@ struct CheckResult
 // - WARNING: used at or above the warning percentage;
 // - UNKNOWN: not reached because the run was stopped.
 // The run's state is the worst camera's, CRITICAL before WARNING before
-// UNKNOWN before OK. toolFailure, when not empty, is the tool's own failure
-// (the log file not written): at least UNKNOWN, and said in the summary.
+// UNKNOWN before OK. A stopped run, and toolFailure when not empty (the
+// tool's own failure: the log file not written), make it at least UNKNOWN
+// and are said in the summary.
 [[nodiscard]] CheckResult EvaluateCheck(const RunReport& report, const CheckLimits& limits,
                                         const std::string& toolFailure = {});
 

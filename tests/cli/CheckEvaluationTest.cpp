@@ -13,6 +13,12 @@
 #include <string>
 #include <vector>
 
+// The states by name in failure messages.
+void PrintTo(CheckState state, std::ostream* os)
+{
+    *os << StatusWord(state);
+}
+
 namespace {
 
 // A 10,000 KiB card: one KiB is 0.01 %, so the thresholds fall on whole KiB.
@@ -192,8 +198,14 @@ TEST(CheckVerdict, AStoppedRunOrAnUnwrittenLogIsAtLeastUnknown)
     report.completed = false;
     report.cameras = {Mounted(10)};
     const CheckResult stopped = EvaluateCheck(report, {});
-    EXPECT_EQ(0u, stopped.statusLine.find("FENROWTOOL OK - 1 camera: 1 OK; the run was stopped |"))
+    EXPECT_EQ(CheckState::Unknown, stopped.state);
+    EXPECT_EQ(0u, stopped.statusLine.find("FENROWTOOL UNKNOWN - 1 camera: 1 OK; the run was stopped |"))
         << stopped.statusLine;
+
+    // A critical camera still outweighs it.
+    report.cameras.push_back(InState(LogCode::NoCard, CardState::NoCard));
+    EXPECT_EQ(CheckState::Critical, EvaluateCheck(report, {}).state);
+    report.cameras.pop_back();
 
     report.completed = true;
     const CheckResult unwritten = EvaluateCheck(report, {}, "log file not written: x.log: Permission denied");
