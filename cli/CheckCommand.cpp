@@ -39,7 +39,7 @@ std::string OneLine(const std::string& text)
     std::istringstream lines(text);
     for (std::string part; std::getline(lines, part);) {
         if (!part.empty())
-            line += (line.empty() ? "" : " ") + part;
+            line += line.empty() ? part : " " + part;
     }
     return line;
 }

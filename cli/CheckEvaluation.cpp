@@ -136,7 +136,7 @@ std::string JoinReasons(const std::vector<std::string>& reasons)
 {
     std::string text;
     for (const std::string& reason : reasons)
-        text += (text.empty() ? "" : "; ") + reason;
+        text += text.empty() ? reason : "; " + reason;
     return text;
 }
 
@@ -238,8 +238,9 @@ CheckResult EvaluateCheck(const RunReport& report, const CheckLimits& limits, co
         if (!figures.capacityReported || !labels.insert(name).second)
             continue;
         const long long size = figures.sizeBytes;
-        perfdata += (perfdata.empty() ? "" : " ") + PerfLabel(name + " used") + '=' +
-                    std::to_string(figures.usedBytes) + "B;" +
+        if (!perfdata.empty())
+            perfdata += ' ';
+        perfdata += PerfLabel(name + " used") + '=' + std::to_string(figures.usedBytes) + "B;" +
                     std::to_string(ThresholdBytes(size, limits.warningHundredths)) + ';' +
                     std::to_string(ThresholdBytes(size, limits.criticalHundredths)) + ";0;" + std::to_string(size);
         perfdata += ' ' + PerfLabel(name + " total") + '=' + std::to_string(size) + "B;;;0";
@@ -256,7 +257,9 @@ CheckResult EvaluateCheck(const RunReport& report, const CheckLimits& limits, co
         const int n = counts[static_cast<int>(state)];
         if (n == 0 && !(state == CheckState::Ok && first))
             continue;
-        summary += (first ? "" : ", ") + std::to_string(n) + ' ' + word;
+        if (!first)
+            summary += ", ";
+        summary += std::to_string(n) + ' ' + word;
         first = false;
     }
     if (!report.completed) {
