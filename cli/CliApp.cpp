@@ -6,6 +6,8 @@
 #include "cli/DistinctFiles.h"
 #include "cli/FailedCameras.h"
 #include "cli/InterruptPipe.h"
+#include "cli/PrometheusText.h"
+#include "cli/ReplacingFile.h"
 #include "cli/RowPrinter.h"
 #include "cli/TableLayout.h"
 #include "core/camera/CameraEntry.h"
@@ -20,6 +22,9 @@
 namespace {
 
 constexpr const char* kProgramName = "fenrowtool-cli";
+
+// Read by node_exporter, which runs as a user of its own.
+constexpr unsigned kMetricsFileMode = 0644;
 
 // Message 132 up to its first line break: the part that fits a terminal.
 std::string FirstSentence(const std::string& text)
@@ -70,6 +75,8 @@ bool RunFilesDiffer(const CliOptions& options, const std::string& logPath, std::
     files.push_back({"--log", logPath});
     if (!options.failedCamerasPath.empty())
         files.push_back({"--failed-cameras", options.failedCamerasPath});
+    if (!options.prometheusPath.empty())
+        files.push_back({"--prometheus", options.prometheusPath});
     std::size_t first = 0;
     std::size_t second = 0;
     if (!FindSameFile(files, first, second))
@@ -80,6 +87,14 @@ bool RunFilesDiffer(const CliOptions& options, const std::string& logPath, std::
 }
 
 }  // namespace
+
+void RunOnHost(CliRunHost& host, const RunOptions& options, const CliContext& context, std::ostream& err)
+{
+    if (context.interrupts && context.interrupts->Installed())
+        RunWithInterrupts(host, options, *context.interrupts, err);
+    else
+        RunOperation(host, options);
+}
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const CliContext& context)
 {
@@ -124,6 +139,16 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         }
     }
 
+    std::unique_ptr<ReplacingFile> metricsFile;
+    if (!options.prometheusPath.empty()) {
+        metricsFile = std::make_unique<ReplacingFile>(options.prometheusPath, kMetricsFileMode);
+        if (std::string reason; !metricsFile->Prepare(reason)) {
+            err << kProgramName << ": --prometheus: " << reason << '\n';
+            return CliExit::kUsage;
+        }
+    }
+
+
     std::unique_ptr<RowPrinter> printer;
     if (options.json) {
         printer = std::make_unique<JsonPrinter>(out);
@@ -138,10 +163,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     runOptions.jobs = options.jobs;
     const bool showProgress = context.showProgress && !options.quiet;
     CliRunHost host(strings, std::move(cameras), options.operation, logPath, *printer, showProgress ? &err : nullptr);
-    if (context.interrupts && context.interrupts->Installed())
-        RunWithInterrupts(host, runOptions, *context.interrupts, err);
-    else
-        RunOperation(host, runOptions);
+    RunOnHost(host, runOptions, context, err);
 
     // A script retries what this file names; one that could not be written
     // must not leave it an older list, so the run then ends with exit 3.
@@ -151,6 +173,11 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             err << kProgramName << ": --failed-cameras: " << reason << '\n';
             failedWritten = false;
         }
+    }
+
+    if (metricsFile) {
+        if (std::string reason; !metricsFile->Commit(FormatPrometheusText(host.Report()), reason))
+            err << kProgramName << ": --prometheus: " << reason << '\n';
     }
 
     if (!host.LogWritten()) {

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+class CliRunHost;
 class InterruptPipe;
+struct RunOptions;
 
 // Exit statuses of fenrowtool-cli.
 namespace CliExit {
@@ -31,3 +33,8 @@ struct CliContext
 // status. Everything it prints goes to out and err.
 [[nodiscard]] int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                          const CliContext& context = {});
+
+// Runs the host's operation to its end; with the context's stop signals
+// installed, the first stops the run after the cameras in progress and a
+// second gives them up, each announced on err.
+void RunOnHost(CliRunHost& host, const RunOptions& options, const CliContext& context, std::ostream& err);

@@ -2,6 +2,7 @@
 
 #include "cli/CameraSet.h"
 #include "cli/RowPrinter.h"
+#include "cli/RunReport.h"
 #include "core/camera/CameraEntry.h"
 #include "core/log/OperationLog.h"
 #include "core/run/OperationRun.h"
@@ -29,7 +30,7 @@ class CliRunHost final : public RunHost, public LogView
 {
 public:
     // progress: where the progress line is drawn and redrawn, or null (it
-    // is only wanted on a terminal).
+    // is only wanted on a terminal). An empty logPath writes no log file.
     CliRunHost(const StringTable& strings, CameraSet cameras, Operation operation, std::string logPath,
                RowPrinter& printer, std::ostream* progress);
     ~CliRunHost() override;
@@ -51,6 +52,7 @@ public:
     std::span<const CameraEntry> GetEntries() const override { return m_entries; }
     Operation GetRunOperation() const override { return m_runOperation; }
     OperationLog& GetLog() override { return m_log; }
+    void CameraDone(std::size_t index, const CameraOutcome& outcome) override;
     void FinishRun() override;
 
     // LogView
@@ -67,6 +69,8 @@ public:
     // Where each camera that got an error entry came from, and after a stop
     // each camera never contacted, in list order.
     std::vector<const CameraSource*> FailedCameras() const;
+    // What every camera reported, and the run's times.
+    RunReport Report() const;
     // The log file's path and why it could not be written.
     const std::string& LogPath() const { return m_logPath; }
     const std::string& LogFailureReason() const { return m_logFailure; }
@@ -97,6 +101,10 @@ private:
     int m_camerasLogged = 0;    // camera entries so far, the next one's index
     std::vector<int> m_failed;  // indexes of the cameras with an error entry
     std::chrono::steady_clock::time_point m_start;
+    std::chrono::system_clock::time_point m_startWallClock;
+    std::chrono::steady_clock::duration m_duration{};
+    std::vector<LogCode> m_codes;           // by camera index, once logged
+    std::vector<CameraOutcome> m_outcomes;  // by camera index, once logged
     bool m_ticking = false;
     std::condition_variable m_tickerWake;
     std::thread m_ticker;

@@ -137,6 +137,10 @@ bool ParseArguments(const std::vector<std::string>& args, CliOptions& options, s
             if (!takeFileName())
                 return false;
             options.failedCamerasPath = value;
+        } else if (name == "--prometheus") {
+            if (!takeFileName())
+                return false;
+            options.prometheusPath = value;
         } else if (name == "--quiet" || name == "-q") {
             if (!noValue())
                 return false;
@@ -169,6 +173,10 @@ bool ParseArguments(const std::vector<std::string>& args, CliOptions& options, s
         error = "--cameras FILE is required";
         return false;
     }
+    if (!options.prometheusPath.empty() && options.operation != Operation::AcquireInformation) {
+        error = "--prometheus goes with info only";
+        return false;
+    }
     return true;
 }
 
@@ -176,7 +184,10 @@ std::string UsageText()
 {
     return "Usage: fenrowtool-cli info|mount|unmount --cameras FILE [--cameras FILE...]\n"
            "                      [--jobs N] [--failed-cameras FILE] [--log FILE]\n"
-           "                      [--lang LCID] [--json] [--quiet]\n"
+           "                      [--lang LCID] [--json] [--quiet] [--prometheus FILE]\n"
+           "       fenrowtool-cli check --cameras FILE [--cameras FILE...] [--jobs N]\n"
+           "                      [--warning PCT] [--critical PCT] [--require-save MODE...]\n"
+           "                      [--log FILE]\n"
            "       fenrowtool-cli --help | --version\n"
            "\n"
            "Runs one memory-card operation over every camera of one or more\n"
@@ -185,6 +196,9 @@ std::string UsageText()
            "\n"
            "Operations:\n"
            "  info       acquire the memory-card information\n"
+           "  check      acquire it as a monitoring plugin: one status line, exit\n"
+           "             0 OK, 1 WARNING, 2 CRITICAL, 3 UNKNOWN (fenrowtool-cli check\n"
+           "             --help says more)\n"
            "  mount      mount the memory card\n"
            "  unmount    unmount the memory card\n"
            "\n"
@@ -211,6 +225,10 @@ std::string UsageText()
            "                  3082 Spanish (default: the user's interface language)\n"
            "  --json          one JSON object per log entry (JSON Lines) instead of a table\n"
            "  --quiet, -q     no progress line (it is only drawn on a terminal)\n"
+           "  --prometheus FILE\n"
+           "                  info only: after the run, also after a stop, replace FILE\n"
+           "                  with the cards' figures in Prometheus' text format (mode\n"
+           "                  0644, for node_exporter's textfile collector)\n"
            "  --help          show this text\n"
            "  --version       show the version\n"
            "\n"

@@ -24,6 +24,7 @@ struct CliOptions
     int jobs = kDefaultJobs;        // cameras worked on at once
     std::string failedCamerasPath;  // empty: no file of the failed cameras
     bool quiet = false;             // no progress line even on a terminal
+    std::string prometheusPath;     // empty: no metrics file; info only
 
     // Enough to overlap the long waits of silent or unreachable cameras
     // (20 s and more each) in a large fleet, while each job still holds at

@@ -1,3 +1,4 @@
+#include "cli/CheckCommand.h"
 #include "cli/CliApp.h"
 #include "cli/InterruptPipe.h"
 #include "core/platform/Process.h"
@@ -65,5 +66,7 @@ int main(int argc, char** argv)
     CliContext context;
     context.showProgress = StandardErrorIsTerminal();
     context.interrupts = &interrupts;
+    if (!args.empty() && args.front() == kCheckCommand)
+        return RunCheck({args.begin() + 1, args.end()}, std::cout, std::cerr, context);
     return RunCli(args, std::cout, std::cerr, context);
 }

@@ -18,8 +18,14 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "net")
 # libstdc++), as dpkg-shlibdeps finds them; the rest are what the desktop
 # application loads at run time rather than links.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# adduser makes the system user of fenrowtool-info.service.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser")
 if(FENROW_BUILD_GUI)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CPACK_DEBIAN_PACKAGE_DEPENDS}, qt6-qpa-plugins")
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, fonts-noto-cjk")
 endif()
+# The timer's figures are read by node_exporter's textfile collector.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "prometheus-node-exporter")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${PROJECT_SOURCE_DIR}/cmake/debian/postinst;${PROJECT_SOURCE_DIR}/cmake/debian/postrm")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/main}
 
-scripts/install-deps.sh base package
+scripts/install-deps.sh base package monitoring
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
@@ -22,9 +22,17 @@ dpkg-deb --field "$deb" Package Version Depends
 
 work=$(mktemp -d)
 pid=""
+# The package makes a system user and /etc/fenrowtool and, as Debian's
+# packages do, keeps them after a purge; what this check made goes again.
+had_user=0
+getent passwd fenrowtool > /dev/null && had_user=1
+had_config=0
+[ -e /etc/fenrowtool ] && had_config=1
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   DEBIAN_FRONTEND=noninteractive $sudo apt-get purge -y -qq fenrowtool > /dev/null 2>&1 || true
+  [ "$had_config" -eq 0 ] && $sudo rm -rf /etc/fenrowtool
+  [ "$had_user" -eq 0 ] && getent passwd fenrowtool > /dev/null && $sudo userdel fenrowtool
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -65,4 +73,39 @@ status=0
 grep -q "Processing completed.(002)" "$work/Fenrowtool.log" || fail "no completed run in the log file"
 grep -q "Mounted.(005)" "$work/Fenrowtool.log" || fail "no mounted camera in the log file"
 echo "-- installed fenrowtool-cli ran over the demo fleet: $(grep -c . "$work/Fenrowtool.log") log lines"
+# The scheduled run: the units installed, not enabled, valid; the system
+# user; the service's command as that user, reading a camera file only it
+# may read and writing the metrics file and the log.
+service=/usr/lib/systemd/system/fenrowtool-info.service
+timer=/usr/lib/systemd/system/fenrowtool-info.timer
+for path in "$service" "$timer" /usr/share/doc/fenrowtool/monitoring.md \
+            /usr/share/doc/fenrowtool/examples/fenrowtool-alerts.yml; do
+  [ -e "$path" ] || fail "not installed: $path"
+done
+grep -q '^ExecStart=/usr/bin/fenrowtool-cli info ' "$service" || fail "the service does not run /usr/bin/fenrowtool-cli"
+verify=$(systemd-analyze verify "$service" "$timer" 2>&1) || fail "systemd-analyze verify: $verify"
+[ -z "$verify" ] || fail "systemd-analyze verify: $verify"
+[ ! -e /etc/systemd/system/timers.target.wants/fenrowtool-info.timer ] || fail "the timer was enabled on install"
+echo "-- units verified, timer not enabled"
+
+uid=$(id -u fenrowtool) || fail "no user fenrowtool"
+[ "$uid" -lt 1000 ] || fail "fenrowtool is not a system user (uid $uid)"
+[ "$(stat -c '%a %U %G' /etc/fenrowtool)" = "750 root fenrowtool" ] \
+  || fail "/etc/fenrowtool is $(stat -c '%a %U %G' /etc/fenrowtool)"
+$sudo install -m 0600 -o fenrowtool -g fenrowtool "$work/cameras.csv" /etc/fenrowtool/cameras.csv
+out=$(mktemp -d)
+$sudo chown fenrowtool:fenrowtool "$out"
+status=0
+$sudo runuser -u fenrowtool -- /usr/bin/fenrowtool-cli info --cameras /etc/fenrowtool/cameras.csv --quiet \
+  --log "$out/Fenrowtool.log" --prometheus "$out/fenrowtool.prom" > /dev/null 2>&1 || status=$?
+[ "$status" -eq 1 ] || { $sudo rm -rf "$out"; fail "the service's command exited $status as fenrowtool"; }
+mode=$(stat -c '%a' "$out/fenrowtool.prom")
+lines=$(grep -c '^fenrowtool_card_used_bytes{' "$out/fenrowtool.prom" || true)
+$sudo rm -rf "$out"
+[ "$mode" = 644 ] || fail "the metrics file has mode $mode"
+[ "$lines" -eq 6 ] || fail "the metrics file has $lines used-bytes samples, not the demo fleet's 6"
+if runuser -u nobody -- cat /etc/fenrowtool/cameras.csv > /dev/null 2>&1; then
+  fail "another user can read the camera file"
+fi
+echo "-- the service's command ran as fenrowtool: $lines cards in the metrics file"
 echo "check-deb: passed"

@@ -18,6 +18,10 @@ package=(dpkg-dev desktop-file-utils)
 # needs them. Each test starts its own server on loopback; the services the
 # packages set up are not needed.
 peer=(lighttpd apache2 nftables)
+# The real monitoring tools for the monitoring tests: promtool (in
+# prometheus), node_exporter, and systemd-analyze for the packaged units.
+# The tests start what they need on loopback; no daemon is left running.
+monitoring=(prometheus prometheus-node-exporter systemd)
 # The Windows cross build and Wine to run its tests (scripts/prepare-windows.sh).
 windows=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 dpkg-dev)
 
@@ -30,6 +34,7 @@ for set in "${@:-base}"; do
     screenshots) wanted+=("${screenshots[@]}") ;;
     package) wanted+=("${package[@]}") ;;
     peer) wanted+=("${peer[@]}") ;;
+    monitoring) wanted+=("${monitoring[@]}") ;;
     desktop) wanted+=("${desktop[@]}") ;;
     windows) wanted+=("${windows[@]}") ;;
     *) echo "unknown package set: $set" >&2; exit 2 ;;
@@ -49,5 +54,15 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo="sudo"
 fi
 echo "Installing: ${missing[*]}"
+# prometheus and prometheus-node-exporter start their daemons on install,
+# listening on every interface. A policy-rc.d that refuses tells their
+# scripts not to, with or without a running init system; one already there
+# is left as it is.
+policy=/usr/sbin/policy-rc.d
+if [ ! -e "$policy" ]; then
+  printf '#!/bin/sh\n# scripts/install-deps.sh: no daemon starts while it installs.\nexit 101\n' | $sudo tee "$policy" > /dev/null
+  $sudo chmod 0755 "$policy"
+  trap '$sudo rm -f "$policy"' EXIT
+fi
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

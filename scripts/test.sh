@@ -58,7 +58,7 @@ run_ctest() {
 }
 
 install_packages() {
-  scripts/install-deps.sh base gui fuzz desktop peer windows
+  scripts/install-deps.sh base gui fuzz desktop peer monitoring windows
 }
 
 check_format() {

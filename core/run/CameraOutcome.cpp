@@ -13,6 +13,7 @@ namespace {
 CameraOutcome OutcomeOfReply(const CardReply& reply, Operation operation)
 {
     CameraOutcome outcome;
+    outcome.settingsAnswered = true;
     if (reply.execute != ExecuteCode::Answered) {
         // Every failed card request reads as a connection failure, a refused
         // password included: only the settings query tells 302 apart.
@@ -46,6 +47,7 @@ CameraOutcome WorkOnCamera(const CameraEntry& entry, Operation operation, const 
     }
     SettingsMap settings;
     SettingsQuery::ParseSettings(settings, text);
+    outcome.settingsAnswered = true;
     if (!IsSupportedCamera(settings)) {
         outcome.error = LogCode::NotSupported;
         return outcome;

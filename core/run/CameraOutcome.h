@@ -4,6 +4,8 @@
 #include "core/camera/CardCodes.h"
 #include "core/log/LogCodes.h"
 
+#include <cstddef>
+#include <functional>
 #include <stop_token>
 #include <string>
 
@@ -23,6 +25,9 @@ struct CameraOutcome
     };
 
     Kind kind = Kind::Error;
+    // The camera answered the settings query with its settings: 301 comes
+    // both from a camera that never did and from a failed card request.
+    bool settingsAnswered = false;
     LogCode error = LogCode::ConnectFailed;
     CardState state = CardState::NoCard;
     CardResult result = CardResult::Done;
@@ -36,6 +41,10 @@ struct CameraOutcome
 // operation. Touches nothing shared but entry, which it only reads, so that
 // workers can call it at once. giveUp: see RunStop in core/run/RunStop.h.
 CameraOutcome WorkOnCamera(const CameraEntry& entry, Operation operation, const std::stop_token& giveUp);
+
+// Told each camera's outcome right after its entry, on the run's thread;
+// index is the camera's place in the run's list.
+using OutcomeListener = std::function<void(std::size_t index, const CameraOutcome& outcome)>;
 
 // The entry of a recorded outcome, through the log's builders.
 void AddOutcomeEntry(OperationLog& log, const std::string& host, const CameraOutcome& outcome);

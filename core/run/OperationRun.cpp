@@ -13,7 +13,7 @@ namespace {
 
 // One camera after another on the run's own thread.
 void RunCamerasInTurn(OperationLog& log, std::span<const CameraEntry> entries, Operation operation,
-                      const RunStopToken& stop)
+                      const RunStopToken& stop, const OutcomeListener& listener)
 {
     const int count = static_cast<int>(entries.size());
     for (int i = 0; i < count; ++i) {
@@ -26,7 +26,9 @@ void RunCamerasInTurn(OperationLog& log, std::span<const CameraEntry> entries, O
         // The same path from a camera to its entry as a run with several
         // jobs takes.
         const CameraEntry& entry = entries[static_cast<std::size_t>(i)];
-        AddOutcomeEntry(log, entry.host, WorkOnCamera(entry, operation, stop.giveUp));
+        const CameraOutcome outcome = WorkOnCamera(entry, operation, stop.giveUp);
+        AddOutcomeEntry(log, entry.host, outcome);
+        listener(static_cast<std::size_t>(i), outcome);
     }
 }
 
@@ -41,9 +43,12 @@ void RunOperation(RunHost& host, const RunOptions& options, const RunStopToken& 
     const std::span<const CameraEntry> entries = host.GetEntries();
     const Operation operation = host.GetRunOperation();
 
+    const OutcomeListener listener = [&host](std::size_t index, const CameraOutcome& outcome) {
+        host.CameraDone(index, outcome);
+    };
     const int jobs = std::clamp(options.jobs, 1, kMaxJobs);
-    if (jobs == 1 || entries.size() <= 1 || !RunCamerasInParallel(log, entries, operation, jobs, stop))
-        RunCamerasInTurn(log, entries, operation, stop);
+    if (jobs == 1 || entries.size() <= 1 || !RunCamerasInParallel(log, entries, operation, jobs, stop, listener))
+        RunCamerasInTurn(log, entries, operation, stop, listener);
 
     // Read again: a stop during the last camera still ends the run as
     // canceled.

@@ -3,6 +3,7 @@
 #include "core/camera/CameraEntry.h"
 #include "core/camera/CardCodes.h"
 #include "core/platform/ThreadCheck.h"
+#include "core/run/CameraOutcome.h"
 #include "core/run/RunStop.h"
 
 #include <atomic>
@@ -27,6 +28,14 @@ public:
     virtual std::span<const CameraEntry> GetEntries() const = 0;
     virtual Operation GetRunOperation() const = 0;
     virtual OperationLog& GetLog() = 0;
+    // Right after each camera's entry: what the camera answered, for a host
+    // that wants the figures behind the entry's texts. index: the camera's
+    // place in GetEntries(). Keeps nothing unless a host says otherwise.
+    virtual void CameraDone(std::size_t index, const CameraOutcome& outcome)
+    {
+        (void)index;
+        (void)outcome;
+    }
     // The run's last act.
     virtual void FinishRun() = 0;
 };
@@ -50,8 +59,8 @@ struct RunOptions
 // Threads, for the whole run. The calling thread is the run's thread. It
 // makes every call of the host, of the host's log and so of the log's view,
 // in this order: GetLog, the log's reset and 001, GetEntries,
-// GetRunOperation, per camera in list order the counter and its entry, 002
-// or 003, and FinishRun last. The entries and the operation stay unchanged
+// GetRunOperation, per camera in list order the counter, its entry and
+// CameraDone, 002 or 003, and FinishRun last. The entries and the operation stay unchanged
 // from the start until FinishRun. With options.jobs above 1 it also starts
 // workers for the cameras themselves (RunCamerasInParallel) and joins them
 // before 002 or 003; a worker only reads the entries and talks to cameras,

@@ -60,7 +60,7 @@ void WorkOnCameras(SharedRun& run)
 }  // namespace
 
 bool RunCamerasInParallel(OperationLog& log, std::span<const CameraEntry> entries, Operation operation, int jobs,
-                          const RunStopToken& stop)
+                          const RunStopToken& stop, const OutcomeListener& listener)
 {
     const int count = static_cast<int>(entries.size());
     SharedRun run;
@@ -97,6 +97,8 @@ bool RunCamerasInParallel(OperationLog& log, std::span<const CameraEntry> entrie
         // lock, so that a slow view never holds up the workers.
         log.SetCounter(i + 1, count);
         AddOutcomeEntry(log, entries[static_cast<std::size_t>(i)].host, outcome);
+        if (listener)
+            listener(static_cast<std::size_t>(i), outcome);
     }
     for (std::thread& worker : workers)
         worker.join();

@@ -1,9 +1,16 @@
 #include "cli/CliOptions.h"
 
+#include "cli/CheckCommand.h"
+
 #include "core/camera/CardCodes.h"
 #include "tests/support/PrintCodes.h"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -168,8 +175,78 @@ TEST(CliOptions, UsageNamesEveryOptionAndOperation)
 {
     const std::string usage = UsageText();
     for (const char* word : {"info", "mount", "unmount", "--cameras", "--log", "--lang", "--json", "--help",
-                             "--version", "--jobs", "--failed-cameras", "--quiet"})
+                             "--version", "--jobs", "--failed-cameras", "--quiet", "--prometheus", "check"})
         EXPECT_NE(usage.find(word), std::string::npos) << word;
+}
+
+struct PrometheusCall
+{
+    const char* name;
+    std::vector<std::string> args;
+    std::string path;   // when accepted
+    std::string error;  // when refused
+};
+
+void PrintTo(const PrometheusCall& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class PrometheusOptionTest : public ::testing::TestWithParam<PrometheusCall>
+{
+};
+
+TEST_P(PrometheusOptionTest, GoesWithInfoAndAFileName)
+{
+    const PrometheusCall& call = GetParam();
+    CliOptions options;
+    std::string error;
+    EXPECT_EQ(call.error.empty(), ParseArguments(call.args, options, error)) << error;
+    EXPECT_EQ(call.error, error);
+    if (call.error.empty()) {
+        EXPECT_EQ(call.path, options.prometheusPath);
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Calls, PrometheusOptionTest, ::testing::Values(
+    PrometheusCall{"Info", {"info", "--cameras", "c.csv", "--prometheus", "m.prom"}, "m.prom", ""},
+    PrometheusCall{"InlineValue", {"--prometheus=a b.prom", "info", "--cameras", "c.csv"}, "a b.prom", ""},
+    PrometheusCall{"Absent", {"info", "--cameras", "c.csv"}, "", ""},
+    PrometheusCall{"Mount", {"mount", "--cameras", "c.csv", "--prometheus", "m.prom"}, "",
+                   "--prometheus goes with info only"},
+    PrometheusCall{"Unmount", {"unmount", "--prometheus", "m.prom", "--cameras", "c.csv"}, "",
+                   "--prometheus goes with info only"},
+    PrometheusCall{"EmptyName", {"info", "--cameras", "c.csv", "--prometheus", ""}, "",
+                   "--prometheus needs a file name"},
+    PrometheusCall{"NoValue", {"info", "--cameras", "c.csv", "--prometheus"}, "",
+                   "option --prometheus needs a value"}),
+    [](const ::testing::TestParamInfo<PrometheusCall>& info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST(CheckOptions, ReadTheLimitsAndTheOptionsSharedWithInfo)
+{
+    CheckOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseCheckArguments(
+        {"--cameras", "a.csv", "--warning", "70", "--critical=90.5", "--require-save", "event,manual", "--jobs", "8",
+         "--cameras=b.csv", "--require-save", "timer", "--log", "x.log", "--lang", "1041"},
+        options, error))
+        << error;
+    EXPECT_EQ((std::vector<std::string>{"a.csv", "b.csv"}), options.camerasPaths);
+    EXPECT_EQ(7000, options.limits.warningHundredths);
+    EXPECT_EQ(9050, options.limits.criticalHundredths);
+    EXPECT_EQ((std::vector<bool>{false, false, true, true, true}),
+              std::vector<bool>(std::begin(options.limits.requireSave), std::end(options.limits.requireSave)));
+    EXPECT_EQ(8, options.jobs);
+    EXPECT_EQ("x.log", options.logPath);
+    EXPECT_EQ(1041, options.languageId);
+
+    ASSERT_TRUE(ParseCheckArguments({"--cameras", "a.csv"}, options, error)) << error;
+    EXPECT_EQ(8000, options.limits.warningHundredths);
+    EXPECT_EQ(9500, options.limits.criticalHundredths);
+    EXPECT_EQ(CliOptions::kDefaultJobs, options.jobs);
+    EXPECT_EQ("", options.logPath);
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+// A file that is written whole and then replaces its target in one rename:
+// a temporary file in the target's folder, so that the rename never
+// crosses file systems, and a reader (a metrics collector, say) sees the
+// old file or the new one, never a part.
+//
+// Prepare creates the temporary file, so that a folder that cannot take it
+// is known before any work; Commit writes and renames. The temporary file
+// is removed when Commit is not reached or fails.
+class ReplacingFile
+{
+public:
+    // mode: the POSIX permission bits the file gets whatever the umask;
+    // Windows gives it its folder's access rules instead.
+    ReplacingFile(std::string path, unsigned mode) : m_path(std::move(path)), m_mode(mode) {}
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    // False with the reason in error.
+    [[nodiscard]] bool Prepare(std::string& error);
+    // False with the reason in error; the target is then unchanged.
+    [[nodiscard]] bool Commit(const std::string& text, std::string& error);
+
+private:
+    void Discard();
+
+    std::string m_path;
+    unsigned m_mode;
+    std::string m_tempPath;
+#ifndef _WIN32
+    int m_fd = -1;
+#endif
+};
