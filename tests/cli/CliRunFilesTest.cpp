@@ -69,6 +69,10 @@ const SameFileCase kSameFileCases[] = {
      [](const RunFiles& f) {
          return std::vector<std::string>{"--cameras", f.cameras, "--log", f.log, "--failed-cameras", f.cameras};
      }},
+    {"MetricsFileIsTheLog",
+     [](const RunFiles& f) {
+         return std::vector<std::string>{"--cameras", f.cameras, "--log", f.log, "--prometheus", f.log};
+     }},
     {"OneCameraFileTwice",
      [](const RunFiles& f) {
          return std::vector<std::string>{"--cameras", f.cameras, "--cameras", f.moreCameras,
