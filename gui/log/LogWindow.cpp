@@ -44,6 +44,11 @@ constexpr int kDefaultWidths[3] = {55, 155, 115};
 constexpr char kWidestDateTime[] = "2026/12/14 08:49:43";
 // The message the Message column was sized for.
 constexpr LogCode kWidestMessageCode = LogCode::Mounted;
+// The list's smallest height, in dialog units: its header and about five
+// rows.
+constexpr int kSmallestListHeight = 70;
+// The template's margin at the window's left edge, in dialog units.
+constexpr int kLeftMargin = 7;
 
 }  // namespace
 
@@ -200,8 +205,20 @@ void LogWindow::RecordOpeningLayout()
     m_initialStop = m_stopButton->geometry();
     m_initialClose = m_closeButton->geometry();
     m_layoutReady = true;
-    // Larger than it opened, never smaller.
-    setMinimumSize(m_initialWindow.size());
+    setMinimumSize(SmallestSize());
+}
+
+QSize LogWindow::SmallestSize() const
+{
+    // The controls on the right follow the right edge: the window narrows
+    // until the leftmost of them meets the left margin. The list takes every
+    // change of height.
+    const DialogUnits units(font());
+    const int leftmost =
+        std::min({m_initialCounter.left(), m_initialSave.left(), m_initialStop.left(), m_initialClose.left()});
+    const int narrower = std::max(0, leftmost - units.x(kLeftMargin));
+    const int lower = std::max(0, m_initialList.height() - units.y(kSmallestListHeight));
+    return m_initialWindow.size() - QSize(narrower, lower);
 }
 
 void LogWindow::ApplyLayout()

@@ -52,9 +52,10 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The log window's first position: beside or below this window, on the
-    // screen (see LogWindowPosition).
-    void PlaceLogWindow(QWidget& logWindow) const;
+    // The log window's first frame: beside, below or above this window, on
+    // the screen, moving this window or making the log window smaller where
+    // the screen has no room for both as they are (see ArrangeLogWindow).
+    void PlaceLogWindow(LogWindow& logWindow);
 
     // The run command behind the three operation buttons.
     void BeginRun();

@@ -173,7 +173,7 @@ void MainWindow::CreateLogWindow()
     m_logWindow->activateWindow();
 }
 
-void MainWindow::PlaceLogWindow(QWidget& logWindow) const
+void MainWindow::PlaceLogWindow(LogWindow& logWindow)
 {
     Q_ASSERT(IsWindowThread());
     const QScreen* screen = this->screen();
@@ -182,7 +182,13 @@ void MainWindow::PlaceLogWindow(QWidget& logWindow) const
     // The log window has no frame before its first show; the window manager
     // gives it the same decoration as this window.
     const QSize decoration = frameGeometry().size() - size();
-    logWindow.move(LogWindowPosition(screen->availableGeometry(), frameGeometry(), logWindow.size() + decoration));
+    const LogWindowPlacement placement =
+        ArrangeLogWindow(screen->availableGeometry(), frameGeometry(), logWindow.size() + decoration,
+                         logWindow.SmallestSize() + decoration);
+    if (placement.mainFrame != frameGeometry().topLeft())
+        move(placement.mainFrame);
+    logWindow.resize(placement.log.size() - decoration);
+    logWindow.move(placement.log.topLeft());
 }
 
 void MainWindow::OnLogWindowDestroyed()

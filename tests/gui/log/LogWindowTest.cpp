@@ -95,7 +95,7 @@ private slots:
     void deletingWindowTellsOwner();
     void resizeKeepsControlsAnchored_data();
     void resizeKeepsControlsAnchored();
-    void cannotShrinkBelowOpeningSize();
+    void shrinksToItsSmallestSizeAndNoFurther();
     void repeatedResizingDoesNotDrift();
     void restoreFromMaximizedKeepsSelectionVisible();
 
@@ -180,7 +180,7 @@ void LogWindowTest::opensWithTemplateLayout()
     QVERIFY(screen);
     // The main window places it beside itself; alone it stays on the screen.
     QVERIFY(screen->availableGeometry().contains(m_window->frameGeometry().topLeft()));
-    QCOMPARE(m_window->minimumSize(), m_window->OpeningSize());
+    QCOMPARE(m_window->minimumSize(), m_window->SmallestSize());
 
     auto* counter = Child<QLabel>("counterLabel");
     auto* save = Child<QPushButton>("saveButton");
@@ -622,18 +622,32 @@ void LogWindowTest::resizeKeepsControlsAnchored()
     QCOMPARE(after.separator.height(), before.separator.height());
 }
 
-void LogWindowTest::cannotShrinkBelowOpeningSize()
+void LogWindowTest::shrinksToItsSmallestSizeAndNoFurther()
 {
+    // Beside the main window on a small screen the window opens smaller than
+    // its template; every control must still show whole and apart.
     MakeWindow();
     const QSize opening = m_window->size();
     QCOMPARE(opening, m_window->OpeningSize());
-    const LayoutSnapshot before = Snapshot();
-    m_window->resize(opening - QSize(100, 80));
+    const QSize smallest = m_window->SmallestSize();
+    QVERIFY2(smallest.width() < opening.width() / 2 && smallest.height() < opening.height(),
+             qPrintable(QStringLiteral("smallest %1x%2").arg(smallest.width()).arg(smallest.height())));
+    m_window->resize(smallest - QSize(100, 80));
     QCoreApplication::processEvents();
-    QCOMPARE(m_window->size(), opening);
+    QCOMPARE(m_window->size(), smallest);
+
     const LayoutSnapshot after = Snapshot();
-    QCOMPARE(after.list, before.list);
-    QCOMPARE(after.close, before.close);
+    const QRect client(QPoint(0, 0), after.window);
+    for (const QRect& control : {after.list, after.counter, after.save, after.separator, after.stop, after.close})
+        QVERIFY(client.contains(control));
+    QVERIFY(!after.stop.intersects(after.close));
+    QVERIFY(!after.list.intersects(after.save));
+    QVERIFY(!after.list.intersects(after.counter));
+    QVERIFY(after.stop.left() > 0);
+    // The header and a few rows.
+    const LogListView* list = Child<LogListView>("logList");
+    QVERIFY2(list->viewport()->height() >= 4 * list->fontMetrics().height(),
+             qPrintable(QString::number(list->viewport()->height())));
 }
 
 void LogWindowTest::repeatedResizingDoesNotDrift()
