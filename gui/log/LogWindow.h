@@ -108,6 +108,9 @@ private:
     void RecordOpeningLayout();
     void ApplyLayout();
     void EnsureSelectionVisible();
+    // What a screen reader reads for a row: information or error, the
+    // camera, the message and its code.
+    QString AccessibleRowText(const LogRow& row) const;
     void DestroyWindow();
 
     LogWindowOwner& m_owner;

@@ -85,8 +85,9 @@ public:
     void StopRun() override;
 
     // A message of the string table followed by its display code,
-    // "%s (%03d)", in a warning box owned by this window.
-    void ShowErrorMessage(int messageId, DisplayCode displayCode);
+    // "%s (%03d)", in a warning box owned by this window; where, when given,
+    // is the box's second paragraph.
+    void ShowErrorMessage(int messageId, DisplayCode displayCode, const QString& where = QString());
 
     // The import of the Import command without its file dialog: opens, reads
     // and checks the file and appends its rows. Returns the import's result
@@ -94,6 +95,9 @@ public:
     // reports in a message box, or nothing when the file could not be opened,
     // which has been reported already.
     [[nodiscard]] std::optional<ImportCode> ImportCameraFile(const QString& path);
+    // The same, also telling where a refused file went wrong: its line and
+    // what that line holds, empty when the file as a whole is refused.
+    [[nodiscard]] std::optional<ImportCode> ImportCameraFile(const QString& path, QString& where);
 
     bool IsBusy() const { return m_busy.load(); }
     LogWindow* CurrentLogWindow() const { return m_logWindow; }
@@ -144,7 +148,7 @@ private:
     void WriteCounter();
     void ApplyDeleteRule();
     void EnableOperationButtons(bool enabled);
-    void ReportImportResult(ImportCode code);
+    void ReportImportResult(ImportCode code, const QString& where);
 
     void OnAcquireInformation();
     void OnUnmount();
@@ -171,7 +175,9 @@ private:
     void RunNotStarted();
     // Steps of FinishRun that change windows; window thread.
     void FinishRunOnWindowThread();
-    void ReportAutoSaveFailure();
+    // path: the log file that could not be written; reason: why, in the
+    // system's words.
+    void ReportAutoSaveFailure(const std::string& path, const std::string& reason);
     // Lets a run in progress end (asking it to stop) while serving the
     // window thread's events; for the destructor.
     void WaitForRunToEnd();

@@ -5,6 +5,7 @@
 #include "tests/gui/MainWindowTestKit.h"
 #include "tests/support/ModalAnswerer.h"
 
+#include "core/log/LogFile.h"
 #include "core/res/StringIds.h"
 #include "gui/common/UiStrings.h"
 #include "gui/log/LogListView.h"
@@ -24,6 +25,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <cerrno>
 #include <map>
 #include <sys/stat.h>
 
@@ -412,6 +414,9 @@ void MainWindowRunTest::failedAutomaticWriteOffersSaveAndTheQuestions()
     QCOMPARE(m_answerer->Seen().size(), 1);
     QVERIFY(m_autoSaveFailure.Done());
     QCOMPARE(m_autoSaveFailure->text, Tr(Ids::kAutoSaveLogFailed));
+    // Where: the file and the system's reason.
+    QCOMPARE(m_autoSaveFailure->informativeText,
+             Tr("where.log_write").arg(badPath, FromBytes(LogFileErrorText(ENOTDIR))));
     QCOMPARE(m_autoSaveFailure->icon, QMessageBox::Warning);
     QCOMPARE(m_autoSaveFailure->ownerObjectName, QStringLiteral("logWindow"));
     QVERIFY(m_window->isEnabled());
@@ -523,6 +528,7 @@ void MainWindowRunTest::failedSaveCommandReports115AndKeepsTheText()
     QTest::mouseClick(save, Qt::LeftButton);
     QCOMPARE(m_answerer->Seen().size(), 4);
     QCOMPARE(failure->text, Tr(Ids::kSaveLogFailed));
+    QCOMPARE(failure->informativeText, Tr("where.log_write").arg(full, FromBytes(LogFileErrorText(ENOSPC))));
     QCOMPARE(failure->icon, QMessageBox::Warning);
     QCOMPARE(failure->buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(failure->title, QStringLiteral("Tesmara Fenrowtool"));

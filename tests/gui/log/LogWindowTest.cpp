@@ -10,6 +10,7 @@
 #include "tests/support/ModalAnswerer.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QFrame>
 #include <QHeaderView>
@@ -96,6 +97,7 @@ private slots:
     void resizeKeepsControlsAnchored_data();
     void resizeKeepsControlsAnchored();
     void shrinksToItsSmallestSizeAndNoFurther();
+    void screenReadersReadEachRowsKindAndTheListsNames();
     void repeatedResizingDoesNotDrift();
     void restoreFromMaximizedKeepsSelectionVisible();
 
@@ -648,6 +650,46 @@ void LogWindowTest::shrinksToItsSmallestSizeAndNoFurther()
     const LogListView* list = Child<LogListView>("logList");
     QVERIFY2(list->viewport()->height() >= 4 * list->fontMetrics().height(),
              qPrintable(QString::number(list->viewport()->height())));
+}
+
+void LogWindowTest::screenReadersReadEachRowsKindAndTheListsNames()
+{
+    MakeWindow();
+    OperationLog& log = m_window->Log();
+    log.ResetForRun();
+    log.AddRunEntry(LogCode::Started, "");
+    log.SetCounter(1, 2);
+    log.AddCardSuccessEntry("cam-a", Operation::Mount);
+    log.SetCounter(2, 2);
+    log.AddErrorEntry(LogCode{301}, "cam-b");
+
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&m_window->List());
+    QVERIFY(list && list->tableInterface());
+    QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Log List"));
+    // The counter labels the list.
+    QAccessibleInterface* counter = QAccessible::queryAccessibleInterface(Child<QLabel>("counterLabel"));
+    QVERIFY(counter);
+    QCOMPARE(counter->text(QAccessible::Name), QStringLiteral("2 / 2"));
+    const auto labelled = counter->relations(QAccessible::Labelled);
+    QCOMPARE(labelled.size(), 1);
+    QCOMPARE(labelled.first().first->object(), &m_window->List());
+
+    // The code cell of each row says information or error, the camera, the
+    // message and its code; the other cells read as they show.
+    const LogListView& shown = m_window->List();
+    const QString expected[] = {
+        QStringLiteral("Information: Processing started. (001)"),
+        QStringLiteral("Information, cam-a: %1 (%2)").arg(shown.GetItemText(1, 3), shown.GetItemText(1, 0)),
+        QStringLiteral("Error, cam-b: Failed to connect to the camera. (301)"),
+    };
+    QAccessibleTableInterface* table = list->tableInterface();
+    QCOMPARE(table->rowCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        QAccessibleInterface* code = table->cellAt(row, 0);
+        QVERIFY(code);
+        QCOMPARE(code->text(QAccessible::Name), expected[row]);
+        QCOMPARE(table->cellAt(row, 3)->text(QAccessible::Name), shown.GetItemText(row, 3));
+    }
 }
 
 void LogWindowTest::repeatedResizingDoesNotDrift()
