@@ -458,6 +458,10 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (watched == m_logWindow && (type == QEvent::Move || type == QEvent::Resize)) {
+        PlaceFramedLogWindow();
+        return QDialog::eventFilter(watched, event);
+    }
     if (type == QEvent::KeyPress || type == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool selectAll =

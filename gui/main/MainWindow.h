@@ -56,6 +56,9 @@ public:
     // the screen, moving this window or making the log window smaller where
     // the screen has no room for both as they are (see ArrangeLogWindow).
     void PlaceLogWindow(LogWindow& logWindow);
+    // Once the window manager has framed the new log window: placed again
+    // with its real frame, which the first placement could only estimate.
+    void PlaceFramedLogWindow();
 
     // The run command behind the three operation buttons.
     void BeginRun();
@@ -210,6 +213,8 @@ private:
     // thread, so the window is never torn down under a waiting worker.
     std::atomic<bool> m_runThreadActive{false};
     WorkerStart m_workerStartForTesting;
+    // The log window has been placed with its real frame.
+    bool m_logWindowFramed = false;
 
     QGroupBox* m_cameraGroup = nullptr;
     QLineEdit* m_hostEdit = nullptr;
