@@ -603,6 +603,24 @@ class Scenarios:
             self.close_all()
         return True
 
+    def docs_placement(self):
+        """The README's picture of the placement at this screen's size: the
+        whole screen after a run over the demo fleet, made smaller."""
+        out = self.args.shots_docs
+        if not out:
+            raise StepFailed("--shots-docs names no folder")
+        sim = self.camsim("demo-placement", None)
+        app = self.app("docs-placement")
+        self.import_file(app, sim.camera_file)
+        wait_for("the cameras", lambda: self.counter(app) != "0 / 64")
+        app.click(MAIN, "acquireButton")
+        wait_for("the log window in place", lambda: app.settled_window("logWindow"), timeout=20)
+        wait_for("the run to end", lambda: self.run_ended(app), timeout=60)
+        time.sleep(0.5)
+        self.desktop.run("import", "-silent", "-window", "root", "-resize", "50%", "+dither", "-colors", "64",
+                         "-strip", "PNG8:" + os.path.join(out, f"placement-{self.desktop.screen}-en.png"))
+        return True
+
     def apart(self, app):
         main = app.window(MAIN)["frame"]
         log = app.window("logWindow")["frame"]
@@ -833,6 +851,7 @@ SCENARIOS = {
     "copies": Scenarios.copies_side_by_side,
     "docs": Scenarios.docs_screenshots,
     "placement": Scenarios.placement,
+    "docs-placement": Scenarios.docs_placement,
     "a11y": Scenarios.accessibility,
     "de": lambda self: self.captions_fit("de"),
     "ja": lambda self: self.captions_fit("ja"),
@@ -859,7 +878,10 @@ def main():
         print(f"missing {', '.join(missing)}: run scripts/install-deps.sh desktop")
         return 1
 
-    work = args.work or tempfile.mkdtemp(prefix="fenrow-desktop-")
+    # The programs start in folders of their own: every path must be whole.
+    work = os.path.abspath(args.work) if args.work else tempfile.mkdtemp(prefix="fenrow-desktop-")
+    if args.shots_docs:
+        args.shots_docs = os.path.abspath(args.shots_docs)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     args.shots = args.shots or work
@@ -871,7 +893,8 @@ def main():
         desktop.start()
         # The pictures are taken on demand; the placement runs in a test of
         # its own for each screen size.
-        for name in args.only or [name for name in SCENARIOS if name not in ("docs", "placement")]:
+        for name in args.only or [name for name in SCENARIOS
+                                  if name not in ("docs", "docs-placement", "placement")]:
             print(f"== {name}", flush=True)
             try:
                 SCENARIOS[name](scenarios)
