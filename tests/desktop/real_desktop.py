@@ -456,6 +456,23 @@ class Scenarios:
                   lambda: self.expect(self.box_text(box).endswith("(412)"), f"box says {self.box_text(box)!r}"))
         app.key("Return")
 
+        # A file saved with a byte-order mark: the box says where, and what
+        # was found there, below its message.
+        path = os.path.join(app.cwd, "bom-cameras.csv")
+        with open(path, "wb") as file:
+            file.write(b"\xef\xbb\xbfFenrowtool\n127.0.0.1,root,pass\n")
+        wait_for("the box gone", lambda: not app.window(cls="QMessageBox"))
+        self.import_file(app, path)
+        box = self.step("a camera file with a byte-order mark is refused", lambda: self.message_box(app))
+        self.step("its message keeps display code 408",
+                  lambda: self.expect(self.box_text(box).endswith("(408)"), f"box says {self.box_text(box)!r}"))
+        where = next((widget.get("text", "") for widget in box["widgets"]
+                      if widget["name"] == "qt_msgbox_informativelabel"), "")
+        self.step("its second paragraph names line 1 and the byte-order mark",
+                  lambda: self.expect(where == "Line 1 of the camera specification file. The file starts with a "
+                                               "byte-order mark (BOM); save it without one.", f"it says {where!r}"))
+        app.key("Return")
+
     def stop_and_second_run(self):
         sim = self.camsim("slow-fleet", slow_fleet(6, 1500))
         app = self.app("stop")

@@ -298,6 +298,9 @@ void MainWindowRunTest::everyCommandIsHeldDuringARunAndGivenBackAfterIt()
     QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(list->GetSelectedRows(), (std::vector<int>{0, 1}));
     QVERIFY(!Button(*m_window, "deleteCameraButton")->isEnabled());
+    // Nor does the Delete key delete them: it follows the button.
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(list->GetItemCount(), 2);
 
     // The window cannot be closed, and a second run cannot start.
     QVERIFY(!m_window->close());
@@ -528,7 +531,8 @@ void MainWindowRunTest::failedSaveCommandReports115AndKeepsTheText()
     QTest::mouseClick(save, Qt::LeftButton);
     QCOMPARE(m_answerer->Seen().size(), 4);
     QCOMPARE(failure->text, Tr(Ids::kSaveLogFailed));
-    QCOMPARE(failure->informativeText, Tr("where.log_write").arg(full, FromBytes(LogFileErrorText(ENOSPC))));
+    // The device is no regular file, which the log file must be.
+    QCOMPARE(failure->informativeText, Tr("where.log_write").arg(full, QStringLiteral("Not a regular file")));
     QCOMPARE(failure->icon, QMessageBox::Warning);
     QCOMPARE(failure->buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(failure->title, QStringLiteral("Tesmara Fenrowtool"));
