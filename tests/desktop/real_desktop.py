@@ -270,7 +270,11 @@ class App:
         rect = widget["rect"]
         x = rect["x"] + rect["w"] // 2
         y = rect["y"] + rect["h"] // 2
-        self.desktop.run("xdotool", "mousemove", "--sync", str(x), str(y))
+        # A move with --sync waits for the pointer to move, which it never
+        # does when it is already there.
+        location = self.desktop.run("xdotool", "getmouselocation", "--shell").split()
+        if f"X={x}" not in location or f"Y={y}" not in location:
+            self.desktop.run("xdotool", "mousemove", "--sync", str(x), str(y))
         self.desktop.run("xdotool", "click", "1")
 
     def enabled_widget(self, window_name, name, cls=None):
