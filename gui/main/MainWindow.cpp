@@ -458,8 +458,10 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
-    if (watched == m_logWindow && (type == QEvent::Move || type == QEvent::Resize)) {
-        PlaceFramedLogWindow();
+    // The log window is watched only for its frame: its keys stay its own.
+    if (watched == m_logWindow) {
+        if (type == QEvent::Move || type == QEvent::Resize)
+            PlaceFramedLogWindow();
         return QDialog::eventFilter(watched, event);
     }
     if (type == QEvent::KeyPress || type == QEvent::ShortcutOverride) {

@@ -203,6 +203,7 @@ void MainWindow::PlaceFramedLogWindow()
     if ((m_logWindow->frameGeometry().size() - m_logWindow->size()).isNull())
         return;  // not framed yet
     m_logWindowFramed = true;
+    m_logWindow->removeEventFilter(this);
     PlaceLogWindow(*m_logWindow);
 }
 

@@ -121,6 +121,7 @@ private slots:
     void failedAutomaticWriteOffersSaveAndTheQuestions();
     void fifoAsTheLogFileReports132WithoutWaiting();
     void closingTheLogWindowWithUnwrittenTextAsks131();
+    void escapeClosesTheLogWindowAfterARun();
     void failedSaveCommandReports115AndKeepsTheText();
 
 private:
@@ -512,6 +513,21 @@ void MainWindowRunTest::closingTheLogWindowWithUnwrittenTextAsks131()
     Click("exitButton");
     QCOMPARE(m_answerer->Seen().size(), 2);
     QVERIFY(!m_window->isVisible());
+}
+
+void MainWindowRunTest::escapeClosesTheLogWindowAfterARun()
+{
+    // The main window watches the log window until it is framed; its keys
+    // stay the log window's own.
+    OpenWithFleet({Camera("one", 2)});
+    Click("acquireButton");
+    WaitForRunEnd();
+    const QPointer<LogWindow> logWindow = m_window->CurrentLogWindow();
+    QVERIFY(logWindow);
+    QTest::keyClick(logWindow.data(), Qt::Key_Escape);
+    QCOMPARE(m_answerer->Seen().size(), 0);
+    QVERIFY(m_window->CurrentLogWindow() == nullptr);
+    QTRY_VERIFY(logWindow.isNull());
 }
 
 void MainWindowRunTest::failedSaveCommandReports115AndKeepsTheText()
