@@ -22,6 +22,8 @@ bool LoadCameraFile(const std::string& path, bool nameTheFile, const StringTable
         err << prefix << FormatErrorMessage(strings, message.messageId, message.displayCode);
         if (imported.line > 0)
             err << " [line " << imported.line << ']';
+        if (const std::string finding = FindingText(imported.finding, strings); !finding.empty())
+            err << ' ' << finding;
         err << '\n';
         return false;
     }

@@ -9,9 +9,11 @@ gui=(qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libgl-dev f
 fuzz=(clang libclang-rt-14-dev)
 screenshots=(xvfb xauth openbox x11-utils dbus imagemagick)
 # The real-desktop tests: an X server, a window manager, real input events,
-# a keymap for characters no keyboard has, a private bus daemon, and
-# screenshots of failed steps.
-desktop=(xvfb xauth openbox xdotool x11-utils x11-xserver-utils dbus dbus-x11 imagemagick)
+# a keymap for characters no keyboard has, a private bus daemon,
+# screenshots of failed steps, and the accessibility bus with Python's
+# bindings to read what a screen reader reads.
+desktop=(xvfb xauth openbox xdotool x11-utils x11-xserver-utils dbus dbus-x11 imagemagick at-spi2-core python3-gi
+         gir1.2-atspi-2.0)
 package=(dpkg-dev desktop-file-utils)
 # Real web servers for the camera client's tests, and nft for the packet
 # rules of the tests that run in a private network; only the test command

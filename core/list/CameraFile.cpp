@@ -4,6 +4,14 @@
 
 #include <algorithm>
 
+namespace {
+
+// UTF-8's byte-order mark, which some editors write at the start of a file.
+// The file has none: with it the first line is not the marker.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace
+
 // The text is UTF-8. Every byte of a multibyte UTF-8 sequence is 0x80 or
 // above, so no such byte can be taken for a comma (0x2C) or a double quote
 // (0x22): the field readers need no rule for characters of several bytes.
@@ -116,6 +124,14 @@ CameraRow RowFromImportedFields(const std::vector<std::string>& fields)
 CameraFileImport ImportCameraFile(std::string_view bytes, int freePlaces)
 {
     CameraFileImport result;
+    const auto refuse = [&result, bytes](ImportCode code, int line, std::string_view text) {
+        result.code = code;
+        result.line = line;
+        if (line == 1 && bytes.starts_with(kByteOrderMark))
+            result.finding = LineFinding::ByteOrderMark;
+        else if (text.empty())
+            result.finding = LineFinding::EmptyLine;
+    };
     if (bytes.size() >= kMaxCameraFileBytes) {
         result.code = ImportCode::Unreadable;
         return result;
@@ -131,8 +147,7 @@ CameraFileImport ImportCameraFile(std::string_view bytes, int freePlaces)
         return result;
     }
     if (!IsMarkerLine(lines[index])) {
-        result.code = ImportCode::NoMarker;
-        result.line = lineNumber(index);
+        refuse(ImportCode::NoMarker, lineNumber(index), lines[index]);
         return result;
     }
 
@@ -152,8 +167,7 @@ CameraFileImport ImportCameraFile(std::string_view bytes, int freePlaces)
         }
         SplitCsvLine(lines[index], fields);
         if (const ImportCode code = ValidateImportedFields(fields); code != ImportCode::Ok) {
-            result.code = code;
-            result.line = lineNumber(index);
+            refuse(code, lineNumber(index), lines[index]);
             return result;
         }
         accepted.push_back(fields);
@@ -203,4 +217,17 @@ ErrorMessage MessageForOpenError(CameraFileOpen result)
         // fails for another reason is reported as 412, not 408.
         return {Ids::kCameraFileUnreadable, DisplayCode::CameraFileNotFound};
     }
+}
+
+std::string FindingText(LineFinding finding, const StringTable& strings)
+{
+    switch (finding) {
+    case LineFinding::EmptyLine:
+        return strings.Get("where.empty_line");
+    case LineFinding::ByteOrderMark:
+        return strings.Get("where.byte_order_mark");
+    case LineFinding::None:
+        break;
+    }
+    return {};
 }

@@ -39,6 +39,7 @@ AgreementDialog::AgreementDialog(int languageId, QWidget* parent)
 
     m_textEdit = new QPlainTextEdit(this);
     m_textEdit->setObjectName(QStringLiteral("agreementTextEdit"));
+    m_textEdit->setAccessibleName(Tr("a11y.agreement"));
     m_textEdit->setGeometry(units.rect(6, 6, 348, 270));
     m_textEdit->setReadOnly(true);
     m_textEdit->setLineWrapMode(QPlainTextEdit::WidgetWidth);

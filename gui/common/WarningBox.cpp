@@ -4,11 +4,13 @@
 
 #include <QMessageBox>
 
-void ShowWarningBox(QWidget* owner, const QString& caption, const QString& text, const QString& objectName)
+void ShowWarningBox(QWidget* owner, const QString& caption, const QString& text, const QString& objectName,
+                    const QString& informativeText)
 {
     Q_ASSERT(IsWindowThread());
     QMessageBox box(QMessageBox::Warning, caption, text, QMessageBox::Ok, owner);
     box.setObjectName(objectName);
+    box.setInformativeText(informativeText);
     box.exec();
 }
 

@@ -8,8 +8,10 @@ class QWidget;
 // owned by owner (none for a box shown before any window). The object name
 // lets tests tell the boxes apart. Window thread only.
 
-// OK only.
-void ShowWarningBox(QWidget* owner, const QString& caption, const QString& text, const QString& objectName);
+// OK only. informativeText, when given, is a second paragraph below text:
+// where the problem is, in detail the message's own text leaves out.
+void ShowWarningBox(QWidget* owner, const QString& caption, const QString& text, const QString& objectName,
+                    const QString& informativeText = QString());
 
 // Yes and No, No being the default so Enter does not confirm by accident.
 // True when the user answered Yes.

@@ -15,7 +15,25 @@
 // so that ten copies never hide each other completely.
 QPoint MainWindowPosition(const QRect& available, const QSize& frame, int slot, int step);
 
-// The log window's first position: beside the main window (right, then
-// left), else below or above it, the first place where it fits whole. Where
-// none does, the place that covers the least of the main window.
-QPoint LogWindowPosition(const QRect& available, const QRect& mainFrame, const QSize& frame);
+// Where the log window opens, and where the main window stands then.
+struct LogWindowPlacement
+{
+    QRect log;         // the log window's frame
+    QPoint mainFrame;  // the main window's frame position
+};
+
+// The log window's first frame, never over the main window where the screen
+// has room for the main window and the log window's smallest frame (minimum)
+// together:
+// 1. Beside the main window (right, then left), else below or above it, the
+//    first place where it fits whole, moved along the main window's edge as
+//    far as the screen needs. The main window stays.
+// 2. Else the main window moves towards the screen's edge, no further than
+//    the log window needs, and the log window takes the room freed beside,
+//    below or above it, made smaller where that room is still too small.
+//    The place that leaves the log window largest wins; of equal ones, the
+//    one that moves the main window least.
+// 3. Where no room holds even the smallest frame, the log window keeps its
+//    size and lies on the screen where it covers least of the main window.
+LogWindowPlacement ArrangeLogWindow(const QRect& available, const QRect& mainFrame, const QSize& frame,
+                                    const QSize& minimum);

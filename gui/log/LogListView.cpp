@@ -37,6 +37,12 @@ void LogListView::SetItemText(int row, int column, const QString& text)
         item->setText(column, text);
 }
 
+void LogListView::SetRowAccessibleText(int row, const QString& text)
+{
+    if (QTreeWidgetItem* item = topLevelItem(row))
+        item->setData(0, Qt::AccessibleTextRole, text);
+}
+
 QString LogListView::GetItemText(int row, int column) const
 {
     const QTreeWidgetItem* item = topLevelItem(row);

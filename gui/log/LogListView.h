@@ -30,6 +30,8 @@ public:
     // 0; returns its index. An index outside the image list shows no image.
     int AppendRow(const QString& codeText, int icon);
     void SetItemText(int row, int column, const QString& text);
+    // What a screen reader reads for the row, in place of the code alone.
+    void SetRowAccessibleText(int row, const QString& text);
     QString GetItemText(int row, int column) const;
     void DeleteAllItems();
 

@@ -2,6 +2,7 @@
 
 #include "core/list/DisplayText.h"
 #include "core/log/ErrorEntryText.h"
+#include "core/log/LogEntry.h"
 #include "core/res/ListWidths.h"
 #include "core/res/StringIds.h"
 #include "core/res/StringTable.h"
@@ -44,6 +45,11 @@ constexpr int kDefaultWidths[3] = {55, 155, 115};
 constexpr char kWidestDateTime[] = "2026/12/14 08:49:43";
 // The message the Message column was sized for.
 constexpr LogCode kWidestMessageCode = LogCode::Mounted;
+// The list's smallest height, in dialog units: its header and about five
+// rows.
+constexpr int kSmallestListHeight = 70;
+// The template's margin at the window's left edge, in dialog units.
+constexpr int kLeftMargin = 7;
 
 }  // namespace
 
@@ -89,6 +95,7 @@ void LogWindow::CreateControls()
     // Created in the tab order of the window: list, Save, Stop, Close.
     m_list = new LogListView(this);
     m_list->setGeometry(units.rect(7, 22, 510, 217));
+    m_list->setAccessibleName(key("a11y.log_list"));
 
     m_saveButton = new QPushButton(key("log.button_save"), this);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
@@ -108,6 +115,8 @@ void LogWindow::CreateControls()
     m_counter->setObjectName(QStringLiteral("counterLabel"));
     m_counter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_counter->setGeometry(units.rect(450, 11, 67, 9));
+    // Screen readers read the counter as the list's label.
+    m_counter->setBuddy(m_list);
 
     m_separator = new QFrame(this);
     m_separator->setObjectName(QStringLiteral("separatorLine"));
@@ -200,8 +209,20 @@ void LogWindow::RecordOpeningLayout()
     m_initialStop = m_stopButton->geometry();
     m_initialClose = m_closeButton->geometry();
     m_layoutReady = true;
-    // Larger than it opened, never smaller.
-    setMinimumSize(m_initialWindow.size());
+    setMinimumSize(SmallestSize());
+}
+
+QSize LogWindow::SmallestSize() const
+{
+    // The controls on the right follow the right edge: the window narrows
+    // until the leftmost of them meets the left margin. The list takes every
+    // change of height.
+    const DialogUnits units(font());
+    const int leftmost =
+        std::min({m_initialCounter.left(), m_initialSave.left(), m_initialStop.left(), m_initialClose.left()});
+    const int narrower = std::max(0, leftmost - units.x(kLeftMargin));
+    const int lower = std::max(0, m_initialList.height() - units.y(kSmallestListHeight));
+    return m_initialWindow.size() - QSize(narrower, lower);
 }
 
 void LogWindow::ApplyLayout()
@@ -387,8 +408,20 @@ void LogWindow::AddRow(const LogRow& row)
         // clang-format on
         for (int column = 1; column < LogListView::kColumnCount; ++column)
             m_list->SetItemText(n, column, texts[column - 1]);
+        m_list->SetRowAccessibleText(n, AccessibleRowText(row));
         m_list->EnsureRowVisible(n);
     });
+}
+
+QString LogWindow::AccessibleRowText(const LogRow& row) const
+{
+    // The icon is all that tells an error from information on the screen.
+    // The log has no rows of the other two icons.
+    const QString kind = FromBytes(m_strings.Get(row.icon == LogIcon::kError ? "a11y.error" : "a11y.information"));
+    const QString host = FromBytes(DisplayUtf8(row.host));
+    const QString message = QStringLiteral("%1 (%2)").arg(FromBytes(row.message), FromBytes(row.codeText));
+    return host.isEmpty() ? QStringLiteral("%1: %2").arg(kind, message)
+                          : QStringLiteral("%1, %2: %3").arg(kind, host, message);
 }
 
 void LogWindow::SetCounter(const std::string& text)

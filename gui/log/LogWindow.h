@@ -85,6 +85,11 @@ public:
     // The geometry the window and its controls opened with, in client
     // coordinates; every later layout is computed from these.
     QSize OpeningSize() const { return m_initialWindow.size(); }
+    // The smallest client size: every control still whole and apart, the
+    // list with its header and a few rows (it scrolls the rest). Where the
+    // screen has no room for the opening size beside the main window, the
+    // window opens smaller, down to this.
+    QSize SmallestSize() const;
 
     // Enter does nothing; closing goes through reject().
     void accept() override;
@@ -103,6 +108,9 @@ private:
     void RecordOpeningLayout();
     void ApplyLayout();
     void EnsureSelectionVisible();
+    // What a screen reader reads for a row: information or error, the
+    // camera, the message and its code.
+    QString AccessibleRowText(const LogRow& row) const;
     void DestroyWindow();
 
     LogWindowOwner& m_owner;

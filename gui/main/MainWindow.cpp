@@ -147,6 +147,7 @@ void MainWindow::CreateControls()
 
     m_cameraList = new CameraListView(this);
     m_cameraList->setObjectName(QStringLiteral("cameraList"));
+    m_cameraList->setAccessibleName(Tr("a11y.camera_list"));
 
     m_deleteButton = MakeButton(this, "deleteCameraButton", Tr("main.button_delete"));
     m_deleteButton->setEnabled(false);
@@ -192,6 +193,8 @@ void MainWindow::CreateControls()
     m_passwordLabel->setBuddy(m_passwordEdit);
     m_hostLabel->setBuddy(m_hostEdit);
     m_portLabel->setBuddy(m_portEdit);
+    // Screen readers read the counter as the list's label.
+    m_counter->setBuddy(m_cameraList);
 
     connect(m_acquireButton, &QPushButton::clicked, this, &MainWindow::OnAcquireInformation);
     connect(m_unmountButton, &QPushButton::clicked, this, &MainWindow::OnUnmount);
@@ -455,11 +458,26 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    // The log window is watched only for its frame: its keys stay its own.
+    if (watched == m_logWindow) {
+        if (type == QEvent::Move || type == QEvent::Resize)
+            PlaceFramedLogWindow();
+        return QDialog::eventFilter(watched, event);
+    }
     if (type == QEvent::KeyPress || type == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool selectAll =
             key->key() == Qt::Key_A && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
         const bool escape = key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier;
+        // Delete in the camera list is the Delete button, under its rule:
+        // rows selected and no run in progress.
+        if (type == QEvent::KeyPress && watched == m_cameraList && key->key() == Qt::Key_Delete &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (m_deleteButton->isEnabled())
+                OnDeleteCamera();
+            event->accept();
+            return true;
+        }
         if (selectAll || escape) {
             if (type == QEvent::KeyPress && selectAll)
                 OnSelectAll();

@@ -52,9 +52,13 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The log window's first position: beside or below this window, on the
-    // screen (see LogWindowPosition).
-    void PlaceLogWindow(QWidget& logWindow) const;
+    // The log window's first frame: beside, below or above this window, on
+    // the screen, moving this window or making the log window smaller where
+    // the screen has no room for both as they are (see ArrangeLogWindow).
+    void PlaceLogWindow(LogWindow& logWindow);
+    // Once the window manager has framed the new log window: placed again
+    // with its real frame, which the first placement could only estimate.
+    void PlaceFramedLogWindow();
 
     // The run command behind the three operation buttons.
     void BeginRun();
@@ -84,8 +88,9 @@ public:
     void StopRun() override;
 
     // A message of the string table followed by its display code,
-    // "%s (%03d)", in a warning box owned by this window.
-    void ShowErrorMessage(int messageId, DisplayCode displayCode);
+    // "%s (%03d)", in a warning box owned by this window; where, when given,
+    // is the box's second paragraph.
+    void ShowErrorMessage(int messageId, DisplayCode displayCode, const QString& where = QString());
 
     // The import of the Import command without its file dialog: opens, reads
     // and checks the file and appends its rows. Returns the import's result
@@ -93,6 +98,9 @@ public:
     // reports in a message box, or nothing when the file could not be opened,
     // which has been reported already.
     [[nodiscard]] std::optional<ImportCode> ImportCameraFile(const QString& path);
+    // The same, also telling where a refused file went wrong: its line and
+    // what that line holds, empty when the file as a whole is refused.
+    [[nodiscard]] std::optional<ImportCode> ImportCameraFile(const QString& path, QString& where);
 
     bool IsBusy() const { return m_busy.load(); }
     LogWindow* CurrentLogWindow() const { return m_logWindow; }
@@ -143,7 +151,7 @@ private:
     void WriteCounter();
     void ApplyDeleteRule();
     void EnableOperationButtons(bool enabled);
-    void ReportImportResult(ImportCode code);
+    void ReportImportResult(ImportCode code, const QString& where);
 
     void OnAcquireInformation();
     void OnUnmount();
@@ -170,7 +178,9 @@ private:
     void RunNotStarted();
     // Steps of FinishRun that change windows; window thread.
     void FinishRunOnWindowThread();
-    void ReportAutoSaveFailure();
+    // path: the log file that could not be written; reason: why, in the
+    // system's words.
+    void ReportAutoSaveFailure(const std::string& path, const std::string& reason);
     // Lets a run in progress end (asking it to stop) while serving the
     // window thread's events; for the destructor.
     void WaitForRunToEnd();
@@ -203,6 +213,8 @@ private:
     // thread, so the window is never torn down under a waiting worker.
     std::atomic<bool> m_runThreadActive{false};
     WorkerStart m_workerStartForTesting;
+    // The log window has been placed with its real frame.
+    bool m_logWindowFramed = false;
 
     QGroupBox* m_cameraGroup = nullptr;
     QLineEdit* m_hostEdit = nullptr;

@@ -147,11 +147,18 @@ void MainWindow::OnAddFromFile()
     }
     if (!chosen)
         return;
-    if (const std::optional<ImportCode> result = ImportCameraFile(dialog.selectedFiles().constFirst()))
-        ReportImportResult(*result);
+    QString where;
+    if (const std::optional<ImportCode> result = ImportCameraFile(dialog.selectedFiles().constFirst(), where))
+        ReportImportResult(*result, where);
 }
 
 std::optional<ImportCode> MainWindow::ImportCameraFile(const QString& path)
+{
+    QString where;
+    return ImportCameraFile(path, where);
+}
+
+std::optional<ImportCode> MainWindow::ImportCameraFile(const QString& path, QString& where)
 {
     Q_ASSERT(IsWindowThread());
     std::string bytes;
@@ -163,8 +170,15 @@ std::optional<ImportCode> MainWindow::ImportCameraFile(const QString& path)
     }
     const int freePlaces = kMaxCameras - m_cameraList->GetItemCount();
     const CameraFileImport result = ::ImportCameraFile(bytes, freePlaces);
-    if (result.code != ImportCode::Ok)
+    if (result.code != ImportCode::Ok) {
+        where.clear();
+        if (result.line > 0) {
+            where = Tr("where.line").arg(result.line);
+            if (const std::string finding = FindingText(result.finding, UiStrings()); !finding.empty())
+                where += QLatin1Char(' ') + FromBytes(finding);
+        }
         return result.code;
+    }
 
     int lastRow = -1;
     for (const std::vector<std::string>& fields : result.fields) {
@@ -189,10 +203,10 @@ void MainWindow::AddImportedRow(const std::vector<std::string>& fields)
     m_cameraList->SetRowPasswordBytes(index, row.password);
 }
 
-void MainWindow::ReportImportResult(ImportCode code)
+void MainWindow::ReportImportResult(ImportCode code, const QString& where)
 {
     if (code == ImportCode::Ok)
         return;
     const ErrorMessage message = MessageForImportCode(code);
-    ShowErrorMessage(message.messageId, message.displayCode);
+    ShowErrorMessage(message.messageId, message.displayCode, where);
 }

@@ -11,6 +11,7 @@
 #include "gui/common/WindowThread.h"
 #include "gui/main/FileFilter.h"
 
+#include <QDir>
 #include <QFileDialog>
 
 namespace {
@@ -19,9 +20,12 @@ namespace {
 // proposes the file chosen last instead of the bare file name.
 bool g_logPathChosen = false;
 
-void ShowWarning(QWidget* owner, int messageId)
+// A failed write of the log file, with the file and the system's reason as
+// the box's second paragraph.
+void ShowWriteFailure(QWidget* owner, int messageId, const std::string& path, const std::string& reason)
 {
-    ShowWarningBox(owner, Tr(Ids::kAppTitle), Tr(messageId), QStringLiteral("warningMessageBox"));
+    ShowWarningBox(owner, Tr(Ids::kAppTitle), Tr(messageId), QStringLiteral("warningMessageBox"),
+                   Tr("where.log_write").arg(QDir::toNativeSeparators(FromBytes(path)), FromBytes(reason)));
 }
 
 }  // namespace
@@ -32,12 +36,12 @@ bool MainWindow::AskQuestion(int messageId, QWidget* owner)
     return AskWarningQuestion(owner, Tr(Ids::kAppTitle), Tr(messageId), QStringLiteral("questionMessageBox"));
 }
 
-void MainWindow::ShowErrorMessage(int messageId, DisplayCode displayCode)
+void MainWindow::ShowErrorMessage(int messageId, DisplayCode displayCode, const QString& where)
 {
     Q_ASSERT(IsWindowThread());
     const DisabledWindowGuard logDisabled(m_logWindow);
     ShowWarningBox(this, Tr(Ids::kAppTitle), FromBytes(FormatErrorMessage(UiStrings(), messageId, displayCode)),
-                   QStringLiteral("errorMessageBox"));
+                   QStringLiteral("errorMessageBox"), where);
 }
 
 void MainWindow::SaveLogFile()
@@ -47,19 +51,20 @@ void MainWindow::SaveLogFile()
         std::lock_guard lock(m_logPathMutex);
         path = m_logPath;
     }
-    if (m_logWindow && WritePendingLog(m_logWindow->Log().Pending(), path)) {
+    std::string reason;
+    if (m_logWindow && WritePendingLog(m_logWindow->Log().Pending(), path, &reason)) {
         m_logSaved.store(true);
         return;
     }
-    RunOnWindowThread(this, [this] { ReportAutoSaveFailure(); });
+    RunOnWindowThread(this, [this, &path, &reason] { ReportAutoSaveFailure(path, reason); });
     m_logSaved.store(false);
 }
 
-void MainWindow::ReportAutoSaveFailure()
+void MainWindow::ReportAutoSaveFailure(const std::string& path, const std::string& reason)
 {
     Q_ASSERT(IsWindowThread());
     setEnabled(false);
-    ShowWarning(m_logWindow ? static_cast<QWidget*>(m_logWindow) : this, Ids::kAutoSaveLogFailed);
+    ShowWriteFailure(m_logWindow ? static_cast<QWidget*>(m_logWindow) : this, Ids::kAutoSaveLogFailed, path, reason);
     if (m_logWindow)
         m_logWindow->ShowSaveButton(true);
     setEnabled(true);
@@ -97,7 +102,8 @@ void MainWindow::SaveLogAs()
         return;
     }
     const std::string target = ToBytes(dialog.selectedFiles().constFirst());
-    if (m_logWindow && WritePendingLog(m_logWindow->Log().Pending(), target)) {
+    std::string reason;
+    if (m_logWindow && WritePendingLog(m_logWindow->Log().Pending(), target, &reason)) {
         m_logSaved.store(true);
         {
             std::lock_guard lock(m_logPathMutex);
@@ -107,7 +113,7 @@ void MainWindow::SaveLogAs()
         g_logPathChosen = true;
     } else {
         setEnabled(false);
-        ShowWarning(owner, Ids::kSaveLogFailed);
+        ShowWriteFailure(owner, Ids::kSaveLogFailed, target, reason);
         setEnabled(true);
         m_logSaved.store(false);
         if (!g_logPathChosen)

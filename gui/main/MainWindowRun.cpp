@@ -167,22 +167,44 @@ void MainWindow::CreateLogWindow()
 {
     Q_ASSERT(IsWindowThread());
     m_logWindow = new LogWindow(*this, GetInstanceSuffix());
+    m_logWindowFramed = false;
+    m_logWindow->installEventFilter(this);
     PlaceLogWindow(*m_logWindow);
     m_logWindow->show();
     m_logWindow->raise();
     m_logWindow->activateWindow();
 }
 
-void MainWindow::PlaceLogWindow(QWidget& logWindow) const
+void MainWindow::PlaceLogWindow(LogWindow& logWindow)
 {
     Q_ASSERT(IsWindowThread());
     const QScreen* screen = this->screen();
     if (!screen)
         return;
-    // The log window has no frame before its first show; the window manager
-    // gives it the same decoration as this window.
-    const QSize decoration = frameGeometry().size() - size();
-    logWindow.move(LogWindowPosition(screen->availableGeometry(), frameGeometry(), logWindow.size() + decoration));
+    // Before its first show the log window has no frame; the window manager
+    // gives it about the decoration of this window. Once it has one, its
+    // own counts: a resizable window may get a grip this one lacks.
+    const QSize ownDecoration = logWindow.frameGeometry().size() - logWindow.size();
+    const QSize decoration = ownDecoration.isNull() ? frameGeometry().size() - size() : ownDecoration;
+    const LogWindowPlacement placement =
+        ArrangeLogWindow(screen->availableGeometry(), frameGeometry(), logWindow.OpeningSize() + decoration,
+                         logWindow.SmallestSize() + decoration);
+    if (placement.mainFrame != frameGeometry().topLeft())
+        move(placement.mainFrame);
+    logWindow.resize(placement.log.size() - decoration);
+    logWindow.move(placement.log.topLeft());
+}
+
+void MainWindow::PlaceFramedLogWindow()
+{
+    Q_ASSERT(IsWindowThread());
+    if (!m_logWindow || m_logWindowFramed)
+        return;
+    if ((m_logWindow->frameGeometry().size() - m_logWindow->size()).isNull())
+        return;  // not framed yet
+    m_logWindowFramed = true;
+    m_logWindow->removeEventFilter(this);
+    PlaceLogWindow(*m_logWindow);
 }
 
 void MainWindow::OnLogWindowDestroyed()

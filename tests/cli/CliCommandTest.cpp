@@ -81,6 +81,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "fenrowtool\n127.0.0.1,root,pw\n",
                     "Failed to read the camera specification file. Please check the contents of the file. (408) [line "
                     "1]\n"},
+        RefusedFile{"ByteOrderMark",
+                    "\xEF\xBB\xBF" "Fenrowtool\n127.0.0.1,root,pw\n",
+                    "Failed to read the camera specification file. Please check the contents of the file. (408) [line "
+                    "1] The file starts with a byte-order mark (BOM); save it without one.\n"},
+        RefusedFile{"EmptyLine",
+                    "Fenrowtool\n127.0.0.1,root,pw\n\n127.0.0.2,root,pw\n",
+                    "Failed to read the camera specification file. Please check the contents of the file. (408) [line "
+                    "3] The line is empty.\n"},
         RefusedFile{"OnlyMarker",
                     "# cameras\nFenrowtool\n",
                     "Failed to read the camera specification file. Please check the contents of the file. (408)\n"},

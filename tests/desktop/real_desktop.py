@@ -11,8 +11,12 @@ Every check is a named step. A failed step is printed with its name, a
 screenshot of the screen is kept beside the work folder, and the exit code is
 1. The last line is "N passed, N failed".
 
+Screen readers' view comes over AT-SPI: atspi_tree.py, run by a Python
+with the GObject bindings, prints the program's accessibility tree.
+
 usage: real_desktop.py --app FENROWTOOL --camsim FENROW_CAMSIM --version V
                        [--work DIR] [--only SCENARIO ...] [--shots DIR]
+                       [--screen WIDTHxHEIGHT]
 """
 
 import argparse
@@ -30,6 +34,25 @@ import traceback
 
 # The main window's object name is its window-class name.
 MAIN = "ZOVazeradOdor_OZ"
+
+# The seven interface languages, as LANGUAGE names them.
+LANGUAGES = ("en", "de", "fr", "it", "ja", "zh_CN", "es")
+
+# The main window's action buttons, which the log window must never cover.
+ACTION_BUTTONS = ("unmountButton", "mountButton", "acquireButton", "exitButton")
+
+ATSPI_TREE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "atspi_tree.py")
+
+
+def atspi_python():
+    """A Python that can read AT-SPI: this one, or the system's, whose
+    GObject bindings Debian installs (python3-gi, gir1.2-atspi-2.0)."""
+    probe = "import gi; gi.require_version('Atspi', '2.0'); from gi.repository import Atspi"
+    for python in dict.fromkeys([sys.executable, shutil.which("python3"), "/usr/bin/python3"]):
+        if python and os.path.exists(python) and subprocess.run(
+                [python, "-c", probe], capture_output=True).returncode == 0:
+            return python
+    return None
 
 
 class StepFailed(Exception):
@@ -58,15 +81,16 @@ def wait_for(what, probe, timeout=10.0, period=0.1):
 class Desktop:
     """Xvfb + openbox + a session bus, each with a display of its own."""
 
-    def __init__(self, work):
+    def __init__(self, work, screen="2048x1152"):
         self.work = work
+        self.screen = screen
         self.processes = []
         self.env = None
 
     def start(self):
         read_end, write_end = os.pipe()
         xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "2048x1152x24", "-nolisten", "tcp", "-noreset"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen + "x24", "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         self.processes.append(xvfb)
@@ -139,7 +163,7 @@ class Desktop:
 class App:
     """One running copy of the program with its own HOME and start folder."""
 
-    def __init__(self, desktop, args, name, language="en", prepare=None, slots=None, agreed=True):
+    def __init__(self, desktop, args, name, language="en", prepare=None, slots=None, agreed=True, extra_env=None):
         self.desktop = desktop
         self.folder = os.path.join(desktop.work, name)
         self.home = os.path.join(self.folder, "home")
@@ -168,6 +192,7 @@ class App:
             "FENROW_SLOT_DIR": slots or os.path.join(self.folder, "slots"),
             "FENROW_TEST_GEOMETRY_FILE": self.geometry,
         })
+        env.update(extra_env or {})
         self.process = subprocess.Popen([args.app], cwd=self.cwd, env=env,
                                         stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.folder, "stderr"), "wb"))
         if agreed:
@@ -245,7 +270,11 @@ class App:
         rect = widget["rect"]
         x = rect["x"] + rect["w"] // 2
         y = rect["y"] + rect["h"] // 2
-        self.desktop.run("xdotool", "mousemove", "--sync", str(x), str(y))
+        # A move with --sync waits for the pointer to move, which it never
+        # does when it is already there.
+        location = self.desktop.run("xdotool", "getmouselocation", "--shell").split()
+        if f"X={x}" not in location or f"Y={y}" not in location:
+            self.desktop.run("xdotool", "mousemove", "--sync", str(x), str(y))
         self.desktop.run("xdotool", "click", "1")
 
     def enabled_widget(self, window_name, name, cls=None):
@@ -431,6 +460,23 @@ class Scenarios:
                   lambda: self.expect(self.box_text(box).endswith("(412)"), f"box says {self.box_text(box)!r}"))
         app.key("Return")
 
+        # A file saved with a byte-order mark: the box says where, and what
+        # was found there, below its message.
+        path = os.path.join(app.cwd, "bom-cameras.csv")
+        with open(path, "wb") as file:
+            file.write(b"\xef\xbb\xbfFenrowtool\n127.0.0.1,root,pass\n")
+        wait_for("the box gone", lambda: not app.window(cls="QMessageBox"))
+        self.import_file(app, path)
+        box = self.step("a camera file with a byte-order mark is refused", lambda: self.message_box(app))
+        self.step("its message keeps display code 408",
+                  lambda: self.expect(self.box_text(box).endswith("(408)"), f"box says {self.box_text(box)!r}"))
+        where = next((widget.get("text", "") for widget in box["widgets"]
+                      if widget["name"] == "qt_msgbox_informativelabel"), "")
+        self.step("its second paragraph names line 1 and the byte-order mark",
+                  lambda: self.expect(where == "Line 1 of the camera specification file. The file starts with a "
+                                               "byte-order mark (BOM); save it without one.", f"it says {where!r}"))
+        app.key("Return")
+
     def stop_and_second_run(self):
         sim = self.camsim("slow-fleet", slow_fleet(6, 1500))
         app = self.app("stop")
@@ -578,6 +624,24 @@ class Scenarios:
             self.close_all()
         return True
 
+    def docs_placement(self):
+        """The README's picture of the placement at this screen's size: the
+        whole screen after a run over the demo fleet, made smaller."""
+        out = self.args.shots_docs
+        if not out:
+            raise StepFailed("--shots-docs names no folder")
+        sim = self.camsim("demo-placement", None)
+        app = self.app("docs-placement")
+        self.import_file(app, sim.camera_file)
+        wait_for("the cameras", lambda: self.counter(app) != "0 / 64")
+        app.click(MAIN, "acquireButton")
+        wait_for("the log window in place", lambda: app.settled_window("logWindow"), timeout=20)
+        wait_for("the run to end", lambda: self.run_ended(app), timeout=60)
+        time.sleep(0.5)
+        self.desktop.run("import", "-silent", "-window", "root", "-resize", "50%", "+dither", "-colors", "64",
+                         "-strip", "PNG8:" + os.path.join(out, f"placement-{self.desktop.screen}-en.png"))
+        return True
+
     def apart(self, app):
         main = app.window(MAIN)["frame"]
         log = app.window("logWindow")["frame"]
@@ -669,11 +733,132 @@ class Scenarios:
                                f"has {column['width']}")
         return self.expect(not cut, "; ".join(cut))
 
+    def placement(self):
+        """At this screen's size, in every language: the log window lies on
+        the screen and off the main window's action buttons, and a real
+        click on Acquire Information after a run starts the next run."""
+        sim = self.camsim("placement-fleet", fast_fleet(2))
+        captions = {}
+        for language in LANGUAGES:
+            app = self.app(f"placement-{language}", language=language)
+            self.import_file(app, sim.camera_file)
+            wait_for("counter 2 / 64", lambda: self.counter(app) == "2 / 64")
+            app.click(MAIN, "acquireButton")
+            wait_for("the log window in place", lambda: app.settled_window("logWindow"), timeout=20)
+            wait_for("the run to end", lambda: self.run_ended(app) and len(codes_of(app.log_lines())) >= 4,
+                     timeout=30)
+            picture = app.fresh_picture()
+            main = next(window for window in picture["windows"] if window["name"] == MAIN)
+            log = next(window for window in picture["windows"] if window["class"] == "LogWindow")
+            screen = main["screen"]
+            captions[language] = app.widget(MAIN, "acquireButton")["text"]
+            for window, what in ((main, "main window"), (log, "log window")):
+                self.step(f"{self.desktop.screen} {language}: the {what} lies within the screen",
+                          lambda: self.expect(inside(window["frame"], screen), f"frame {window['frame']}, "
+                                              f"screen {screen}"))
+            covered = [widget["name"] for widget in main["widgets"]
+                       if widget["name"] in ACTION_BUTTONS and overlap(widget["rect"], log["frame"])]
+            self.step(f"{self.desktop.screen} {language}: the log window covers no action button",
+                      lambda: self.expect(not covered, f"covers {covered}; log {log['frame']}"))
+            self.step(f"{self.desktop.screen} {language}: the log window covers nothing of the main window",
+                      lambda: self.expect(not overlap(main["frame"], log["frame"]),
+                                          f"main {main['frame']}, log {log['frame']}"))
+            cut = [widget["name"] for widget in log["widgets"]
+                   if widget["name"] in ("logList", "counterLabel", "stopButton", "closeButton")
+                   and not inside(widget["rect"], log["rect"])]
+            self.step(f"{self.desktop.screen} {language}: every control of the log window shows whole",
+                      lambda: self.expect(not cut, f"cut: {cut}; window {log['rect']}"))
+            app.click(MAIN, "acquireButton")
+            self.step(f"{self.desktop.screen} {language}: a click on Acquire Information starts the next run",
+                      lambda: wait_for("a second run in the log file",
+                                       lambda: codes_of(app.log_lines()).count("002") == 2, timeout=30))
+            if self.args.shots_docs and language in ("en", "de"):
+                self.desktop.screenshot(os.path.join(self.args.shots_docs,
+                                                     f"placement-{self.desktop.screen}-{language}.png"))
+            app.close()
+            self.apps.remove(app)
+        self.step(f"{self.desktop.screen}: each language spoke its own",
+                  lambda: self.expect(len(set(captions.values())) == len(LANGUAGES), f"captions {captions}"))
+
+    def accessibility(self):
+        """What a screen reader finds, over AT-SPI: the lists' names, the
+        counters as their labels, the log rows' kind, the agreement's name;
+        and the Delete key in the camera list."""
+        python = self.step("AT-SPI can be read",
+                           lambda: atspi_python() or self.expect(False, "no Python with gi and Atspi 2.0: "
+                                                                        "scripts/install-deps.sh desktop"))
+        fleet = fast_fleet(2) + ("[camera wrongpw]\naddress = 127.0.0.1\nauth = digest\ncard = mounted\n"
+                                 "camera_file_password = wrong\n\n")
+        sim = self.camsim("a11y-fleet", fleet)
+        screen_reader = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
+        app = self.app("a11y", extra_env=screen_reader)
+        self.import_file(app, sim.camera_file)
+        wait_for("counter 3 / 64", lambda: self.counter(app) == "3 / 64")
+
+        def node(name, probe_app=app):
+            return wait_for(f"{name!r} over AT-SPI",
+                            lambda: next((n for n in self.atspi(probe_app, python) if n["name"] == name), None),
+                            timeout=15, period=0.5)
+
+        camera_list = self.step("the camera list has its name", lambda: node("Camera List"))
+        self.step("the camera list reads as a list of rows",
+                  lambda: self.expect(camera_list["role"] in ("tree", "tree table", "table"),
+                                      f"role {camera_list['role']}"))
+        counter = self.step("the camera counter reads over AT-SPI", lambda: node("3 / 64"))
+        self.step("the camera counter labels the camera list",
+                  lambda: self.expect(["label-for", "Camera List"] in [r[:2] for r in counter["relations"]],
+                                      f"relations {counter['relations']}"))
+
+        viewport = app.widget(MAIN, "cameraList")["viewport"]
+        self.desktop.run("xdotool", "mousemove", "--sync", str(viewport["x"] + 40), str(viewport["y"] + 6))
+        self.desktop.run("xdotool", "click", "1")
+        wait_for("Delete enabled", lambda: app.enabled_widget(MAIN, "deleteCameraButton"))
+        app.key("Delete")
+        self.step("the Delete key in the camera list deletes the selected camera",
+                  lambda: wait_for("counter 2 / 64", lambda: self.counter(app) == "2 / 64"))
+
+        app.click(MAIN, "acquireButton")
+        wait_for("the run to end", lambda: self.run_ended(app) and len(codes_of(app.log_lines())) >= 4, timeout=30)
+        log_list = self.step("the log list has its name", lambda: node("Log List"))
+        cells = log_list.get("cells", [])
+        expected_kinds = [("Information:", "(001)"), ("Information, 127.0.0.1:", "(005)"),
+                          ("Error, 127.0.0.1:", "(302)"), ("Information:", "(002)")]
+        self.step("each log row reads information or error, the camera, the message and its code",
+                  lambda: self.expect(len(cells) == 4 and all(cell.startswith(start) and cell.endswith(end)
+                                                              for cell, (start, end) in zip(cells, expected_kinds)),
+                                      f"rows read {cells}"))
+        log_counter = self.step("the log counter reads over AT-SPI", lambda: node("2 / 2"))
+        self.step("the log counter labels the log list",
+                  lambda: self.expect(["label-for", "Log List"] in [r[:2] for r in log_counter["relations"]],
+                                      f"relations {log_counter['relations']}"))
+        self.close_all()
+
+        first = self.app("a11y-first", agreed=False, extra_env=screen_reader)
+        wait_for("the agreement", lambda: first.window("eulaDialog", active=True), timeout=20)
+        self.step("the agreement text has its name", lambda: node("License Agreement", first))
+
+    def atspi(self, app, python):
+        result = subprocess.run([python, ATSPI_TREE, str(app.process.pid)], env=self.desktop.env,
+                                capture_output=True, timeout=30)
+        if result.returncode != 0:
+            raise StepFailed(f"atspi_tree.py: {result.stderr.decode(errors='replace').strip()[-500:]}")
+        return json.loads(result.stdout)["nodes"]
+
     @staticmethod
     def expect(condition, detail):
         if not condition:
             raise StepFailed(detail)
         return True
+
+
+def inside(rect, area):
+    return (rect["x"] >= area["x"] and rect["y"] >= area["y"] and rect["x"] + rect["w"] <= area["x"] + area["w"]
+            and rect["y"] + rect["h"] <= area["y"] + area["h"])
+
+
+def overlap(a, b):
+    return (min(a["x"] + a["w"], b["x"] + b["w"]) > max(a["x"], b["x"])
+            and min(a["y"] + a["h"], b["y"] + b["h"]) > max(a["y"], b["y"]))
 
 
 SCENARIOS = {
@@ -686,6 +871,9 @@ SCENARIOS = {
     "full": Scenarios.full_list,
     "copies": Scenarios.copies_side_by_side,
     "docs": Scenarios.docs_screenshots,
+    "placement": Scenarios.placement,
+    "docs-placement": Scenarios.docs_placement,
+    "a11y": Scenarios.accessibility,
     "de": lambda self: self.captions_fit("de"),
     "ja": lambda self: self.captions_fit("ja"),
 }
@@ -700,6 +888,7 @@ def main():
     parser.add_argument("--shots", help="folder for screenshots of failed steps")
     parser.add_argument("--shots-docs", help="folder for the documentation's screenshots")
     parser.add_argument("--only", nargs="*", choices=sorted(SCENARIOS))
+    parser.add_argument("--screen", default="2048x1152", help="the X server's screen size")
     args = parser.parse_args()
     args.app = os.path.abspath(args.app)
     args.camsim = os.path.abspath(args.camsim)
@@ -710,17 +899,23 @@ def main():
         print(f"missing {', '.join(missing)}: run scripts/install-deps.sh desktop")
         return 1
 
-    work = args.work or tempfile.mkdtemp(prefix="fenrow-desktop-")
+    # The programs start in folders of their own: every path must be whole.
+    work = os.path.abspath(args.work) if args.work else tempfile.mkdtemp(prefix="fenrow-desktop-")
+    if args.shots_docs:
+        args.shots_docs = os.path.abspath(args.shots_docs)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     args.shots = args.shots or work
     os.makedirs(args.shots, exist_ok=True)
-    desktop = Desktop(work)
+    desktop = Desktop(work, args.screen)
     scenarios = Scenarios(args, desktop)
     failed_scenarios = []
     try:
         desktop.start()
-        for name in args.only or [name for name in SCENARIOS if name != "docs"]:
+        # The pictures are taken on demand; the placement runs in a test of
+        # its own for each screen size.
+        for name in args.only or [name for name in SCENARIOS
+                                  if name not in ("docs", "docs-placement", "placement")]:
             print(f"== {name}", flush=True)
             try:
                 SCENARIOS[name](scenarios)

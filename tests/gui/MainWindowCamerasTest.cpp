@@ -10,6 +10,7 @@
 #include "gui/log/LogWindow.h"
 #include "tests/support/Sandbox.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -40,10 +41,14 @@ private slots:
     void fullListRefusesAddBeforeCheckingFields();
     void deleteOfNonAdjacentRowsKeepsTheOthersInOrder();
     void ctrlAOnlySelectsRowsWhenTheListHasFocus();
+    void deleteKeyInTheListIsTheDeleteButton();
+    void screenReadersReadTheListsNameAndItsCounter();
     void escapeDoesNotCloseTheWindow();
     void importAddsEveryRowOfAGoodFile();
     void importRefusals_data();
     void importRefusals();
+    void refusalsSayWhere_data();
+    void refusalsSayWhere();
     void importLeavesRoomCheckToTheFreePlaces();
     void importIntoAFullList();
     void importReadsTheFileFormatsEdgeCases();
@@ -316,6 +321,66 @@ void MainWindowCamerasTest::ctrlAOnlySelectsRowsWhenTheListHasFocus()
     QVERIFY(Button(*window, "deleteCameraButton")->isEnabled());
 }
 
+void MainWindowCamerasTest::deleteKeyInTheListIsTheDeleteButton()
+{
+    auto window = OpenMainWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    for (int i = 0; i < 4; ++i)
+        AddCamera(*window, QStringLiteral("cam-%1").arg(i));
+    CameraListView* list = CameraList(*window);
+    QPushButton* deleteButton = Button(*window, "deleteCameraButton");
+
+    // Nothing selected: the button is greyed, and the key does nothing.
+    list->setFocus();
+    list->clearSelection();
+    QVERIFY(!deleteButton->isEnabled());
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(list->GetItemCount(), 4);
+
+    list->SelectRow(3, true);
+    list->SelectRow(1, true);
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(list->GetItemCount(), 2);
+    QCOMPARE(list->GetItemText(0, 0), QStringLiteral("cam-0"));
+    QCOMPARE(list->GetItemText(1, 0), QStringLiteral("cam-2"));
+    QCOMPARE(Counter(*window), QStringLiteral("2 / 64"));
+    QVERIFY(!deleteButton->isEnabled());
+    QCOMPARE(window->focusWidget(), list);
+
+    // In a field the key edits the field, whatever the list has selected.
+    list->SelectRow(0, true);
+    QLineEdit* host = Edit(*window, "hostEdit");
+    host->setText(QStringLiteral("abc"));
+    host->setFocus();
+    host->setCursorPosition(0);
+    QTest::keyClick(host, Qt::Key_Delete);
+    QCOMPARE(host->text(), QStringLiteral("bc"));
+    QCOMPARE(list->GetItemCount(), 2);
+
+    // The last rows go too, and the operations grey with an empty list.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(list->GetItemCount(), 0);
+    QVERIFY(!Button(*window, "acquireButton")->isEnabled());
+}
+
+void MainWindowCamerasTest::screenReadersReadTheListsNameAndItsCounter()
+{
+    auto window = OpenMainWindow();
+    AddCamera(*window, QStringLiteral("cam-0"));
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(CameraList(*window));
+    QVERIFY(list);
+    QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Camera List"));
+    // The counter labels the list.
+    QAccessibleInterface* counter = QAccessible::queryAccessibleInterface(Find<QLabel>(*window, "cameraCounterLabel"));
+    QVERIFY(counter);
+    QCOMPARE(counter->text(QAccessible::Name), QStringLiteral("1 / 64"));
+    const auto labelled = counter->relations(QAccessible::Labelled);
+    QCOMPARE(labelled.size(), 1);
+    QCOMPARE(labelled.first().first->object(), CameraList(*window));
+}
+
 void MainWindowCamerasTest::escapeDoesNotCloseTheWindow()
 {
     auto window = OpenMainWindow();
@@ -444,6 +509,52 @@ void MainWindowCamerasTest::importRefusals()
     QCOMPARE(CameraList(*window)->GetItemCount(), 1);
     QCOMPARE(CameraList(*window)->GetItemText(0, 0), QStringLiteral("kept"));
     QCOMPARE(Counter(*window), QStringLiteral("1 / 64"));
+}
+
+void MainWindowCamerasTest::refusalsSayWhere_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("displayCode");
+    QTest::addColumn<QString>("where");
+
+    const auto line = [](int number) { return Tr("where.line").arg(number); };
+    const QString empty = QLatin1Char(' ') + Tr("where.empty_line");
+    QTest::newRow("empty data line") << QByteArray("Fenrowtool\ncam,root,pw\n\ncam2,root,pw\n") << 408
+                                     << line(3) + empty;
+    QTest::newRow("empty line before the marker")
+        << QByteArray("\nFenrowtool\ncam,root,pw\n") << 408 << line(1) + empty;
+    QTest::newRow("byte-order mark") << QByteArray(
+                                            "\xEF\xBB\xBF"
+                                            "Fenrowtool\ncam,root,pw\n")
+                                     << 408 << line(1) + QLatin1Char(' ') + Tr("where.byte_order_mark");
+    QTest::newRow("header row") << QByteArray("Fenrowtool\nhost,account,password,port\n") << 104 << line(2);
+    QTest::newRow("password missing on line 4")
+        << QByteArray("# list\nFenrowtool\ncam1,root,pw\ncam2,root,\"\"\n") << 106 << line(4);
+    // A file refused as a whole has no line to name.
+    QTest::newRow("no camera line") << QByteArray("Fenrowtool\n# none\n") << 408 << QString();
+}
+
+void MainWindowCamerasTest::refusalsSayWhere()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, displayCode);
+    QFETCH(QString, where);
+
+    Sandbox sandbox;
+    const std::string path = sandbox.File("cameras.csv");
+    Sandbox::WriteFile(path, std::string_view(content.constData(), static_cast<std::size_t>(content.size())));
+    auto window = OpenMainWindow();
+    ModalAnswerer answerer;
+    answerer.AnswerFileDialog(FromBytes(path));
+    const auto refusal = answerer.AnswerMessageBox(QMessageBox::Ok);
+    QTest::mouseClick(Button(*window, "importCameraFileButton"), Qt::LeftButton);
+
+    QCOMPARE(answerer.Seen().size(), 2);
+    // The message and its code stay as they were; where is the second paragraph.
+    QVERIFY2(refusal->text.endsWith(QStringLiteral("(%1)").arg(displayCode, 3, 10, QLatin1Char('0'))),
+             qPrintable(refusal->text));
+    QCOMPARE(refusal->informativeText, where);
+    QCOMPARE(CameraList(*window)->GetItemCount(), 0);
 }
 
 void MainWindowCamerasTest::importLeavesRoomCheckToTheFreePlaces()

@@ -5,6 +5,7 @@
 #include "tests/gui/MainWindowTestKit.h"
 #include "tests/support/ModalAnswerer.h"
 
+#include "core/log/LogFile.h"
 #include "core/res/StringIds.h"
 #include "gui/common/UiStrings.h"
 #include "gui/log/LogListView.h"
@@ -24,6 +25,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <cerrno>
 #include <map>
 #include <sys/stat.h>
 
@@ -119,6 +121,7 @@ private slots:
     void failedAutomaticWriteOffersSaveAndTheQuestions();
     void fifoAsTheLogFileReports132WithoutWaiting();
     void closingTheLogWindowWithUnwrittenTextAsks131();
+    void escapeClosesTheLogWindowAfterARun();
     void failedSaveCommandReports115AndKeepsTheText();
 
 private:
@@ -296,6 +299,9 @@ void MainWindowRunTest::everyCommandIsHeldDuringARunAndGivenBackAfterIt()
     QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(list->GetSelectedRows(), (std::vector<int>{0, 1}));
     QVERIFY(!Button(*m_window, "deleteCameraButton")->isEnabled());
+    // Nor does the Delete key delete them: it follows the button.
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(list->GetItemCount(), 2);
 
     // The window cannot be closed, and a second run cannot start.
     QVERIFY(!m_window->close());
@@ -412,6 +418,9 @@ void MainWindowRunTest::failedAutomaticWriteOffersSaveAndTheQuestions()
     QCOMPARE(m_answerer->Seen().size(), 1);
     QVERIFY(m_autoSaveFailure.Done());
     QCOMPARE(m_autoSaveFailure->text, Tr(Ids::kAutoSaveLogFailed));
+    // Where: the file and the system's reason.
+    QCOMPARE(m_autoSaveFailure->informativeText,
+             Tr("where.log_write").arg(badPath, FromBytes(LogFileErrorText(ENOTDIR))));
     QCOMPARE(m_autoSaveFailure->icon, QMessageBox::Warning);
     QCOMPARE(m_autoSaveFailure->ownerObjectName, QStringLiteral("logWindow"));
     QVERIFY(m_window->isEnabled());
@@ -506,6 +515,21 @@ void MainWindowRunTest::closingTheLogWindowWithUnwrittenTextAsks131()
     QVERIFY(!m_window->isVisible());
 }
 
+void MainWindowRunTest::escapeClosesTheLogWindowAfterARun()
+{
+    // The main window watches the log window until it is framed; its keys
+    // stay the log window's own.
+    OpenWithFleet({Camera("one", 2)});
+    Click("acquireButton");
+    WaitForRunEnd();
+    const QPointer<LogWindow> logWindow = m_window->CurrentLogWindow();
+    QVERIFY(logWindow);
+    QTest::keyClick(logWindow.data(), Qt::Key_Escape);
+    QCOMPARE(m_answerer->Seen().size(), 0);
+    QVERIFY(m_window->CurrentLogWindow() == nullptr);
+    QTRY_VERIFY(logWindow.isNull());
+}
+
 void MainWindowRunTest::failedSaveCommandReports115AndKeepsTheText()
 {
     const QString badPath = RunWithUnwritableLog();
@@ -523,6 +547,8 @@ void MainWindowRunTest::failedSaveCommandReports115AndKeepsTheText()
     QTest::mouseClick(save, Qt::LeftButton);
     QCOMPARE(m_answerer->Seen().size(), 4);
     QCOMPARE(failure->text, Tr(Ids::kSaveLogFailed));
+    // The device is no regular file, which the log file must be.
+    QCOMPARE(failure->informativeText, Tr("where.log_write").arg(full, QStringLiteral("Not a regular file")));
     QCOMPARE(failure->icon, QMessageBox::Warning);
     QCOMPARE(failure->buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(failure->title, QStringLiteral("Tesmara Fenrowtool"));

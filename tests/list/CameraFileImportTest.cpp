@@ -24,6 +24,7 @@ struct ImportCase
     int code;
     int line;
     int rows;
+    LineFinding finding = LineFinding::None;
 };
 
 void PrintTo(const ImportCase& c, std::ostream* out)
@@ -43,6 +44,7 @@ TEST_P(Import, GivesCodeLineAndRows)
     EXPECT_EQ(result.line, c.line) << c.name;
     EXPECT_EQ(static_cast<int>(result.rows.size()), c.rows) << c.name;
     EXPECT_EQ(result.fields.size(), result.rows.size()) << c.name;
+    EXPECT_EQ(static_cast<int>(result.finding), static_cast<int>(c.finding)) << c.name;
 }
 
 // clang-format off
@@ -61,11 +63,16 @@ INSTANTIATE_TEST_SUITE_P(
         ImportCase{"marker with blank", "Fenrowtool \ncam,root,pw\n", 64, 1, 1, 0},
         ImportCase{"quoted marker", "\"Fenrowtool\"\ncam,root,pw\n", 64, 1, 1, 0},
         ImportCase{"lower-case marker", "fenrowtool\ncam,root,pw\n", 64, 1, 1, 0},
-        ImportCase{"byte-order mark", "\xEF\xBB\xBF" "Fenrowtool\ncam,root,pw\n", 64, 1, 1, 0},
+        ImportCase{"byte-order mark", "\xEF\xBB\xBF" "Fenrowtool\ncam,root,pw\n", 64, 1, 1, 0, LineFinding::ByteOrderMark},
+        ImportCase{"byte-order mark before a comment", "\xEF\xBB\xBF" "# cameras\nFenrowtool\n", 64, 1, 1, 0,
+                   LineFinding::ByteOrderMark},
+        ImportCase{"byte-order mark alone on the first line", "\xEF\xBB\xBF\nFenrowtool\ncam,root,pw\n", 64, 1, 1, 0,
+                   LineFinding::ByteOrderMark},
+        ImportCase{"header row after the marker", "Fenrowtool\nhost,account,password,port\n", 64, 10, 2, 0},
         ImportCase{"indented comment is the marker line", "# c\n #x\nFenrowtool\n", 64, 1, 2, 0},
-        ImportCase{"empty line before marker", "\nFenrowtool\ncam,root,pw\n", 64, 1, 1, 0},
-        ImportCase{"empty data line", "Fenrowtool\ncam,root,pw\n\ncam2,root,pw\n", 64, 3, 3, 0},
-        ImportCase{"empty last line", "Fenrowtool\ncam,root,pw\n\n", 64, 3, 3, 0},
+        ImportCase{"empty line before marker", "\nFenrowtool\ncam,root,pw\n", 64, 1, 1, 0, LineFinding::EmptyLine},
+        ImportCase{"empty data line", "Fenrowtool\ncam,root,pw\n\ncam2,root,pw\n", 64, 3, 3, 0, LineFinding::EmptyLine},
+        ImportCase{"empty last line", "Fenrowtool\ncam,root,pw\n\n", 64, 3, 3, 0, LineFinding::EmptyLine},
         ImportCase{"too few fields", "Fenrowtool\ncam,root\n", 64, 3, 2, 0},
         ImportCase{"second line bad", "Fenrowtool\ncam,root,pw\ncam2,root,,80\n", 64, 6, 3, 0},
         ImportCase{"trailing comma leaves two fields", "Fenrowtool\ncam,root,\n", 64, 3, 2, 0},

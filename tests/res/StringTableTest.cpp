@@ -93,12 +93,21 @@ TEST(StringTable, EnglishCarriesTheWindowTexts)
     EXPECT_EQ(english.Get("about.version"), "Tesmara Fenrowtool Version 2.0.0.17");
 }
 
+// Where a refusal or a failed write happened, and the names screen readers
+// read.
+constexpr const char* kWhereAndNames[] = {
+    "a11y.camera_list", "a11y.log_list",    "a11y.agreement",        "a11y.information", "a11y.error",
+    "where.line",       "where.empty_line", "where.byte_order_mark", "where.log_write",
+};
+
 TEST(StringTable, EnglishHasNoEntryBeyondTheKnownOnes)
 {
-    // 50 numbered texts and 25 window texts: a stray or misspelt key shows
-    // up here before it shows up as an empty label.
+    // 50 numbered texts, 25 window texts and the texts above: a stray or
+    // misspelt key shows up here before it shows up as an empty label.
     const StringTable& english = StringTable::ForLanguage(1033);
-    EXPECT_EQ(english.Entries().size(), std::size(kRequiredEnglish) + 25);
+    for (const char* key : kWhereAndNames)
+        EXPECT_FALSE(english.Get(key).empty()) << key;
+    EXPECT_EQ(english.Entries().size(), std::size(kRequiredEnglish) + 25 + std::size(kWhereAndNames));
 }
 
 TEST(StringTable, UnknownLanguageFallsBackToEnglish)

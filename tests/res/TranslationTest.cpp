@@ -43,7 +43,7 @@ const std::map<int, std::set<std::string>> kMayEqualEnglish = {
     {1040, {"156", "common.button_ok"}},
     {1041, {"common.button_ok"}},
     {2052, {}},
-    {3082, {"154"}},
+    {3082, {"154", "a11y.error"}},
 };
 const std::set<std::string> kNeverTranslated = {"57344", "log.counter_initial"};
 

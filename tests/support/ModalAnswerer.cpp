@@ -35,6 +35,7 @@ ModalAnswerer::SeenBox Describe(QWidget* widget)
         seen.ownerObjectName = seen.owner->window()->objectName();
     if (auto* box = qobject_cast<QMessageBox*>(widget)) {
         seen.text = box->text();
+        seen.informativeText = box->informativeText();
         seen.icon = box->icon();
         seen.buttons = box->standardButtons();
         if (QPushButton* defaultButton = box->defaultButton())

@@ -33,6 +33,7 @@ public:
         QString objectName;
         QString title;
         QString text;
+        QString informativeText;  // a message box's second paragraph
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QMessageBox::StandardButtons buttons;
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;

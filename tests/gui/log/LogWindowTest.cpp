@@ -10,6 +10,7 @@
 #include "tests/support/ModalAnswerer.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QFrame>
 #include <QHeaderView>
@@ -95,7 +96,8 @@ private slots:
     void deletingWindowTellsOwner();
     void resizeKeepsControlsAnchored_data();
     void resizeKeepsControlsAnchored();
-    void cannotShrinkBelowOpeningSize();
+    void shrinksToItsSmallestSizeAndNoFurther();
+    void screenReadersReadEachRowsKindAndTheListsNames();
     void repeatedResizingDoesNotDrift();
     void restoreFromMaximizedKeepsSelectionVisible();
 
@@ -180,7 +182,7 @@ void LogWindowTest::opensWithTemplateLayout()
     QVERIFY(screen);
     // The main window places it beside itself; alone it stays on the screen.
     QVERIFY(screen->availableGeometry().contains(m_window->frameGeometry().topLeft()));
-    QCOMPARE(m_window->minimumSize(), m_window->OpeningSize());
+    QCOMPARE(m_window->minimumSize(), m_window->SmallestSize());
 
     auto* counter = Child<QLabel>("counterLabel");
     auto* save = Child<QPushButton>("saveButton");
@@ -622,18 +624,72 @@ void LogWindowTest::resizeKeepsControlsAnchored()
     QCOMPARE(after.separator.height(), before.separator.height());
 }
 
-void LogWindowTest::cannotShrinkBelowOpeningSize()
+void LogWindowTest::shrinksToItsSmallestSizeAndNoFurther()
 {
+    // Beside the main window on a small screen the window opens smaller than
+    // its template; every control must still show whole and apart.
     MakeWindow();
     const QSize opening = m_window->size();
     QCOMPARE(opening, m_window->OpeningSize());
-    const LayoutSnapshot before = Snapshot();
-    m_window->resize(opening - QSize(100, 80));
+    const QSize smallest = m_window->SmallestSize();
+    QVERIFY2(smallest.width() < opening.width() / 2 && smallest.height() < opening.height(),
+             qPrintable(QStringLiteral("smallest %1x%2").arg(smallest.width()).arg(smallest.height())));
+    m_window->resize(smallest - QSize(100, 80));
     QCoreApplication::processEvents();
-    QCOMPARE(m_window->size(), opening);
+    QCOMPARE(m_window->size(), smallest);
+
     const LayoutSnapshot after = Snapshot();
-    QCOMPARE(after.list, before.list);
-    QCOMPARE(after.close, before.close);
+    const QRect client(QPoint(0, 0), after.window);
+    for (const QRect& control : {after.list, after.counter, after.save, after.separator, after.stop, after.close})
+        QVERIFY(client.contains(control));
+    QVERIFY(!after.stop.intersects(after.close));
+    QVERIFY(!after.list.intersects(after.save));
+    QVERIFY(!after.list.intersects(after.counter));
+    QVERIFY(after.stop.left() > 0);
+    // The header and a few rows.
+    const LogListView* list = Child<LogListView>("logList");
+    QVERIFY2(list->viewport()->height() >= 4 * list->fontMetrics().height(),
+             qPrintable(QString::number(list->viewport()->height())));
+}
+
+void LogWindowTest::screenReadersReadEachRowsKindAndTheListsNames()
+{
+    MakeWindow();
+    OperationLog& log = m_window->Log();
+    log.ResetForRun();
+    log.AddRunEntry(LogCode::Started, "");
+    log.SetCounter(1, 2);
+    log.AddCardSuccessEntry("cam-a", Operation::Mount);
+    log.SetCounter(2, 2);
+    log.AddErrorEntry(LogCode{301}, "cam-b");
+
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&m_window->List());
+    QVERIFY(list && list->tableInterface());
+    QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Log List"));
+    // The counter labels the list.
+    QAccessibleInterface* counter = QAccessible::queryAccessibleInterface(Child<QLabel>("counterLabel"));
+    QVERIFY(counter);
+    QCOMPARE(counter->text(QAccessible::Name), QStringLiteral("2 / 2"));
+    const auto labelled = counter->relations(QAccessible::Labelled);
+    QCOMPARE(labelled.size(), 1);
+    QCOMPARE(labelled.first().first->object(), &m_window->List());
+
+    // The code cell of each row says information or error, the camera, the
+    // message and its code; the other cells read as they show.
+    const LogListView& shown = m_window->List();
+    const QString expected[] = {
+        QStringLiteral("Information: Processing started. (001)"),
+        QStringLiteral("Information, cam-a: %1 (%2)").arg(shown.GetItemText(1, 3), shown.GetItemText(1, 0)),
+        QStringLiteral("Error, cam-b: Failed to connect to the camera. (301)"),
+    };
+    QAccessibleTableInterface* table = list->tableInterface();
+    QCOMPARE(table->rowCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        QAccessibleInterface* code = table->cellAt(row, 0);
+        QVERIFY(code);
+        QCOMPARE(code->text(QAccessible::Name), expected[row]);
+        QCOMPARE(table->cellAt(row, 3)->text(QAccessible::Name), shown.GetItemText(row, 3));
+    }
 }
 
 void LogWindowTest::repeatedResizingDoesNotDrift()
