@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string_view>
 
 namespace {
@@ -143,7 +144,7 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 // Called by curl, on the calling thread, for every header line of every reply
 // of the transfer (a challenge and the reply to the authenticated retry are
 // two replies).
-size_t OnHeaderLine(char* data, size_t size, size_t count, void* userData)
+size_t OnHeaderLine(char* data, size_t size, size_t count, void* userData) noexcept
 {
     auto* request = static_cast<TransferState*>(userData);
     const std::size_t length = size * count;
@@ -176,15 +177,21 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* userData)
 }
 
 // Keeps at most kMaxBodyBytes of the body; stopping the transfer when more
-// arrives is how a huge reply is never downloaded whole.
-size_t OnBodyData(char* data, size_t size, size_t count, void* userData)
+// arrives is how a huge reply is never downloaded whole. Throws nothing: an
+// exception must never unwind through curl's C frames.
+size_t OnBodyData(char* data, size_t size, size_t count, void* userData) noexcept
 {
     auto* request = static_cast<TransferState*>(userData);
     const std::size_t length = size * count;
     if (length == 0)
         return 0;
-    if (!request->body)
-        request->body = std::make_unique<char[]>(HttpClient::kMaxBodyBytes);
+    if (!request->body) {
+        // Without memory for the body the transfer fails, and the camera
+        // with it, as a broken transfer does (CURLE_WRITE_ERROR).
+        request->body.reset(new (std::nothrow) char[HttpClient::kMaxBodyBytes]);
+        if (!request->body)
+            return 0;
+    }
     const std::size_t room = HttpClient::kMaxBodyBytes - request->bodyBytes;
     const std::size_t kept = std::min(room, length);
     std::memcpy(request->body.get() + request->bodyBytes, data, kept);
@@ -198,7 +205,7 @@ size_t OnBodyData(char* data, size_t size, size_t count, void* userData)
 
 // Counts the requests curl puts on the wire, so that a reply can be told
 // apart from a challenge that curl went on to answer.
-int OnDebug(CURL*, curl_infotype type, char*, size_t, void* userData)
+int OnDebug(CURL*, curl_infotype type, char*, size_t, void* userData) noexcept
 {
     auto* transfer = static_cast<TransferState*>(userData);
     if (type == CURLINFO_HEADER_OUT)
@@ -213,7 +220,7 @@ int OnDebug(CURL*, curl_infotype type, char*, size_t, void* userData)
 
 // Called by curl, on the calling thread, when it makes the socket of a new
 // connection: connecting has a time-out of its own.
-int OnSocketMade(void* userData, curl_socket_t, curlsocktype)
+int OnSocketMade(void* userData, curl_socket_t, curlsocktype) noexcept
 {
     static_cast<TransferState*>(userData)->idle.OnConnecting();
     return CURL_SOCKOPT_OK;
@@ -223,7 +230,7 @@ int OnSocketMade(void* userData, curl_socket_t, curlsocktype)
 // data moves; a nonzero return ends the transfer (CURLE_ABORTED_BY_CALLBACK):
 // when the camera has sent nothing for the receive time-out, or when the
 // user's second stop gives up every camera in progress.
-int OnProgress(void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+int OnProgress(void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept
 {
     const auto* transfer = static_cast<const TransferState*>(userData);
     if (transfer->idle.Expired() || transfer->giveUp.stop_requested())

@@ -35,7 +35,9 @@ struct CameraOutcome
 // The whole of one camera: the settings query, the model check and the
 // operation. Touches nothing shared but entry, which it only reads, so that
 // workers can call it at once. giveUp: see RunStop in core/run/RunStop.h.
-CameraOutcome WorkOnCamera(const CameraEntry& entry, Operation operation, const std::stop_token& giveUp);
+// Throws nothing: a camera whose work runs out of memory is a camera that
+// could not be reached (301).
+CameraOutcome WorkOnCamera(const CameraEntry& entry, Operation operation, const std::stop_token& giveUp) noexcept;
 
 // The entry of a recorded outcome, through the log's builders.
 void AddOutcomeEntry(OperationLog& log, const std::string& host, const CameraOutcome& outcome);
