@@ -6,6 +6,12 @@
 
 #include <curl/curl.h>
 
+#ifndef _WIN32
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -36,6 +42,55 @@ struct CurlUrlDeleter
 {
     void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
+
+struct CurlSlistDeleter
+{
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+// curl's words when the thread for a name's look-up could not be started.
+bool ResolverThreadFailed(const char* curlError)
+{
+    return std::strstr(curlError, "thread failed to start") != nullptr;
+}
+
+// host looked up on the calling thread, as an entry for CURLOPT_RESOLVE
+// ("host:port:address,address"); null when it cannot be looked up.
+std::unique_ptr<curl_slist, CurlSlistDeleter> ResolveHere(const std::string& host, uint16_t port)
+{
+#ifdef _WIN32
+    // curl's own look-up on Windows needs no thread of ours to spare.
+    static_cast<void>(host);
+    static_cast<void>(port);
+    return nullptr;
+#else
+    addrinfo hints = {};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0)
+        return nullptr;
+    std::string addresses;
+    for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
+        char text[INET6_ADDRSTRLEN] = {};
+        const void* address = nullptr;
+        if (entry->ai_family == AF_INET)
+            address = &reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr;
+        else if (entry->ai_family == AF_INET6)
+            address = &reinterpret_cast<const sockaddr_in6*>(entry->ai_addr)->sin6_addr;
+        if (!address || !::inet_ntop(entry->ai_family, address, text, sizeof text))
+            continue;
+        if (!addresses.empty())
+            addresses += ',';
+        addresses += entry->ai_family == AF_INET6 ? "[" + std::string(text) + "]" : std::string(text);
+    }
+    ::freeaddrinfo(found);
+    if (addresses.empty())
+        return nullptr;
+    const std::string entry = host + ":" + std::to_string(port) + ":" + addresses;
+    return std::unique_ptr<curl_slist, CurlSlistDeleter>(curl_slist_append(nullptr, entry.c_str()));
+#endif
+}
 
 }  // namespace
 
@@ -398,10 +453,24 @@ HttpCode HttpClient::SendRequest()
     // Only a connection that could not be made at all is tried again.
     const int attempts = 1 + std::max(0, CurrentHttpTimeouts().connectRetries);
     CURLcode result = CURLE_OK;
+    char curlError[CURL_ERROR_SIZE] = {};
+    (void)curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, curlError);
+    std::unique_ptr<curl_slist, CurlSlistDeleter> resolvedHere;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         request.ResetOutcome();
         transfer.idle = ReceiveIdleClock(m_session->receiveTimeout);
+        curlError[0] = '\0';
         result = curl_easy_perform(curl);
+        // curl looks a name up on a thread of its own; when the process has
+        // no thread to spare, the name is looked up here instead, as our own
+        // shortage is no fault of the camera's.
+        if (result == CURLE_COULDNT_RESOLVE_HOST && !resolvedHere && ResolverThreadFailed(curlError)) {
+            resolvedHere = ResolveHere(*urlHost, m_session->port);
+            if (resolvedHere && curl_easy_setopt(curl, CURLOPT_RESOLVE, resolvedHere.get()) == CURLE_OK) {
+                --attempt;
+                continue;
+            }
+        }
         // A query that fails leaves the value as set here, which reads as
         // "no connection" and "no figure".
         curl_off_t connectTime = 0;
@@ -420,6 +489,8 @@ HttpCode HttpClient::SendRequest()
     // Clearing a pointer option cannot fail.
     (void)curl_easy_setopt(curl, CURLOPT_CURLU, nullptr);
     (void)curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    (void)curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    (void)curl_easy_setopt(curl, CURLOPT_RESOLVE, nullptr);
 
     // The reply is final when its headers were complete and curl did not go
     // on with another request: a challenge that curl answers is not final,

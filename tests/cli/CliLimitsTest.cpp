@@ -18,11 +18,13 @@
 #include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sstream>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
@@ -586,6 +588,47 @@ TEST_P(CliNoThreadTest, StopSignalsStillStopTheRun)
     EXPECT_EQ(CodesOf(child.Out()), c.codes) << child.Out();
     EXPECT_TRUE(m_simulator->RequestsOf("after").empty());
     EXPECT_EQ(SplitLines(ReadLog()).size(), c.codes.size()) << ReadLog();
+}
+
+// A name other than localhost (which curl answers itself) that the hosts
+// file gives a loopback address, and that address; empty when there is none.
+std::pair<std::string, std::string> LoopbackNameFromHostsFile()
+{
+    std::ifstream hosts("/etc/hosts");
+    for (std::string line; std::getline(hosts, line);) {
+        std::istringstream fields(line.substr(0, line.find('#')));
+        std::string address;
+        fields >> address;
+        if (address.rfind("127.", 0) != 0)
+            continue;
+        for (std::string name; fields >> name;) {
+            const bool local =
+                name == "localhost" || (name.size() > 10 && name.rfind(".localhost") == name.size() - 10);
+            if (!local && name.size() <= 63)
+                return {name, address};
+        }
+    }
+    return {};
+}
+
+// A camera known by name: curl would look the name up on a thread of its
+// own, and the tool has none to spare, so it looks the name up itself.
+TEST_F(CliFixture, ACameraKnownByNameIsReachedWithoutAThreadToSpare)
+{
+    const auto [name, address] = LoopbackNameFromHostsFile();
+    if (name.empty())
+        GTEST_SKIP() << "no name but localhost has a loopback address in /etc/hosts";
+    auto camera = Camera("named", camsim::Auth::Digest, camsim::CardState::kMounted);
+    camera.address = address;
+    StartFleet({camera});
+    const std::string line = name + ",admin," + kPassword + "," + std::to_string(m_simulator->PortOf("named"));
+    fenrow::test::Sandbox::WriteFile(m_camerasPath, "Fenrowtool\r\n" + line + "\r\n");
+
+    LimitedChild child(RunArgs(m_camerasPath, LogPath(), 4), kNoThreads);
+    ASSERT_TRUE(child.Started());
+    EXPECT_EQ(child.Finish(seconds(60)), CliExit::kOk) << child.Err();
+    EXPECT_EQ(CodesOf(child.Out()), (std::vector<long long>{1, 5, 2})) << child.Out();
+    EXPECT_FALSE(m_simulator->RequestsOf("named").empty());
 }
 
 const NoThreadCase kNoThreadCases[] = {
