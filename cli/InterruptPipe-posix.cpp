@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -186,6 +187,11 @@ void InterruptPipe::HandStopsTo(RunStop* stop, std::chrono::seconds hardStopGrac
     } else if (g_directStop.load()) {
         g_directStop.store(nullptr);
         alarm(0);
+        // An alarm that came due while blocked here must not meet the
+        // previous handling, which may end the process.
+        const timespec now = {0, 0};
+        while (sigtimedwait(&alarmSignal, nullptr, &now) == SIGALRM) {
+        }
         sigaction(SIGALRM, &g_previousAlarm, nullptr);
     }
     // The shield restores the mask from before, SIGALRM's included.
