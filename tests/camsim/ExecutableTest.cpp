@@ -2,6 +2,7 @@
 // the ready file, serves, and ends cleanly on SIGTERM.
 
 #include "tests/camsim/TestClient.h"
+#include "tests/support/Sanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,8 @@ rlim_t MappedBytesOf(pid_t pid)
 // is lifted it answers again.
 TEST_F(Executable, ClosesAConnectionWithoutAThreadAndServesOn)
 {
+    if (fenrow::test::kAddressSanitizer)
+        GTEST_SKIP() << fenrow::test::kNoAddressSpaceLimitUnderSanitizer;
     const fs::path ready = m_dir / "ready";
     const fs::path cameras = m_dir / "cameras.csv";
     const fs::path output = m_dir / "out.txt";

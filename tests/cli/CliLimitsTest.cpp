@@ -6,6 +6,7 @@
 
 #include "tests/cli/ChildProcess-posix.h"
 #include "tests/cli/CliFixture.h"
+#include "tests/support/Sanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +266,8 @@ constexpr char kTightMalloc[] =
 // room again, so the limit is drawn anew before the second reply comes.
 TEST_P(CliMemoryTest, ACameraWithoutMemoryForItsReplyIsLoggedAsFailed)
 {
+    if (fenrow::test::kAddressSanitizer)
+        GTEST_SKIP() << fenrow::test::kNoAddressSpaceLimitUnderSanitizer;
     auto first = Camera("first", camsim::Auth::None, camsim::CardState::kMounted);
     first.delayMs = 3000;
     auto second = Camera("second", camsim::Auth::None, camsim::CardState::kMounted);
@@ -552,6 +555,8 @@ class CliNoThreadTest : public CliFixture, public ::testing::WithParamInterface<
 
 TEST_P(CliNoThreadTest, StopSignalsStillStopTheRun)
 {
+    if (fenrow::test::kAddressSanitizer)
+        GTEST_SKIP() << fenrow::test::kNoAddressSpaceLimitUnderSanitizer;
     const NoThreadCase& c = GetParam();
     TricklingCamera trickling;
     ASSERT_NE(trickling.Port(), 0);
@@ -615,6 +620,8 @@ std::pair<std::string, std::string> LoopbackNameFromHostsFile()
 // own, and the tool has none to spare, so it looks the name up itself.
 TEST_F(CliFixture, ACameraKnownByNameIsReachedWithoutAThreadToSpare)
 {
+    if (fenrow::test::kAddressSanitizer)
+        GTEST_SKIP() << fenrow::test::kNoAddressSpaceLimitUnderSanitizer;
     const auto [name, address] = LoopbackNameFromHostsFile();
     if (name.empty())
         GTEST_SKIP() << "no name but localhost has a loopback address in /etc/hosts";
