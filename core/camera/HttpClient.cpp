@@ -19,6 +19,7 @@
 #include <mutex>
 #include <new>
 #include <string_view>
+#include <thread>
 
 namespace {
 
@@ -47,6 +48,26 @@ struct CurlSlistDeleter
 {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
+
+// How often a transfer that found no descriptor for its socket tries again.
+constexpr std::chrono::milliseconds kNoSocketPause{50};
+
+// Whether a connection failed before it began because no socket could be
+// made for want of descriptors: curl then has no system error of the
+// connection to report, and errno (performErrno, read right after the
+// transfer) still says why.
+bool NoSocketToSpare(CURL* curl, int performErrno)
+{
+#ifdef _WIN32
+    static_cast<void>(curl);
+    static_cast<void>(performErrno);
+    return false;
+#else
+    long osErrno = 0;
+    (void)curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osErrno);
+    return osErrno == 0 && (performErrno == EMFILE || performErrno == ENFILE);
+#endif
+}
 
 // curl's words when the thread for a name's look-up could not be started.
 bool ResolverThreadFailed(const char* curlError)
@@ -456,11 +477,25 @@ HttpCode HttpClient::SendRequest()
     char curlError[CURL_ERROR_SIZE] = {};
     (void)curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, curlError);
     std::unique_ptr<curl_slist, CurlSlistDeleter> resolvedHere;
+    const auto noSocketUntil =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(CurrentHttpTimeouts().connectMs);
     for (int attempt = 0; attempt < attempts; ++attempt) {
         request.ResetOutcome();
         transfer.idle = ReceiveIdleClock(m_session->receiveTimeout);
         curlError[0] = '\0';
+        errno = 0;
         result = curl_easy_perform(curl);
+        const int performErrno = errno;
+        // No socket for the camera because this process (or the system) is
+        // out of descriptors: our shortage, not the camera's fault. Another
+        // job or file may give one back soon; the camera gets the connect
+        // time-out's worth of waiting for it.
+        if (result == CURLE_COULDNT_CONNECT && NoSocketToSpare(curl, performErrno) &&
+            std::chrono::steady_clock::now() < noSocketUntil && !m_giveUp.stop_requested()) {
+            std::this_thread::sleep_for(kNoSocketPause);
+            --attempt;
+            continue;
+        }
         // curl looks a name up on a thread of its own; when the process has
         // no thread to spare, the name is looked up here instead, as our own
         // shortage is no fault of the camera's.
