@@ -13,10 +13,14 @@
 #include "core/camera/CameraEntry.h"
 #include "core/log/LogFile.h"
 #include "core/platform/Platform.h"
+#include "core/platform/Process.h"
 #include "core/res/StringIds.h"
 #include "core/res/StringTable.h"
 #include "core/run/OperationRun.h"
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -25,6 +29,21 @@ constexpr const char* kProgramName = "fenrowtool-cli";
 
 // Read by node_exporter, which runs as a user of its own.
 constexpr unsigned kMetricsFileMode = 0644;
+
+// How long SIGTERM and SIGHUP leave the cameras in progress: a service
+// manager sends SIGKILL some time after SIGTERM (90 s by default), and the
+// log of the whole run must be written before that.
+constexpr std::chrono::seconds kHardStopGrace{5};
+
+bool IsHardStop(int signalNumber)
+{
+#ifdef _WIN32
+    static_cast<void>(signalNumber);
+    return false;
+#else
+    return signalNumber == SIGTERM || signalNumber == SIGHUP;
+#endif
+}
 
 // Message 132 up to its first line break: the part that fits a terminal.
 std::string FirstSentence(const std::string& text)
@@ -36,7 +55,8 @@ std::string FirstSentence(const std::string& text)
 // is started with the stop signals blocked, so they always land on the
 // waiting thread and never interrupt a transfer; the threads the run starts
 // for its jobs inherit that mask. The first stop lets the cameras in
-// progress finish; a second one gives them up.
+// progress finish; a second one gives them up, and so does the end of the
+// grace after a first SIGTERM or SIGHUP.
 void RunWithInterrupts(CliRunHost& host, const RunOptions& options, InterruptPipe& interrupts, std::ostream& err)
 {
     host.SetFinishedCallback([&interrupts] { interrupts.NotifyDone(); });
@@ -47,20 +67,35 @@ void RunWithInterrupts(CliRunHost& host, const RunOptions& options, InterruptPip
         started = worker.StartRun(host, options);
     }
     if (!started) {
-        // No thread to spare: run here, without Ctrl+C as Stop.
+        // No thread to spare: run here, and let the signal handler ask the
+        // run to stop, as no thread is left to wait for it.
         host.SetFinishedCallback({});
-        RunOperation(host, options);
+        RunStop stop;
+        interrupts.HandStopsTo(&stop, kHardStopGrace);
+        RunOperation(host, options, stop.Token());
+        interrupts.HandStopsTo(nullptr, kHardStopGrace);
         return;
     }
 
+    using Clock = std::chrono::steady_clock;
     int stops = 0;
-    while (interrupts.Wait() == InterruptPipe::Event::Interrupt) {
-        if (++stops == 1) {
+    Clock::time_point giveUpAt = Clock::time_point::max();
+    for (;;) {
+        const InterruptPipe::Event event = interrupts.Wait(giveUpAt);
+        if (event == InterruptPipe::Event::Done)
+            break;
+        if (event == InterruptPipe::Event::Interrupt && ++stops == 1) {
             worker.RequestStop();
-            host.AnnounceStop(&err);
+            if (IsHardStop(interrupts.LastSignal())) {
+                giveUpAt = Clock::now() + kHardStopGrace;
+                host.AnnounceHardStop(&err, static_cast<int>(kHardStopGrace.count()));
+            } else {
+                host.AnnounceStop(&err);
+            }
         } else {
             worker.GiveUpCamerasInProgress();
             host.AnnounceGiveUp(&err);
+            giveUpAt = Clock::time_point::max();
         }
     }
     worker.Join();
@@ -88,8 +123,18 @@ bool RunFilesDiffer(const CliOptions& options, const std::string& logPath, std::
 
 }  // namespace
 
-void RunOnHost(CliRunHost& host, const RunOptions& options, const CliContext& context, std::ostream& err)
+void RunOnHost(CliRunHost& host, RunOptions options, const CliContext& context, std::ostream& err)
 {
+    // A job without a descriptor would log a healthy camera as unreachable:
+    // never more at once than the descriptors allow.
+    const int wantedJobs = std::clamp(options.jobs, 1, std::max(static_cast<int>(host.GetEntries().size()), 1));
+    const long freeDescriptors = fenrow::platform::FreeDescriptorCount();
+    if (const int jobs = JobsForDescriptors(wantedJobs, freeDescriptors); jobs < wantedJobs) {
+        options.jobs = jobs;
+        err << kProgramName << ": --jobs lowered to " << jobs << ": only " << freeDescriptors
+            << " file descriptors are free\n";
+    }
+
     if (context.interrupts && context.interrupts->Installed())
         RunWithInterrupts(host, options, *context.interrupts, err);
     else
@@ -147,7 +192,6 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             return CliExit::kUsage;
         }
     }
-
 
     std::unique_ptr<RowPrinter> printer;
     if (options.json) {

@@ -34,7 +34,9 @@ struct CliContext
 [[nodiscard]] int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                          const CliContext& context = {});
 
-// Runs the host's operation to its end; with the context's stop signals
-// installed, the first stops the run after the cameras in progress and a
-// second gives them up, each announced on err.
-void RunOnHost(CliRunHost& host, const RunOptions& options, const CliContext& context, std::ostream& err);
+// Runs the host's operation to its end, with no more cameras at once than
+// the free descriptors allow (lowering the jobs is announced on err). With
+// the context's stop signals installed, the first stops the run after the
+// cameras in progress (SIGTERM and SIGHUP after a grace) and a second gives
+// them up, each announced on err.
+void RunOnHost(CliRunHost& host, RunOptions options, const CliContext& context, std::ostream& err);

@@ -42,6 +42,9 @@ public:
     // cameras in progress finish first, so a user waiting on a slow camera
     // knows.
     void AnnounceStop(std::ostream* notice);
+    // SIGTERM or SIGHUP, the run's Stop with a limit: says on notice, once,
+    // that the cameras in progress get at most graceSeconds.
+    void AnnounceHardStop(std::ostream* notice, int graceSeconds);
     // A second Ctrl+C, the run's GiveUp: says on notice, once, that the
     // camera in progress is given up.
     void AnnounceGiveUp(std::ostream* notice);

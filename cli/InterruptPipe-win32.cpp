@@ -1,5 +1,7 @@
 #include "cli/InterruptPipe.h"
 
+#include "core/run/RunStop.h"
+
 #include <windows.h>
 
 #include <condition_variable>
@@ -20,11 +22,27 @@ std::mutex g_mutex;
 std::condition_variable g_changed;
 std::deque<int> g_events;  // signal numbers, or kDoneEvent
 bool g_active = false;
+// Set by InterruptPipe::HandStopsTo: the run the handler asks itself, how
+// often it has, and the first event's signal.
+RunStop* g_directStop = nullptr;
+int g_directStops = 0;
+int g_directFirstSignal = 0;
 
 void Push(int event)
 {
     {
         const std::lock_guard lock(g_mutex);
+        // Every console event is a Ctrl+C to the run; the close event's two
+        // give the camera in progress its grace, then give it up.
+        if (g_directStop) {
+            if (g_directFirstSignal == 0)
+                g_directFirstSignal = event;
+            if (++g_directStops == 1)
+                g_directStop->Stop();
+            else
+                g_directStop->GiveUp();
+            return;
+        }
         g_events.push_back(event);
     }
     g_changed.notify_all();
@@ -97,17 +115,49 @@ void InterruptPipe::NotifyDone()
     Push(kDoneEvent);
 }
 
-InterruptPipe::Event InterruptPipe::Wait()
+InterruptPipe::Event InterruptPipe::Wait(std::chrono::steady_clock::time_point deadline)
 {
     std::unique_lock lock(g_mutex);
-    g_changed.wait(lock, [] { return !g_events.empty(); });
+    if (!g_changed.wait_until(lock, deadline, [] { return !g_events.empty(); }))
+        return Event::TimedOut;
     const int event = g_events.front();
     g_events.pop_front();
     if (event == kDoneEvent)
         return Event::Done;
     if (m_firstSignal == 0)
         m_firstSignal = event;
+    m_lastSignal = event;
     return Event::Interrupt;
+}
+
+int InterruptPipe::FirstSignal() const
+{
+    const std::lock_guard lock(g_mutex);
+    return m_firstSignal != 0 ? m_firstSignal : g_directFirstSignal;
+}
+
+void InterruptPipe::HandStopsTo(RunStop* stop, std::chrono::seconds hardStopGrace)
+{
+    // Windows has no SIGTERM or SIGHUP: the closing event's own grace holds.
+    static_cast<void>(hardStopGrace);
+    std::deque<int> earlier;
+    {
+        const std::lock_guard lock(g_mutex);
+        g_directStop = nullptr;
+        g_directStops = 0;
+        std::swap(earlier, g_events);
+    }
+    if (!stop)
+        return;
+    {
+        const std::lock_guard lock(g_mutex);
+        g_directStop = stop;
+    }
+    // Events that came before count as well.
+    for (const int event : earlier) {
+        if (event != kDoneEvent)
+            Push(event);
+    }
 }
 
 StopSignalsBlocked::StopSignalsBlocked() = default;

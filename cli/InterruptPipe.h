@@ -1,6 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <csignal>
+
+class RunStop;
 
 // Carries the stop signals (Ctrl+C's SIGINT, SIGTERM, SIGHUP) and the end
 // of the run to the thread that waits for the run. The signal handler does
@@ -22,6 +25,7 @@ public:
     enum class Event {
         Interrupt,
         Done,
+        TimedOut,
     };
 
     InterruptPipe();
@@ -38,13 +42,24 @@ public:
     // Any thread: wakes Wait() with Event::Done.
     void NotifyDone();
 
-    // The waiting thread: blocks until a stop signal came or NotifyDone was
-    // called.
-    Event Wait();
+    // The waiting thread: blocks until a stop signal came, NotifyDone was
+    // called or deadline passed.
+    Event Wait(std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
 
-    // The first stop signal Wait() returned, 0 before any. The exit status
-    // of a stopped run is 128 plus this number.
-    int FirstSignal() const { return m_firstSignal; }
+    // The first stop signal, 0 before any, whether Wait() returned it or
+    // the handler handed it to a run (HandStopsTo). The exit status of a
+    // stopped run is 128 plus this number.
+    int FirstSignal() const;
+    // The stop signal Wait() returned last.
+    int LastSignal() const { return m_lastSignal; }
+
+    // For a run on the only thread there is, when no thread was left to wait
+    // for the signals: from now on until called with null, the handler asks
+    // stop itself, as the waiting thread would: the first stop signal
+    // Stops, a second one Gives Up; after a first SIGTERM or SIGHUP the
+    // cameras in progress are given up once hardStopGrace has passed. The
+    // pipe is not written meanwhile.
+    void HandStopsTo(RunStop* stop, std::chrono::seconds hardStopGrace);
 
 #ifdef _WIN32
     // Hands a console event to the handler, as the system does on a thread
@@ -57,6 +72,7 @@ public:
 
 private:
     int m_firstSignal = 0;
+    int m_lastSignal = 0;
     bool m_installed = false;
 #ifndef _WIN32
     int m_readFd = -1;

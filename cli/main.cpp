@@ -42,6 +42,10 @@ int main(int argc, char** argv)
     // Ctrl+C. Both steps are best effort; the tool runs either way.
     [[maybe_unused]] const bool descriptorsOpen = fenrow::platform::OpenMissingStandardDescriptors();
     [[maybe_unused]] const bool noCoreDumps = fenrow::platform::DisableCoreDumps();
+    // Each job needs descriptors of its own; RunCli fits the jobs to what
+    // is free after this.
+    [[maybe_unused]] const bool descriptorsRaised = fenrow::platform::RaiseOpenFileLimit();
+    [[maybe_unused]] const bool fileSizeSignalIgnored = fenrow::platform::IgnoreFileSizeSignal();
 
     std::vector<std::string> args(argv + 1, argv + argc);
 

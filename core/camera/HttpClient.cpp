@@ -6,12 +6,20 @@
 
 #include <curl/curl.h>
 
+#ifndef _WIN32
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string_view>
+#include <thread>
 
 namespace {
 
@@ -35,6 +43,75 @@ struct CurlUrlDeleter
 {
     void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
+
+struct CurlSlistDeleter
+{
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+// How often a transfer that found no descriptor for its socket tries again.
+constexpr std::chrono::milliseconds kNoSocketPause{50};
+
+// Whether a connection failed before it began because no socket could be
+// made for want of descriptors: curl then has no system error of the
+// connection to report, and errno (performErrno, read right after the
+// transfer) still says why.
+bool NoSocketToSpare(CURL* curl, int performErrno)
+{
+#ifdef _WIN32
+    static_cast<void>(curl);
+    static_cast<void>(performErrno);
+    return false;
+#else
+    long osErrno = 0;
+    (void)curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osErrno);
+    return osErrno == 0 && (performErrno == EMFILE || performErrno == ENFILE);
+#endif
+}
+
+// curl's words when the thread for a name's look-up could not be started.
+bool ResolverThreadFailed(const char* curlError)
+{
+    return std::strstr(curlError, "thread failed to start") != nullptr;
+}
+
+// host looked up on the calling thread, as an entry for CURLOPT_RESOLVE
+// ("host:port:address,address"); null when it cannot be looked up.
+std::unique_ptr<curl_slist, CurlSlistDeleter> ResolveHere(const std::string& host, uint16_t port)
+{
+#ifdef _WIN32
+    // curl's own look-up on Windows needs no thread of ours to spare.
+    static_cast<void>(host);
+    static_cast<void>(port);
+    return nullptr;
+#else
+    addrinfo hints = {};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0)
+        return nullptr;
+    std::string addresses;
+    for (const addrinfo* entry = found; entry; entry = entry->ai_next) {
+        char text[INET6_ADDRSTRLEN] = {};
+        const void* address = nullptr;
+        if (entry->ai_family == AF_INET)
+            address = &reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr;
+        else if (entry->ai_family == AF_INET6)
+            address = &reinterpret_cast<const sockaddr_in6*>(entry->ai_addr)->sin6_addr;
+        if (!address || !::inet_ntop(entry->ai_family, address, text, sizeof text))
+            continue;
+        if (!addresses.empty())
+            addresses += ',';
+        addresses += entry->ai_family == AF_INET6 ? "[" + std::string(text) + "]" : std::string(text);
+    }
+    ::freeaddrinfo(found);
+    if (addresses.empty())
+        return nullptr;
+    const std::string entry = host + ":" + std::to_string(port) + ":" + addresses;
+    return std::unique_ptr<curl_slist, CurlSlistDeleter>(curl_slist_append(nullptr, entry.c_str()));
+#endif
+}
 
 }  // namespace
 
@@ -143,7 +220,7 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 // Called by curl, on the calling thread, for every header line of every reply
 // of the transfer (a challenge and the reply to the authenticated retry are
 // two replies).
-size_t OnHeaderLine(char* data, size_t size, size_t count, void* userData)
+size_t OnHeaderLine(char* data, size_t size, size_t count, void* userData) noexcept
 {
     auto* request = static_cast<TransferState*>(userData);
     const std::size_t length = size * count;
@@ -176,15 +253,21 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* userData)
 }
 
 // Keeps at most kMaxBodyBytes of the body; stopping the transfer when more
-// arrives is how a huge reply is never downloaded whole.
-size_t OnBodyData(char* data, size_t size, size_t count, void* userData)
+// arrives is how a huge reply is never downloaded whole. Throws nothing: an
+// exception must never unwind through curl's C frames.
+size_t OnBodyData(char* data, size_t size, size_t count, void* userData) noexcept
 {
     auto* request = static_cast<TransferState*>(userData);
     const std::size_t length = size * count;
     if (length == 0)
         return 0;
-    if (!request->body)
-        request->body = std::make_unique<char[]>(HttpClient::kMaxBodyBytes);
+    if (!request->body) {
+        // Without memory for the body the transfer fails, and the camera
+        // with it, as a broken transfer does (CURLE_WRITE_ERROR).
+        request->body.reset(new (std::nothrow) char[HttpClient::kMaxBodyBytes]);
+        if (!request->body)
+            return 0;
+    }
     const std::size_t room = HttpClient::kMaxBodyBytes - request->bodyBytes;
     const std::size_t kept = std::min(room, length);
     std::memcpy(request->body.get() + request->bodyBytes, data, kept);
@@ -198,7 +281,7 @@ size_t OnBodyData(char* data, size_t size, size_t count, void* userData)
 
 // Counts the requests curl puts on the wire, so that a reply can be told
 // apart from a challenge that curl went on to answer.
-int OnDebug(CURL*, curl_infotype type, char*, size_t, void* userData)
+int OnDebug(CURL*, curl_infotype type, char*, size_t, void* userData) noexcept
 {
     auto* transfer = static_cast<TransferState*>(userData);
     if (type == CURLINFO_HEADER_OUT)
@@ -213,7 +296,7 @@ int OnDebug(CURL*, curl_infotype type, char*, size_t, void* userData)
 
 // Called by curl, on the calling thread, when it makes the socket of a new
 // connection: connecting has a time-out of its own.
-int OnSocketMade(void* userData, curl_socket_t, curlsocktype)
+int OnSocketMade(void* userData, curl_socket_t, curlsocktype) noexcept
 {
     static_cast<TransferState*>(userData)->idle.OnConnecting();
     return CURL_SOCKOPT_OK;
@@ -223,7 +306,7 @@ int OnSocketMade(void* userData, curl_socket_t, curlsocktype)
 // data moves; a nonzero return ends the transfer (CURLE_ABORTED_BY_CALLBACK):
 // when the camera has sent nothing for the receive time-out, or when the
 // user's second stop gives up every camera in progress.
-int OnProgress(void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+int OnProgress(void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept
 {
     const auto* transfer = static_cast<const TransferState*>(userData);
     if (transfer->idle.Expired() || transfer->giveUp.stop_requested())
@@ -391,10 +474,38 @@ HttpCode HttpClient::SendRequest()
     // Only a connection that could not be made at all is tried again.
     const int attempts = 1 + std::max(0, CurrentHttpTimeouts().connectRetries);
     CURLcode result = CURLE_OK;
+    char curlError[CURL_ERROR_SIZE] = {};
+    (void)curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, curlError);
+    std::unique_ptr<curl_slist, CurlSlistDeleter> resolvedHere;
+    const auto noSocketUntil =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(CurrentHttpTimeouts().connectMs);
     for (int attempt = 0; attempt < attempts; ++attempt) {
         request.ResetOutcome();
         transfer.idle = ReceiveIdleClock(m_session->receiveTimeout);
+        curlError[0] = '\0';
+        errno = 0;
         result = curl_easy_perform(curl);
+        const int performErrno = errno;
+        // No socket for the camera because this process (or the system) is
+        // out of descriptors: our shortage, not the camera's fault. Another
+        // job or file may give one back soon; the camera gets the connect
+        // time-out's worth of waiting for it.
+        if (result == CURLE_COULDNT_CONNECT && NoSocketToSpare(curl, performErrno) &&
+            std::chrono::steady_clock::now() < noSocketUntil && !m_giveUp.stop_requested()) {
+            std::this_thread::sleep_for(kNoSocketPause);
+            --attempt;
+            continue;
+        }
+        // curl looks a name up on a thread of its own; when the process has
+        // no thread to spare, the name is looked up here instead, as our own
+        // shortage is no fault of the camera's.
+        if (result == CURLE_COULDNT_RESOLVE_HOST && !resolvedHere && ResolverThreadFailed(curlError)) {
+            resolvedHere = ResolveHere(*urlHost, m_session->port);
+            if (resolvedHere && curl_easy_setopt(curl, CURLOPT_RESOLVE, resolvedHere.get()) == CURLE_OK) {
+                --attempt;
+                continue;
+            }
+        }
         // A query that fails leaves the value as set here, which reads as
         // "no connection" and "no figure".
         curl_off_t connectTime = 0;
@@ -413,6 +524,8 @@ HttpCode HttpClient::SendRequest()
     // Clearing a pointer option cannot fail.
     (void)curl_easy_setopt(curl, CURLOPT_CURLU, nullptr);
     (void)curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+    (void)curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    (void)curl_easy_setopt(curl, CURLOPT_RESOLVE, nullptr);
 
     // The reply is final when its headers were complete and curl did not go
     // on with another request: a challenge that curl answers is not final,

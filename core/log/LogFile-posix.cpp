@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -35,6 +36,29 @@ bool LockWithin(int fd, std::chrono::milliseconds wait)
     }
 }
 
+// What must go before an append so that it starts on a line of its own:
+// nothing when the file is empty or ends in CR LF, the LF when it ends in a
+// CR, and CR LF otherwise. Read under the lock, this holds whoever tore the
+// last line, another process included. knownTorn decides when the end
+// cannot be read (a file opened for writing only).
+std::string_view LineBreakBefore(int fd, off_t length, bool knownTorn)
+{
+    if (length <= 0)
+        return {};
+    char tail[2] = {};
+    const std::size_t wanted = length >= 2 ? 2 : 1;
+    ssize_t got;
+    do {
+        got = ::pread(fd, tail, wanted, length - static_cast<off_t>(wanted));
+    } while (got < 0 && errno == EINTR);
+    if (got != static_cast<ssize_t>(wanted))
+        return knownTorn ? "\r\n" : "";
+    const char last = tail[wanted - 1];
+    if (last == '\n' && wanted == 2 && tail[0] == '\r')
+        return {};
+    return last == '\r' ? "\n" : "\r\n";
+}
+
 // Writes every byte or fails with errno set; `done` counts the bytes that
 // reached the file either way.
 bool WriteAll(int fd, std::string_view bytes, std::size_t& done)
@@ -57,16 +81,23 @@ bool WriteAll(int fd, std::string_view bytes, std::size_t& done)
 }
 }  // namespace
 
-LogAppendResult AppendAtFileEnd(const std::string& path, std::string_view bytes, std::chrono::milliseconds lockWait)
+LogAppendResult AppendAtFileEnd(const std::string& path, std::string_view bytes, bool knownTorn,
+                                std::chrono::milliseconds lockWait)
 {
     LogAppendResult result;
     // O_NONBLOCK: opening a FIFO for writing would otherwise wait for a
     // reader for good. Without one the open fails with ENXIO; with one, the
     // type check below refuses it.
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-    } while (fd < 0 && errno == EINTR);
+    // Read access lets the append look at how the file ends; a file we may
+    // only write to is appended to all the same.
+    int fd = -1;
+    for (const int access : {O_RDWR, O_WRONLY}) {
+        do {
+            fd = ::open(path.c_str(), access | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0 || (errno != EACCES && errno != EPERM && errno != EROFS))
+            break;
+    }
     if (fd < 0) {
         result.reason = errno == ENXIO ? kNotRegularFile : LogFileErrorText(errno);
         return result;
@@ -95,6 +126,17 @@ LogAppendResult AppendAtFileEnd(const std::string& path, std::string_view bytes,
             return result;
         }
         lengthBefore = status.st_size;
+    }
+    // An empty append changes nothing, not even a torn end. Without the lock
+    // the end may be a peer's line in progress, so only our own tear counts.
+    std::string_view lineBreak;
+    if (!bytes.empty())
+        lineBreak = locked ? LineBreakBefore(fd, lengthBefore, knownTorn) : knownTorn ? "\r\n" : "";
+    std::string withBreak;
+    if (!lineBreak.empty()) {
+        withBreak.reserve(lineBreak.size() + bytes.size());
+        withBreak.append(lineBreak).append(bytes);
+        bytes = withBreak;
     }
 
     std::size_t writtenBytes = 0;

@@ -2,12 +2,22 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 const char kLogFolderSeparator[] = "\\";
 
-LogAppendResult AppendAtFileEnd(const std::string& path, std::string_view bytes, std::chrono::milliseconds lockWait)
+LogAppendResult AppendAtFileEnd(const std::string& path, std::string_view bytes, bool knownTorn,
+                                std::chrono::milliseconds lockWait)
 {
     LogAppendResult result;
+    // Without the lock the file's end may be a peer's line in progress, so
+    // only a line this process tore is ended.
+    std::string withBreak;
+    if (knownTorn && !bytes.empty()) {
+        withBreak = "\r\n";
+        withBreak += bytes;
+        bytes = withBreak;
+    }
     // A failed append is never cut back here, so there is nothing for a
     // lock to guard.
     static_cast<void>(lockWait);

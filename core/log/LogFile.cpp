@@ -12,7 +12,8 @@ namespace {
 std::mutex g_logWriteMutex;
 
 // Files that end in a torn line because a failed append could not be cut
-// back; the next append to one of them starts on a new line. Guarded by
+// back; the next append to one of them starts on a new line where the
+// file's end cannot be read under the lock. Guarded by
 // g_tornMutex, as AppendToLogFile is also called without the write lock.
 std::mutex g_tornMutex;
 std::set<std::string> g_tornFiles;
@@ -30,19 +31,13 @@ LogAppendResult AppendToLogFile(const std::string& path, std::string_view bytes,
         return result;
     }
 
-    bool startsMidLine;
+    bool knownTorn;
     {
         std::lock_guard lock(g_tornMutex);
-        startsMidLine = g_tornFiles.count(path) != 0;
-    }
-    std::string withBreak;
-    if (startsMidLine && !bytes.empty()) {
-        withBreak = "\r\n";
-        withBreak += bytes;
-        bytes = withBreak;
+        knownTorn = g_tornFiles.count(path) != 0;
     }
 
-    result = AppendAtFileEnd(path, bytes, lockWait);
+    result = AppendAtFileEnd(path, bytes, knownTorn, lockWait);
 
     std::lock_guard lock(g_tornMutex);
     if (result.written && !bytes.empty())

@@ -35,7 +35,9 @@ struct LogAppendResult
 // exclusive advisory lock on the file) from the measuring of the length to
 // the cut-back, so a cut-back never takes their lines. When the lock is not
 // had within lockWait, the text is still appended, but a failed append is
-// not cut back: it is reported as a torn line instead.
+// not cut back: it is reported as a torn line instead. Whoever tore the last
+// line, this process or another, the appended text starts on a line of its
+// own.
 [[nodiscard]] LogAppendResult AppendToLogFile(const std::string& path, std::string_view bytes,
                                               std::chrono::milliseconds lockWait = kLogLockWait);
 
@@ -58,8 +60,11 @@ std::string DefaultLogPath(const std::string& startFolder);
 // the path check and the files that end in a torn line.
 
 // Appends bytes at the end of the file at path as AppendToLogFile describes;
-// path is neither empty nor holds a NUL.
-[[nodiscard]] LogAppendResult AppendAtFileEnd(const std::string& path, std::string_view bytes,
+// path is neither empty nor holds a NUL. Non-empty bytes start on a line of
+// their own: a file that does not end in CR LF gets one first. Where the
+// file's end cannot be read under the lock, knownTorn (this process tore
+// it) decides.
+[[nodiscard]] LogAppendResult AppendAtFileEnd(const std::string& path, std::string_view bytes, bool knownTorn,
                                               std::chrono::milliseconds lockWait);
 
 // A system error number in words.

@@ -19,4 +19,21 @@ bool OpenMissingStandardDescriptors()
     return true;
 }
 
+bool IgnoreFileSizeSignal()
+{
+    return true;
+}
+
+bool RaiseOpenFileLimit()
+{
+    // Sockets and files are handles here, without a per-process limit
+    // short of memory.
+    return true;
+}
+
+long FreeDescriptorCount()
+{
+    return kNoDescriptorLimit;
+}
+
 }  // namespace fenrow::platform

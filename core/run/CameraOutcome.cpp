@@ -7,6 +7,8 @@
 #include "core/log/LogCodes.h"
 #include "core/log/OperationLog.h"
 
+#include <exception>
+
 namespace {
 
 // What the log entry of a camera's reply to operation will be.
@@ -35,9 +37,8 @@ CameraOutcome OutcomeOfReply(const CardReply& reply, Operation operation)
     return outcome;
 }
 
-}  // namespace
-
-CameraOutcome WorkOnCamera(const CameraEntry& entry, Operation operation, const std::stop_token& giveUp)
+// WorkOnCamera without its guard: may throw std::bad_alloc.
+CameraOutcome WorkOnCameraOrThrow(const CameraEntry& entry, Operation operation, const std::stop_token& giveUp)
 {
     CameraOutcome outcome;
     std::string text;
@@ -53,6 +54,20 @@ CameraOutcome WorkOnCamera(const CameraEntry& entry, Operation operation, const 
         return outcome;
     }
     return OutcomeOfReply(Camera(entry, giveUp).Execute(operation), operation);
+}
+
+}  // namespace
+
+CameraOutcome WorkOnCamera(const CameraEntry& entry, Operation operation, const std::stop_token& giveUp) noexcept
+{
+    try {
+        return WorkOnCameraOrThrow(entry, operation, giveUp);
+    } catch (const std::exception&) {
+        // Out of memory (or threads) half way: the camera could not be
+        // worked on, which reads as a failure to connect (the outcome's
+        // default), and the run goes on with the next one.
+        return CameraOutcome{};
+    }
 }
 
 void AddOutcomeEntry(OperationLog& log, const std::string& host, const CameraOutcome& outcome)

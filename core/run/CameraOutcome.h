@@ -40,7 +40,9 @@ struct CameraOutcome
 // The whole of one camera: the settings query, the model check and the
 // operation. Touches nothing shared but entry, which it only reads, so that
 // workers can call it at once. giveUp: see RunStop in core/run/RunStop.h.
-CameraOutcome WorkOnCamera(const CameraEntry& entry, Operation operation, const std::stop_token& giveUp);
+// Throws nothing: a camera whose work runs out of memory is a camera that
+// could not be reached (301).
+CameraOutcome WorkOnCamera(const CameraEntry& entry, Operation operation, const std::stop_token& giveUp) noexcept;
 
 // Told each camera's outcome right after its entry, on the run's thread;
 // index is the camera's place in the run's list.

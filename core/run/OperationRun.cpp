@@ -37,23 +37,45 @@ void RunCamerasInTurn(OperationLog& log, std::span<const CameraEntry> entries, O
 void RunOperation(RunHost& host, const RunOptions& options, const RunStopToken& stop)
 {
     OperationLog& log = host.GetLog();
-    log.ResetForRun();
-    log.AddRunEntry(LogCode::Started, "");
+    bool ended = false;
+    try {
+        log.ResetForRun();
+        log.AddRunEntry(LogCode::Started, "");
 
-    const std::span<const CameraEntry> entries = host.GetEntries();
-    const Operation operation = host.GetRunOperation();
+        const std::span<const CameraEntry> entries = host.GetEntries();
+        const Operation operation = host.GetRunOperation();
 
-    const OutcomeListener listener = [&host](std::size_t index, const CameraOutcome& outcome) {
-        host.CameraDone(index, outcome);
-    };
-    const int jobs = std::clamp(options.jobs, 1, kMaxJobs);
-    if (jobs == 1 || entries.size() <= 1 || !RunCamerasInParallel(log, entries, operation, jobs, stop, listener))
-        RunCamerasInTurn(log, entries, operation, stop, listener);
+        const OutcomeListener listener = [&host](std::size_t index, const CameraOutcome& outcome) {
+            host.CameraDone(index, outcome);
+        };
+        const int jobs = std::clamp(options.jobs, 1, kMaxJobs);
+        if (jobs == 1 || entries.size() <= 1 || !RunCamerasInParallel(log, entries, operation, jobs, stop, listener))
+            RunCamerasInTurn(log, entries, operation, stop, listener);
 
-    // Read again: a stop during the last camera still ends the run as
-    // canceled.
-    log.AddRunEntry(stop.stop.stop_requested() ? LogCode::Canceled : LogCode::Completed, "");
+        // Read again: a stop during the last camera still ends the run as
+        // canceled.
+        log.AddRunEntry(stop.stop.stop_requested() ? LogCode::Canceled : LogCode::Completed, "");
+        ended = true;
+    } catch (const std::exception&) {
+        // Out of memory while logging: the run ends here, as a stopped one,
+        // and what was logged still goes to the host.
+    }
+    if (!ended) {
+        try {
+            log.AddRunEntry(LogCode::Canceled, "");
+        } catch (const std::exception&) {
+            // Without even that line, the lines before it are still written.
+        }
+    }
     host.FinishRun();
+}
+
+int JobsForDescriptors(int jobs, long freeDescriptors)
+{
+    if (freeDescriptors < 0)
+        return jobs;
+    const long room = (freeDescriptors - kDescriptorsKeptFree) / kDescriptorsPerJob;
+    return static_cast<int>(std::clamp<long>(room, 1, std::max(jobs, 1)));
 }
 
 RunWorker::RunWorker()

@@ -43,6 +43,18 @@ public:
 // The most cameras one run works on at once.
 inline constexpr int kMaxJobs = 64;
 
+// Descriptors one job may hold at once: its camera's socket, the wake-up
+// pair of curl's transfer and the pair of its name resolver.
+inline constexpr int kDescriptorsPerJob = 5;
+// Descriptors a run keeps for its files (camera files, the log, the failed
+// cameras) and whatever else the process opens meanwhile.
+inline constexpr int kDescriptorsKeptFree = 8;
+
+// The most of jobs that freeDescriptors leave room for, at least 1: a job
+// that found no descriptor would log a healthy camera as unreachable.
+// freeDescriptors: see FreeDescriptorCount in core/platform/Process.h.
+[[nodiscard]] int JobsForDescriptors(int jobs, long freeDescriptors);
+
 // How a run works through the host's cameras. The desktop application keeps
 // the defaults: one camera at a time.
 struct RunOptions

@@ -82,6 +82,22 @@ bool RunCamerasInParallel(OperationLog& log, std::span<const CameraEntry> entrie
     }
     if (workers.empty())
         return false;
+    // Whichever way this function is left, no camera is taken any more and
+    // every worker is joined: a thread left joinable would end the process.
+    struct JoinAtExit
+    {
+        SharedRun& run;
+        std::vector<std::thread>& workers;
+        ~JoinAtExit()
+        {
+            {
+                std::lock_guard lock(run.mutex);
+                run.closed = true;
+            }
+            for (std::thread& worker : workers)
+                worker.join();
+        }
+    } joinAtExit{run, workers};
 
     for (int i = 0; i < count; ++i) {
         CameraOutcome outcome;
@@ -100,7 +116,5 @@ bool RunCamerasInParallel(OperationLog& log, std::span<const CameraEntry> entrie
         if (listener)
             listener(static_cast<std::size_t>(i), outcome);
     }
-    for (std::thread& worker : workers)
-        worker.join();
     return true;
 }

@@ -2,6 +2,7 @@
 // the ready file, serves, and ends cleanly on SIGTERM.
 
 #include "tests/camsim/TestClient.h"
+#include "tests/support/Sanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -140,6 +142,60 @@ TEST_F(Executable, ServesTheDemoFleetUntilSigterm)
     ASSERT_EQ(::kill(child.Pid(), SIGTERM), 0);
     EXPECT_EQ(child.Wait(), 0);
     EXPECT_FALSE(RawExchange(port, GetRequest("/")).connected);
+}
+
+// The address space a process has mapped, in bytes; 0 when unknown.
+rlim_t MappedBytesOf(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmSize:", 0) == 0)
+            return static_cast<rlim_t>(std::stoull(line.substr(7))) * 1024;
+    }
+    return 0;
+}
+
+// A connection whose thread cannot start (no address space left for its
+// stack) is closed unanswered; the simulator serves on, and once the limit
+// is lifted it answers again.
+TEST_F(Executable, ClosesAConnectionWithoutAThreadAndServesOn)
+{
+    if (fenrow::test::kAddressSanitizer)
+        GTEST_SKIP() << fenrow::test::kNoAddressSpaceLimitUnderSanitizer;
+    const fs::path ready = m_dir / "ready";
+    const fs::path cameras = m_dir / "cameras.csv";
+    const fs::path output = m_dir / "out.txt";
+    ChildProcess child(Spawn({FENROW_CAMSIM_EXE, "--demo", "--base-port", "0", "--write-camera-file", cameras.string(),
+                              "--ready-file", ready.string()},
+                             output));
+    ASSERT_GT(child.Pid(), 0);
+    ASSERT_TRUE(Eventually([&] { return fs::exists(ready); })) << ReadAll(output);
+    std::istringstream lines(ReadAll(cameras));
+    std::string line;
+    for (int i = 0; i < 3; ++i)
+        std::getline(lines, line);  // the marker, a comment, the first camera
+    const std::string host = line.substr(0, line.find(','));
+    const uint16_t port = static_cast<uint16_t>(std::stoi(line.substr(line.rfind(',') + 1)));
+
+    // Less room than one thread's stack, which is megabytes.
+    const rlim_t mapped = MappedBytesOf(child.Pid());
+    ASSERT_GT(mapped, 0u);
+    const rlimit tight = {mapped + 256 * 1024, RLIM_INFINITY};
+    ASSERT_EQ(::prlimit(child.Pid(), RLIMIT_AS, &tight, nullptr), 0);
+    for (int i = 0; i < 3; ++i) {
+        const RawReply refused = RawExchange(port, GetRequest("/cgi-bin/cardctrl?i=1"), 5000, 1024, host);
+        EXPECT_TRUE(refused.connected);
+        EXPECT_EQ(refused.bytes, "");
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child.Pid(), &status, WNOHANG), 0) << "the simulator ended with status " << status;
+
+    const rlimit lifted = {RLIM_INFINITY, RLIM_INFINITY};
+    ASSERT_EQ(::prlimit(child.Pid(), RLIMIT_AS, &lifted, nullptr), 0);
+    const CurlReply reply = CurlGet(port, "/cgi-bin/cardctrl?i=1", "root", "pass", 5000, host);
+    EXPECT_EQ(reply.status, 200);
+    ASSERT_EQ(::kill(child.Pid(), SIGTERM), 0);
+    EXPECT_EQ(child.Wait(), 0);
 }
 
 TEST_F(Executable, RefusesBadArgumentsAndBadFleets)

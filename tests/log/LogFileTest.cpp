@@ -25,6 +25,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -364,6 +365,72 @@ TEST(AppendToLogFile, AFailedAppendWithoutTheLockIsTornNotCutBack)
         EXPECT_EQ(kept, Sandbox::ReadFile(path));
         ASSERT_TRUE(AppendToLogFile(path, "next\r\n", std::chrono::milliseconds(50)).written);
         EXPECT_EQ(kept + (c.torn ? "\r\n" : "") + "next\r\n", Sandbox::ReadFile(path));
+    }
+}
+
+// The memory of a torn line must not live in one process only: whoever
+// left the file without a line end (another process whose append failed
+// while the lock was held elsewhere, or anything else), the next append
+// starts on a line of its own, under the lock, and leaves a CR that was
+// already there to be completed.
+TEST(AppendToLogFile, AFileLeftMidLineByAnotherProcessGetsALineEndFirst)
+{
+    const std::string older = "2026/12/14 08:49:02\tcam1\tMounted.(005)\t1024 / 7456\r\n";
+    const std::string line = "2026/12/14 08:50:00\t\t\tProcessing started.(001)\r\n";
+    const struct
+    {
+        const char* name;
+        // Leaves the file at path as some other process would; returns its end.
+        std::string (*tear)(const std::string& path, const std::string& line);
+        const char* lineEnd;
+    } cases[] = {
+        {"an append torn in a child while the lock was held",
+         [](const std::string& path, const std::string& line) {
+             PeerLock peer(path);
+             if (!peer.Held())
+                 return std::string("no lock");
+             const pid_t child = fork();
+             if (child == 0) {
+                 FileSizeLimit limit(Sandbox::ReadFile(path).size() + 7);
+                 const LogAppendResult result = AppendToLogFile(path, line, std::chrono::milliseconds(50));
+                 _exit(limit.Set() && result.tornLine ? 0 : 1);
+             }
+             int status = -1;
+             if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+                 return std::string("the child tore nothing");
+             return line.substr(0, 7);
+         },
+         "\r\n"},
+        {"a line without its end",
+         [](const std::string& path, const std::string&) {
+             const std::string part = "2026/12/14 08:49:59\tcam2";
+             Sandbox::WriteFile(path, Sandbox::ReadFile(path) + part);
+             return part;
+         },
+         "\r\n"},
+        {"a line cut between CR and LF",
+         [](const std::string& path, const std::string&) {
+             const std::string part = "2026/12/14 08:49:59\tcam2\tMounted.(005)\r";
+             Sandbox::WriteFile(path, Sandbox::ReadFile(path) + part);
+             return part;
+         },
+         "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox sandbox;
+        const std::string path = sandbox.File("Fenrowtool.log");
+        Sandbox::WriteFile(path, older);
+        const std::string torn = c.tear(path, line);
+        ASSERT_EQ(older + torn, Sandbox::ReadFile(path));
+
+        ASSERT_TRUE(AppendToLogFile(path, "").written);
+        EXPECT_EQ(older + torn, Sandbox::ReadFile(path)) << "an empty append changed the file";
+        const LogAppendResult result = AppendToLogFile(path, line);
+        EXPECT_TRUE(result.written);
+        EXPECT_FALSE(result.tornLine);
+        ASSERT_TRUE(AppendToLogFile(path, "next\r\n").written);
+        EXPECT_EQ(older + torn + c.lineEnd + line + "next\r\n", Sandbox::ReadFile(path));
     }
 }
 

@@ -4,6 +4,7 @@
 // cameras in flight, and runs longer than the desktop list.
 #include "core/log/OperationLog.h"
 #include "core/platform/Platform.h"
+#include "core/platform/Process.h"
 #include "core/res/StringTable.h"
 #include "core/run/OperationRun.h"
 #include "tests/run/SimulatedFleet.h"
@@ -389,6 +390,33 @@ TEST(ParallelRun, WorksOnMoreCamerasThanTheListHoldsWhenTheHostHasThem)
     EXPECT_EQ(codes.back(), 2);
     for (std::size_t k = 1; k + 1 < codes.size(); ++k)
         EXPECT_EQ(codes[k], 301) << "camera " << k;
+}
+
+// Each job may hold kDescriptorsPerJob descriptors, and kDescriptorsKeptFree
+// stay for the run's files: never more jobs than that leaves room for, never
+// fewer than one, never more than asked.
+TEST(JobsForDescriptors, AreAsManyAsTheFreeDescriptorsAllow)
+{
+    const struct
+    {
+        int jobs;
+        long freeDescriptors;
+        int expected;
+    } cases[] = {
+        {64, fenrow::platform::kNoDescriptorLimit, 64},
+        {64, 1000000, 64},
+        {64, kDescriptorsKeptFree + 64 * kDescriptorsPerJob, 64},
+        {64, kDescriptorsKeptFree + 64 * kDescriptorsPerJob - 1, 63},
+        {64, kDescriptorsKeptFree + 3 * kDescriptorsPerJob, 3},
+        {16, kDescriptorsKeptFree + 3 * kDescriptorsPerJob + kDescriptorsPerJob - 1, 3},
+        {16, kDescriptorsKeptFree + kDescriptorsPerJob - 1, 1},
+        {16, 0, 1},
+        {1, 1000, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.jobs << " jobs, " << c.freeDescriptors << " free");
+        EXPECT_EQ(JobsForDescriptors(c.jobs, c.freeDescriptors), c.expected);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <set>
 
 namespace camsim {
@@ -158,17 +159,37 @@ void Simulator::Impl::AcceptLoop()
             const detail::SocketHandle fd = detail::AcceptConnection(listeners[i]);
             if (fd == detail::kNoSocket)
                 continue;
-            auto done = std::make_shared<std::atomic<bool>>(false);
-            CameraRuntime* camera = owners[i];
-            m_activeConnections.fetch_add(1);
-            m_workers.push_back({std::thread([this, camera, fd, done] {
-                                     ServeConnection(*camera, fd);
-                                     m_activeConnections.fetch_sub(1);
-                                     done->store(true);
-                                 }),
-                                 done});
+            if (!StartConnection(*owners[i], fd)) {
+                // Out of threads or memory: this connection ends unanswered,
+                // as a busy camera's might, and the fleet serves on.
+                detail::CloseSocket(fd);
+            }
         }
     }
+}
+
+bool Simulator::Impl::StartConnection(CameraRuntime& camera, detail::SocketHandle fd)
+{
+    m_activeConnections.fetch_add(1);
+    try {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        // Room first, so that a started thread is always kept.
+        Worker& worker = m_workers.emplace_back(Worker{std::thread(), done});
+        try {
+            worker.thread = std::thread([this, &camera, fd, done] {
+                ServeConnection(camera, fd);
+                m_activeConnections.fetch_sub(1);
+                done->store(true);
+            });
+        } catch (const std::exception&) {
+            m_workers.pop_back();
+            throw;
+        }
+    } catch (const std::exception&) {
+        m_activeConnections.fetch_sub(1);
+        return false;
+    }
+    return true;
 }
 
 // ---- Simulator ----

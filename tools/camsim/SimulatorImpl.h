@@ -59,6 +59,9 @@ private:
         std::shared_ptr<std::atomic<bool>> done;
     };
     void AcceptLoop();
+    // On the accepting thread: serves fd on a thread of its own. False, with
+    // fd still open, when no thread could be started for it.
+    [[nodiscard]] bool StartConnection(CameraRuntime& camera, detail::SocketHandle fd);
     void ReapFinishedWorkers();
 
     bool m_started = false;

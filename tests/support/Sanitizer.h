@@ -1,0 +1,23 @@
+#pragma once
+
+namespace fenrow::test {
+
+// True in a build with AddressSanitizer, whose shadow memory takes terabytes
+// of address space: a test that limits a process's address space cannot
+// run the process there.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
+inline constexpr const char* kNoAddressSpaceLimitUnderSanitizer =
+    "AddressSanitizer's shadow memory does not fit an address-space limit";
+
+}  // namespace fenrow::test
