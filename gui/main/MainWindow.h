@@ -28,14 +28,16 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QActionGroup;
 class QMenu;
 class QPushButton;
 
 // The main window: the camera list with its input fields, the import of a
 // camera file, the three card operations and Exit. It prepares and guards a
 // run, starts it on a worker, opens the log window and gives the commands
-// back when the run has ended. The About box is in the window's menu and on
-// F1, greyed while a run is in progress.
+// back when the run has ended. The window's menu holds Close, the cameras a
+// run works on at once and the About box (also on F1), all greyed while a
+// run is in progress.
 //
 // Threads: everything runs on the window thread except the RunHost calls,
 // which the run's worker makes. FinishRun hands every change of a window to
@@ -56,7 +58,8 @@ public:
     // screen (see LogWindowPosition).
     void PlaceLogWindow(QWidget& logWindow) const;
 
-    // The run command behind the three operation buttons.
+    // The run command behind the three operation buttons: the operation
+    // over every camera of the list.
     void BeginRun();
 
     // RunHost: the worker reads these while a run is in progress.
@@ -82,6 +85,12 @@ public:
     // The Stop command, and the end of a run the window waits for: the run
     // in progress starts no further camera.
     void StopRun() override;
+    // The Stop Now command: the cameras in progress are given up too.
+    void GiveUpRun() override;
+    // The last run's operation over those of its cameras that got an error
+    // entry (the log window's FailedCameraIndexes), in list order, as a new
+    // run; the camera list stays as it is.
+    void RunAgainOnFailedCameras() override;
 
     // A message of the string table followed by its display code,
     // "%s (%03d)", in a warning box owned by this window.
@@ -97,6 +106,9 @@ public:
     bool IsBusy() const { return m_busy.load(); }
     LogWindow* CurrentLogWindow() const { return m_logWindow; }
     QAction* AboutAction() const { return m_aboutAction; }
+    // The cameras a run works on at once (see CamerasAtOnce.h); the menu's
+    // choice, read from the user's settings at the first show.
+    int CamerasAtOnce() const { return m_camerasAtOnce; }
     QString LogPath() const;
     // The start-up folder's log file is the default; the Save command points
     // it elsewhere, and so may tests before the first run.
@@ -155,6 +167,7 @@ private:
     void OnSelectAll();
     void OnCameraListItemChanged();
     void OnAbout();
+    void OnCamerasAtOnce(QAction* choice);
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -165,6 +178,12 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     void CreateLogWindow();
+    // BeginRun's question when the last run's log text is not written yet;
+    // true when the run may start.
+    [[nodiscard]] bool MayStartOverUnsavedLog();
+    // The run over the first m_cameraCount entries of m_entries, with
+    // m_busy already set.
+    void StartRunOverEntries();
     // For a run whose worker could not be started: gives the commands back
     // as the end of a run would, without writing anything.
     void RunNotStarted();
@@ -192,6 +211,7 @@ private:
     int m_cameraCount = 0;
     std::string m_startDir;
     Operation m_runOperation = Operation::AcquireInformation;
+    int m_camerasAtOnce = 1;
     std::string m_logPath;
     int m_timerId = 0;
 
@@ -229,6 +249,8 @@ private:
     QMenu* m_systemMenu = nullptr;
     QAction* m_closeAction = nullptr;
     QAction* m_aboutAction = nullptr;
+    QMenu* m_camerasAtOnceMenu = nullptr;
+    QActionGroup* m_camerasAtOnceGroup = nullptr;
 
     // Declared last so that it is destroyed first, after the window has
     // waited for a run in progress to end.

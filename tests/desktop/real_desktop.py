@@ -148,7 +148,7 @@ class App:
         os.makedirs(self.cwd)
         config = os.path.join(self.home, ".config")
         # A stored version of this major and minor: no agreement at start. The
-        # key path is kSettingsKeyPath of gui/app/StoredVersion.h.
+        # key path is kSettingsKeyPath of gui/common/UserSettings.h.
         os.makedirs(os.path.join(config, "Tesmara"))
         if agreed:
             with open(os.path.join(config, "Tesmara", "Fenrowtool.ini"), "w") as ini:
