@@ -65,7 +65,7 @@ public:
     // RunHost: the worker reads these while a run is in progress.
     std::span<const CameraEntry> GetEntries() const override
     {
-        return std::span(m_entries).first(static_cast<std::size_t>(m_cameraCount));
+        return std::span(m_entries).first(static_cast<std::size_t>(m_runCameraCount));
     }
     Operation GetRunOperation() const override { return m_runOperation; }
     OperationLog& GetLog() override;
@@ -181,7 +181,7 @@ private:
     // BeginRun's question when the last run's log text is not written yet;
     // true when the run may start.
     [[nodiscard]] bool MayStartOverUnsavedLog();
-    // The run over the first m_cameraCount entries of m_entries, with
+    // The run over the first m_runCameraCount entries of m_entries, with
     // m_busy already set.
     void StartRunOverEntries();
     // For a run whose worker could not be started: gives the commands back
@@ -208,7 +208,10 @@ private:
     std::array<CameraEntry, kMaxCameras> m_entries;
     LogWindow* m_logWindow = nullptr;
     std::atomic<bool> m_busy{false};
-    int m_cameraCount = 0;
+    int m_cameraCount = 0;  // rows of the camera list
+    // The cameras of the current or last run: the first m_runCameraCount of
+    // m_entries, kept until the next run begins.
+    int m_runCameraCount = 0;
     std::string m_startDir;
     Operation m_runOperation = Operation::AcquireInformation;
     int m_camerasAtOnce = 1;

@@ -79,6 +79,7 @@ void MainWindow::BeginRun()
         m_busy.store(false);
         return;
     }
+    m_runCameraCount = m_cameraCount;
     StartRunOverEntries();
 }
 
@@ -99,7 +100,7 @@ void MainWindow::RunAgainOnFailedCameras()
     // camera list has become since.
     int count = 0;
     for (const int index : failed) {
-        if (index < count || index >= m_cameraCount)
+        if (index < count || index >= m_runCameraCount)
             continue;  // never from a run's own log; kept out all the same
         m_entries[static_cast<std::size_t>(count++)] = m_entries[static_cast<std::size_t>(index)];
     }
@@ -107,7 +108,7 @@ void MainWindow::RunAgainOnFailedCameras()
         m_busy.store(false);
         return;
     }
-    m_cameraCount = count;
+    m_runCameraCount = count;
     StartRunOverEntries();
 }
 
