@@ -338,49 +338,48 @@ void MainWindowFleetRunTest::camerasAtOnceOverlapSilentCameras()
 
 void MainWindowFleetRunTest::stopNowGivesUpTheCameraInProgress_data()
 {
+    QTest::addColumn<bool>("silent");
     QTest::addColumn<bool>("dropping");
     QTest::addColumn<int>("cameras");
-    QTest::newRow("silent camera, one at a time") << false << 1;
-    QTest::newRow("silent camera, 4 at once") << false << 4;
-    QTest::newRow("host that drops packets") << true << 1;
+    // The log, with "silent", "dropping" and cam0, cam2 for the hosts.
+    QTest::addColumn<QString>("log");
+    QTest::newRow("silent camera, one at a time") << true << false << 1 << "001, 005 cam0, 301 silent, 003";
+    QTest::newRow("silent camera, 4 at once") << true << false << 4 << "001, 005 cam0, 301 silent, 005 cam2, 003";
+    QTest::newRow("host that drops packets") << false << true << 1 << "001, 005 cam0, 005 cam2, 301 dropping, 003";
+    QTest::newRow("both, 2 at once") << true << true << 2 << "001, 005 cam0, 301 silent, 005 cam2, 301 dropping, 003";
 }
 
 // Stop while a camera that never answers is in progress: the button stays
-// as Stop Now and the run goes on waiting; Stop Now gives the camera up, as
-// unreachable (301), and the run ends as canceled long before the client's
-// 20-second time-outs.
+// as Stop Now and the run goes on waiting; Stop Now gives the cameras in
+// progress up, as unreachable (301), and the run ends as canceled long
+// before the client's 20-second time-outs. The list: a camera, the silent
+// camera, a camera, the host that drops packets.
 void MainWindowFleetRunTest::stopNowGivesUpTheCameraInProgress()
 {
+    QFETCH(bool, silent);
     QFETCH(bool, dropping);
     QFETCH(int, cameras);
+    QFETCH(QString, log);
     DroppingLoopbackPort droppingPort;
     QVERIFY(droppingPort.Port() != 0);
     std::vector<camsim::CameraConfig> fleet = {Camera(0)};
-    if (!dropping)
+    if (silent)
         fleet.push_back(Camera(1, camsim::Fault::Silent));
     fleet.push_back(Camera(2));
     OpenWithFleet(fleet);
-    QString stuckHost = QString::fromStdString(Address(1));
     if (dropping) {
-        // Last in the list, after the two cameras of the fleet.
         AddCamera(*m_window, QStringLiteral("127.0.0.1"), QString::number(droppingPort.Port()));
-        stuckHost = QStringLiteral("127.0.0.1");
-        QCOMPARE(CameraList(*m_window)->GetItemCount(), 3);
         CameraList(*m_window)->clearSelection();
+        QCOMPARE(CameraList(*m_window)->GetItemCount(), static_cast<int>(fleet.size()) + 1);
     }
     ChooseCamerasAtOnce(cameras);
     QTest::mouseClick(Button(*m_window, "acquireButton"), Qt::LeftButton);
     LogWindow* logWindow = m_window->CurrentLogWindow();
     QVERIFY(logWindow);
-    if (dropping) {
-        // The dropping host is the last in the list; its connect is under
-        // way once the counter reaches it.
-        QTRY_COMPARE_WITH_TIMEOUT(logWindow->findChild<QLabel*>(QStringLiteral("counterLabel"))->text(),
-                                  QStringLiteral("3 / 3"), 30000);
-    } else {
-        QTRY_VERIFY_WITH_TIMEOUT(!m_simulator->RequestsOf("cam1").empty(), 30000);
-    }
-    QTest::qWait(300);
+    // The first camera is logged; the stuck ones are in progress a moment
+    // later.
+    QTRY_VERIFY_WITH_TIMEOUT(RowsOf(*logWindow).size() >= 2, 30000);
+    QTest::qWait(1000);
 
     QPushButton* stop = Button(*logWindow, "stopButton");
     auto* notice = logWindow->findChild<QLabel*>(QStringLiteral("stopNoticeLabel"));
@@ -388,7 +387,7 @@ void MainWindowFleetRunTest::stopNowGivesUpTheCameraInProgress()
     QVERIFY(stop->isEnabled());
     QCOMPARE(stop->text(), QStringLiteral("Stop Now"));
     QCOMPARE(notice->text(), QStringLiteral("The run ends after the cameras in progress."));
-    // The first stop waits for the camera in progress.
+    // The first stop waits for the cameras in progress.
     QTest::qWait(1500);
     QVERIFY(m_window->IsBusy());
 
@@ -396,27 +395,27 @@ void MainWindowFleetRunTest::stopNowGivesUpTheCameraInProgress()
     sinceStopNow.start();
     QTest::mouseClick(stop, Qt::LeftButton);
     QVERIFY(!stop->isEnabled());
+    QCOMPARE(notice->text(), QStringLiteral("The cameras in progress are given up; the run ends now."));
     WaitForRunEnd(15000);
     // curl looks about once a second; the bound leaves room for a loaded
     // machine and still lies well below the 20-second time-outs.
     QVERIFY2(sinceStopNow.elapsed() < 5000, qPrintable(QString::number(sinceStopNow.elapsed())));
 
-    // The cameras taken before the stop are logged in list order, the stuck
-    // one as unreachable.
-    const auto host = [](int i) { return QString::fromStdString(Address(i)); };
-    std::vector<Row> expected = {{"001", ""}, {"005", host(0)}};
-    if (dropping)
-        expected.push_back({"005", host(2)});
-    expected.push_back({"301", stuckHost});
-    if (!dropping && cameras > 1)
-        expected.push_back({"005", host(2)});
-    expected.push_back({"003", ""});
-    QCOMPARE(Describe(RowsOf(*logWindow)), Describe(expected));
+    // The cameras taken are logged in list order, the stuck ones as
+    // unreachable; no camera after them was started.
+    QString described = Describe(RowsOf(*logWindow));
+    described.replace(QString::fromStdString(Address(1)), QStringLiteral("silent"))
+        .replace(QString::fromStdString(Address(0)), QStringLiteral("cam0"))
+        .replace(QString::fromStdString(Address(2)), QStringLiteral("cam2"))
+        .replace(QStringLiteral("127.0.0.1"), QStringLiteral("dropping"));
+    QCOMPARE(described, log);
     QCOMPARE(stop->text(), QStringLiteral("Stop"));
     QCOMPARE(notice->text(), QString());
-    // The camera after the stuck one was never started, one at a time.
-    if (cameras == 1 && !dropping)
-        QVERIFY(m_simulator->RequestsOf("cam2").empty());
+    // The log file as ever: the same entries.
+    const QStringList lines = FromBytes(Sandbox::ReadFile(m_sandbox->File("Fenrowtool.log")))
+                                  .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), log.count(QLatin1Char(',')) + 1);
+    QVERIFY(lines.last().endsWith(QStringLiteral("(003)")));
 }
 
 // A run with three kinds of failure among six cameras, then Run Again on
