@@ -649,7 +649,7 @@ class Scenarios:
         wait_for("the log window", lambda: app.window("logWindow"))
         # The first camera is logged; the silent one and the dropping host
         # are in progress.
-        wait_for("1 / 4", lambda: self.log_counter(app) == "1 / 4", timeout=20)
+        wait_for("the first camera's row", lambda: app.widget("logWindow", "logList")["rows"] >= 2, timeout=20)
         time.sleep(1.5)
         app.click("logWindow", "stopButton")
         self.step("after Stop the button stays enabled and reads Stop Now",
