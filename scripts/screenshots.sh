@@ -2,8 +2,8 @@
 # Takes the README's pictures of the desktop application on a real desktop:
 # a private X server with the openbox window manager, the program driven by
 # real clicks and keys over the camera simulator's demo fleet, in English and
-# Japanese, into docs/screenshots/: the main window, the log window after a
-# run, and a run in progress with both windows.
+# Japanese, into docs/screenshots/: the main window, its menu with Cameras at
+# Once, the log window after a run, and a run in progress with both windows.
 # Usage: scripts/screenshots.sh [build folder, default build/screenshots]
 set -euo pipefail
 

@@ -783,6 +783,23 @@ class Scenarios:
             wait_for("the cameras", lambda: self.counter(app) != "0 / 64")
             time.sleep(0.5)
             crop(app.window(MAIN), f"main-window-{language}.png")
+            if language == "en":
+                # The main window's menu with Cameras at Once open.
+                self.open_main_menu(app)
+                app.choose_menu_item("camerasAtOnceMenuAction")
+                wait_for("the submenu", lambda: app.menu_item("camerasAtOnce1"))
+                time.sleep(0.5)
+                picture = app.fresh_picture()
+                main = next(w for w in picture["windows"] if w["name"] == MAIN)["frame"]
+                rects = [main] + [menu["rect"] for menu in picture["menus"]]
+                left = min(r["x"] for r in rects)
+                top = min(r["y"] for r in rects)
+                right = max(r["x"] + r["w"] for r in rects)
+                bottom = max(r["y"] + r["h"] for r in rects)
+                self.desktop.run("import", "-silent", "-window", "root", "-crop",
+                                 f"{right - left}x{bottom - top}+{left}+{top}", "+repage", "+dither", "-colors", "64",
+                                 "-strip", "PNG8:" + os.path.join(out, "cameras-at-once-en.png"))
+                self.close_menus(app)
             app.click(MAIN, "acquireButton")
             wait_for("the log window", lambda: app.window("logWindow"))
             if language == "en":
