@@ -45,4 +45,4 @@ for delay in 0 20 200; do
     run "$delay" --at-once 16
   done
 done
-run 5 --silent 4 --at-once 16
+run 5 --silent 4 --at-once 16 --cli "$cli"

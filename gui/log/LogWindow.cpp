@@ -127,6 +127,7 @@ void LogWindow::CreateControls()
     m_stopButton->setText(FromBytes(m_strings.Get(Ids::kStopNow)));
     FitRowToTheRight({m_stopButton, m_closeButton}, units.x(7));
     m_stopButton->setText(key("log.button_stop"));
+    FitRowToTheRight({m_stopButton, m_closeButton}, units.x(7));
     GrowLeftToFit(*m_saveButton, units.x(7));
     GrowLeftToFit(*m_counter, units.x(7));
     m_stopNotice->setGeometry(QRect(QPoint(units.x(7), m_counter->geometry().top()),

@@ -330,9 +330,13 @@ void MainWindow::OnCamerasAtOnce(QAction* choice)
 {
     Q_ASSERT(IsWindowThread());
     // The menu is greyed during a run; a run in progress keeps the number it
-    // started with in any case.
-    if (IsBusy())
+    // started with in any case, and so does the check mark, which the group
+    // has already moved.
+    if (IsBusy()) {
+        for (QAction* item : m_camerasAtOnceGroup->actions())
+            item->setChecked(item->data().toInt() == m_camerasAtOnce);
         return;
+    }
     m_camerasAtOnce = choice->data().toInt();
     // Not kept is no reason to bother the user: the choice holds for this
     // session all the same.

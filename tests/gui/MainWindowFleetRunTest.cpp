@@ -270,6 +270,8 @@ void MainWindowFleetRunTest::theChoiceIsKeptAndGreyedDuringARun()
     // Even a choice made some other way leaves the run and the setting alone.
     Choice(*m_window, 2)->trigger();
     QCOMPARE(m_window->CamerasAtOnce(), 8);
+    QVERIFY(Choice(*m_window, 8)->isChecked());
+    QVERIFY(!Choice(*m_window, 2)->isChecked());
     QCOMPARE(ReadCamerasAtOnce(), 8);
     WaitForRunEnd();
     QVERIFY(menu->menuAction()->isEnabled());
