@@ -69,6 +69,11 @@ const RequiredText kRequiredEnglish[] = {
     {Ids::kCanSave, "Can Save"},
     {Ids::kCannotSave, "Cannot Save"},
     {Ids::kAppTitle, "Tesmara Fenrowtool"},
+    {Ids::kCamerasAtOnce, "Cameras at Once"},
+    {Ids::kStopNow, "Stop Now"},
+    {Ids::kRunAgainOnFailed, "Run Again on Failed Cameras"},
+    {Ids::kStoppingAfterInProgress, "The run ends after the cameras in progress."},
+    {Ids::kGivingUpInProgress, "The cameras in progress are given up; the run ends now."},
 };
 // clang-format on
 
@@ -95,8 +100,8 @@ TEST(StringTable, EnglishCarriesTheWindowTexts)
 
 TEST(StringTable, EnglishHasNoEntryBeyondTheKnownOnes)
 {
-    // 50 numbered texts and 25 window texts: a stray or misspelt key shows
-    // up here before it shows up as an empty label.
+    // The numbered texts above and 25 window texts: a stray or misspelt key
+    // shows up here before it shows up as an empty label.
     const StringTable& english = StringTable::ForLanguage(1033);
     EXPECT_EQ(english.Entries().size(), std::size(kRequiredEnglish) + 25);
 }
