@@ -1,9 +1,11 @@
 #include "tests/gui/log/FakeLogWindowOwner.h"
 
 #include "core/platform/Platform.h"
+#include "core/res/StringIds.h"
 #include "core/res/StringTable.h"
 #include "gui/common/DialogUnits.h"
 #include "gui/common/ProgramIcon.h"
+#include "gui/common/TextFit.h"
 #include "gui/log/LogListView.h"
 #include "gui/log/LogWindow.h"
 #include "tests/support/English.h"
@@ -86,6 +88,8 @@ private slots:
     void secondRunEmptiesListButKeepsPendingText();
     void windowThreadCallsApplyDirectly();
     void stopAsksOnceThenStopNowGivesUp();
+    void stopTextsFitInEveryLanguage_data();
+    void stopTextsFitInEveryLanguage();
     void runStateControlsButtonsAndClosing();
     void failedCamerasAreOfferedForARunAgain();
     void saveButtonShownOnlyOnRequest();
@@ -514,6 +518,48 @@ void LogWindowTest::failedCamerasAreOfferedForARunAgain()
     action->trigger();
     QCOMPARE(m_owner->m_runAgainCalls, 1);
     menu->hide();
+}
+
+void LogWindowTest::stopTextsFitInEveryLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("German") << fenrow::platform::kLangGerman;
+    QTest::newRow("English") << fenrow::platform::kLangEnglish;
+    QTest::newRow("French") << fenrow::platform::kLangFrench;
+    QTest::newRow("Italian") << fenrow::platform::kLangItalian;
+    QTest::newRow("Japanese") << fenrow::platform::kLangJapanese;
+    QTest::newRow("Chinese") << fenrow::platform::kLangChinese;
+    QTest::newRow("Spanish") << fenrow::platform::kLangSpanish;
+}
+
+// Stop, Stop Now and both notices show whole in every language, and the
+// button keeps its place when its text changes.
+void LogWindowTest::stopTextsFitInEveryLanguage()
+{
+    QFETCH(int, language);
+    const StringTable& strings = StringTable::ForLanguage(language);
+    m_window = new LogWindow(*m_owner, QString(), &strings);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    m_window->PrepareForRun();
+    auto* stop = Child<QPushButton>("stopButton");
+    auto* close = Child<QPushButton>("closeButton");
+    auto* notice = Child<QLabel>("stopNoticeLabel");
+    const QRect opening = stop->geometry();
+    QCOMPARE(MissingTextWidth(*stop), 0);
+
+    QTest::mouseClick(stop, Qt::LeftButton);
+    QCOMPARE(stop->text(), QString::fromStdString(strings.Get(Ids::kStopNow)));
+    QCOMPARE(stop->geometry(), opening);
+    QCOMPARE(MissingTextWidth(*stop), 0);
+    QVERIFY(stop->geometry().right() < close->geometry().left());
+    QCOMPARE(notice->text(), QString::fromStdString(strings.Get(Ids::kStoppingAfterInProgress)));
+    QCOMPARE(MissingTextWidth(*notice), 0);
+    QVERIFY(notice->geometry().right() < Child<QLabel>("counterLabel")->geometry().left());
+
+    QTest::mouseClick(stop, Qt::LeftButton);
+    QCOMPARE(notice->text(), QString::fromStdString(strings.Get(Ids::kGivingUpInProgress)));
+    QCOMPARE(MissingTextWidth(*notice), 0);
 }
 
 void LogWindowTest::runStateControlsButtonsAndClosing()
