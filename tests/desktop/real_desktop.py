@@ -601,7 +601,8 @@ class Scenarios:
         app = self.app("atonce")
         self.import_file(app, sim.camera_file)
         wait_for("counter 16 / 64", lambda: self.counter(app) == "16 / 64")
-        checked, texts = self.step("the main window's menu holds Cameras at Once", lambda: self.cameras_at_once_choice(app))
+        checked, texts = self.step("the main window's menu holds Cameras at Once",
+                                   lambda: self.cameras_at_once_choice(app))
         self.step("its items are 1, 2, 4, 8 and 16, with 1 checked",
                   lambda: self.expect(texts == ["1", "2", "4", "8", "16"] and checked == ["1"],
                                       f"items {texts}, checked {checked}"))
@@ -629,7 +630,8 @@ class Scenarios:
         expected = [("001", "")] + [("301" if i in silent else "005", f"127.0.5.{i + 1}") for i in range(16)] + [
             ("002", "")]
         self.step("every camera's entry is in list order in the log file",
-                  lambda: self.expect(entries_of(app.log_lines()) == expected, f"entries {entries_of(app.log_lines())}"))
+                  lambda: self.expect(entries_of(app.log_lines()) == expected,
+                                      f"entries {entries_of(app.log_lines())}"))
         self.step("the counter ends at 16 / 16",
                   lambda: wait_for("16 / 16", lambda: self.log_counter(app) == "16 / 16", timeout=3))
 
@@ -673,7 +675,8 @@ class Scenarios:
                   lambda: self.expect(took < 5, f"{took:.1f} s"))
         expected = [("001", ""), ("005", "127.0.5.1"), ("301", "127.0.5.2"), ("301", "127.0.0.1"), ("003", "")]
         self.step("each camera in progress is logged 301, then 003, and no camera after them",
-                  lambda: self.expect(entries_of(app.log_lines()) == expected, f"entries {entries_of(app.log_lines())}"))
+                  lambda: self.expect(entries_of(app.log_lines()) == expected,
+                                      f"entries {entries_of(app.log_lines())}"))
         self.step("after the run Stop is greyed and reads Stop again",
                   lambda: wait_for("Stop", lambda: app.widget("logWindow", "stopButton")["text"] == "Stop"
                                    and not app.widget("logWindow", "stopButton")["enabled"], timeout=3))
