@@ -11,8 +11,8 @@
 #include <vector>
 
 class LogListView;
-class QFrame;
 class QAction;
+class QFrame;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -47,10 +47,11 @@ public:
 // counter and the commands Stop, Save and Close. Stop asks the run to end
 // after the cameras in progress and becomes Stop Now, which gives them up;
 // a notice above the list says which of the two is under way. The list's
-// menu runs the last run again on the cameras that got an error entry. A modeless top-level window
-// without parent that deletes itself when it is closed; the owner learns of
-// that through OnLogWindowDestroyed(). Deleting it directly is allowed too
-// (the owner does so before it goes away itself).
+// menu runs the last run again on the cameras that got an error entry.
+//
+// A modeless top-level window without parent that deletes itself when it is
+// closed; the owner learns of that through OnLogWindowDestroyed(). Deleting
+// it directly is allowed too (the owner does so before it goes away itself).
 //
 // The window belongs to the window thread. The run's worker reaches it
 // through Log(): the builders append to the pending text directly and change

@@ -6,6 +6,7 @@
 #include "core/log/OperationLog.h"
 #include "core/run/OperationRun.h"
 #include "gui/log/LogWindow.h"
+#include "gui/main/CamerasAtOnce.h"
 
 #include <QDialog>
 #include <QString>
@@ -24,11 +25,11 @@ class CameraListView;
 class DialogUnits;
 class KeepAwake;
 class QAction;
+class QActionGroup;
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QActionGroup;
 class QMenu;
 class QPushButton;
 
@@ -214,7 +215,7 @@ private:
     int m_runCameraCount = 0;
     std::string m_startDir;
     Operation m_runOperation = Operation::AcquireInformation;
-    int m_camerasAtOnce = 1;
+    int m_camerasAtOnce = kDefaultCamerasAtOnce;
     std::string m_logPath;
     int m_timerId = 0;
 
