@@ -363,7 +363,7 @@ void MainWindowFleetRunTest::stopNowGivesUpTheCameraInProgress()
     QFETCH(int, cameras);
     QFETCH(QString, log);
     DroppingLoopbackPort droppingPort;
-    QVERIFY(droppingPort.Port() != 0);
+    QVERIFY2(droppingPort.Port() != 0, "no port that drops connection requests");
     std::vector<camsim::CameraConfig> fleet = {Camera(0)};
     if (silent)
         fleet.push_back(Camera(1, camsim::Fault::Silent));

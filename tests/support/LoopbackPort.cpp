@@ -123,9 +123,16 @@ DroppingLoopbackPort::DroppingLoopbackPort() : m_socket(static_cast<uintptr_t>(k
         // In progress or done, both fill the queue; nothing to wait for.
         (void)::connect(f, reinterpret_cast<sockaddr*>(&address), sizeof address);
     }
-    // The handshake of the first filler completes on loopback at once, but
-    // on another thread of the system: give it that moment.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The last filler is the probe: where the system drops requests to a
+    // full queue, its connection is still being made after a while; where
+    // it refuses them or the queue had room, the connect has ended.
+    const Socket probe = static_cast<Socket>(m_fillers[kFillers - 1]);
+    fd_set ended;
+    FD_ZERO(&ended);
+    FD_SET(probe, &ended);
+    timeval wait{0, 300000};
+    if (::select(static_cast<int>(probe) + 1, nullptr, &ended, nullptr, &wait) != 0)
+        return;
     m_port = ntohs(address.sin_port);
 }
 

@@ -37,7 +37,8 @@ public:
     DroppingLoopbackPort(const DroppingLoopbackPort&) = delete;
     DroppingLoopbackPort& operator=(const DroppingLoopbackPort&) = delete;
 
-    // 0 when the port could not be set up.
+    // 0 when the port could not be set up, or when this system does not
+    // drop the requests (a connect to the full queue ended at once).
     uint16_t Port() const { return m_port; }
 
 private:
