@@ -338,8 +338,8 @@ void MainWindow::OnCamerasAtOnce(QAction* choice)
         return;
     }
     m_camerasAtOnce = choice->data().toInt();
-    // Not kept is no reason to bother the user: the choice holds for this
-    // session all the same.
+    // Not kept is no reason to bother the user: the choice holds until the
+    // program ends all the same.
     (void)WriteCamerasAtOnce(m_camerasAtOnce);
 }
 
