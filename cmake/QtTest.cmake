@@ -3,8 +3,9 @@
 #
 # A QtTest executable of the desktop windows. Every such test runs without a
 # display, in English under C.UTF-8 whatever the machine's language, with a
-# runtime folder of its own and no session bus, so that neither the machine
-# nor a desktop session changes what it sees. ENVIRONMENT adds to that.
+# runtime folder and a configuration folder of its own and no session bus,
+# so that neither the machine, the user's settings nor a desktop session
+# changes what it sees. ENVIRONMENT adds to that.
 function(fenrow_add_qt_test target)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "NAME;TIMEOUT" "SOURCES;LIBRARIES;ENVIRONMENT")
   if(NOT ARG_NAME)
@@ -22,6 +23,8 @@ function(fenrow_add_qt_test target)
   set(runtime ${CMAKE_CURRENT_BINARY_DIR}/${target}.runtime)
   file(MAKE_DIRECTORY ${runtime})
   file(CHMOD ${runtime} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  set(config ${CMAKE_CURRENT_BINARY_DIR}/${target}.config)
+  file(MAKE_DIRECTORY ${config})
 
   set(environment
     "QT_QPA_PLATFORM=offscreen"
@@ -29,6 +32,7 @@ function(fenrow_add_qt_test target)
     "LC_ALL=C.UTF-8"
     "LANG=C.UTF-8"
     "XDG_RUNTIME_DIR=${runtime}"
+    "XDG_CONFIG_HOME=${config}"
     "DBUS_SESSION_BUS_ADDRESS=disabled:"
     ${ARG_ENVIRONMENT}
   )

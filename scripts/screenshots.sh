@@ -2,10 +2,10 @@
 # Takes the README's pictures of the desktop application on a real desktop:
 # a private X server with the openbox window manager, the program driven by
 # real clicks and keys over the camera simulator's demo fleet, in English and
-# Japanese, into docs/screenshots/: the main window, the log window after a
-# run, and a run in progress with both windows; and the whole screen after a
-# run at 1366x768 and 1920x1080, where the log window opens smaller beside
-# the main window.
+# Japanese, into docs/screenshots/: the main window, its menu with Cameras at
+# Once, the log window after a run, and a run in progress with both windows;
+# and the whole screen after a run at 1366x768 and 1920x1080, where the log
+# window opens smaller beside the main window.
 # Usage: scripts/screenshots.sh [build folder, default build/screenshots]
 set -euo pipefail
 

@@ -52,5 +52,10 @@ inline constexpr int kHeaderEvent = 157;
 inline constexpr int kHeaderStream = 158;
 inline constexpr int kCanSave = 159;
 inline constexpr int kCannotSave = 160;
+inline constexpr int kCamerasAtOnce = 190;     // the main window's submenu
+inline constexpr int kStopNow = 191;           // the Stop button after the first stop
+inline constexpr int kRunAgainOnFailed = 192;  // the log list's menu
+inline constexpr int kStoppingAfterInProgress = 193;
+inline constexpr int kGivingUpInProgress = 194;
 inline constexpr int kAppTitle = 57344;  // "Tesmara Fenrowtool"
 }  // namespace Ids

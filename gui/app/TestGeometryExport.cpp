@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
@@ -153,19 +154,47 @@ QJsonObject DescribeWindow(const QWidget& window)
     return entry;
 }
 
+// An open menu with the place of each item, so that a test can point at an
+// item as a user does.
+QJsonObject DescribeMenu(const QMenu& menu)
+{
+    QJsonArray items;
+    for (QAction* action : menu.actions()) {
+        if (!action->isVisible() || action->isSeparator())
+            continue;
+        items.append(QJsonObject{
+            {QStringLiteral("name"), action->objectName()},
+            {QStringLiteral("text"), VisibleCaption(action->text())},
+            {QStringLiteral("rect"), RectObject(QRect(menu.mapToGlobal(menu.actionGeometry(action).topLeft()),
+                                                      menu.actionGeometry(action).size()))},
+            {QStringLiteral("enabled"), action->isEnabled()},
+            {QStringLiteral("checkable"), action->isCheckable()},
+            {QStringLiteral("checked"), action->isChecked()},
+            {QStringLiteral("submenu"), action->menu() ? action->menu()->objectName() : QString()},
+        });
+    }
+    return QJsonObject{{QStringLiteral("name"), menu.objectName()},
+                       {QStringLiteral("rect"), RectObject(GlobalRect(menu))},
+                       {QStringLiteral("items"), items}};
+}
+
 }  // namespace
 
 QString DescribeWindowsAsJson()
 {
     Q_ASSERT(IsWindowThread());
     QJsonArray windows;
+    QJsonArray menus;
     for (const QWidget* window : QApplication::topLevelWidgets()) {
         if (window->isVisible() && window->isWindow() && window->windowType() != Qt::ToolTip &&
             window->windowType() != Qt::Popup)
             windows.append(DescribeWindow(*window));
+        else if (const auto* menu = qobject_cast<const QMenu*>(window); menu && menu->isVisible())
+            menus.append(DescribeMenu(*menu));
     }
     const QWidget* modal = QApplication::activeModalWidget();
     const QJsonObject picture{{QStringLiteral("windows"), windows},
+                              {QStringLiteral("menus"), menus},
                               {QStringLiteral("activeModal"), modal ? modal->objectName() : QString()}};
     return QString::fromUtf8(QJsonDocument(picture).toJson(QJsonDocument::Compact));
 }

@@ -20,6 +20,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -118,6 +119,11 @@ void LogWindow::CreateControls()
     // Screen readers read the counter as the list's label.
     m_counter->setBuddy(m_list);
 
+    // Above the list, left of the counter: what a Stop has set going.
+    m_stopNotice = new QLabel(this);
+    m_stopNotice->setObjectName(QStringLiteral("stopNoticeLabel"));
+    m_stopNotice->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
     m_separator = new QFrame(this);
     m_separator->setObjectName(QStringLiteral("separatorLine"));
     m_separator->setFrameShape(QFrame::HLine);
@@ -125,10 +131,16 @@ void LogWindow::CreateControls()
     m_separator->setGeometry(units.rect(7, 264, 510, 1));
 
     // A translation longer than the English text widens its control to the
-    // left, into the free room of the template.
+    // left, into the free room of the template. Stop is sized for the longer
+    // of its two texts, so that Stop Now never changes the layout.
+    m_stopButton->setText(FromBytes(m_strings.Get(Ids::kStopNow)));
+    FitRowToTheRight({m_stopButton, m_closeButton}, units.x(7));
+    m_stopButton->setText(key("log.button_stop"));
     FitRowToTheRight({m_stopButton, m_closeButton}, units.x(7));
     GrowLeftToFit(*m_saveButton, units.x(7));
     GrowLeftToFit(*m_counter, units.x(7));
+    m_stopNotice->setGeometry(QRect(QPoint(units.x(7), m_counter->geometry().top()),
+                                    QPoint(m_counter->geometry().left() - units.x(4), m_counter->geometry().bottom())));
 
     // A hidden, disabled default button takes Enter, so Enter does nothing
     // unless a button has the focus.
@@ -138,6 +150,19 @@ void LogWindow::CreateControls()
     m_okButton->setDefault(true);
     m_okButton->setEnabled(false);
     m_okButton->setVisible(false);
+
+    m_listMenu = new QMenu(this);
+    m_listMenu->setObjectName(QStringLiteral("logListMenu"));
+    m_runAgainAction = m_listMenu->addAction(FromBytes(m_strings.Get(Ids::kRunAgainOnFailed)));
+    m_runAgainAction->setObjectName(QStringLiteral("runAgainOnFailedAction"));
+    m_runAgainAction->setEnabled(false);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this, &LogWindow::OnListMenu);
+    connect(m_runAgainAction, &QAction::triggered, this, [this] {
+        // The menu is modal to nothing: a run may have begun since it opened.
+        if (!m_runInProgress && !m_failedCameras.empty())
+            m_owner.RunAgainOnFailedCameras();
+    });
 
     connect(m_stopButton, &QPushButton::clicked, this, &LogWindow::OnStop);
     connect(m_saveButton, &QPushButton::clicked, this, &LogWindow::OnSave);
@@ -204,6 +229,7 @@ void LogWindow::RecordOpeningLayout()
     m_initialWindow = QRect(QPoint(0, 0), size());
     m_initialList = m_list->geometry();
     m_initialCounter = m_counter->geometry();
+    m_initialNotice = m_stopNotice->geometry();
     m_initialSave = m_saveButton->geometry();
     m_initialSeparator = m_separator->geometry();
     m_initialStop = m_stopButton->geometry();
@@ -234,6 +260,7 @@ void LogWindow::ApplyLayout()
     const int dy = height() - m_initialWindow.height();
     m_list->setGeometry(m_initialList.adjusted(0, 0, dx, dy));
     m_counter->setGeometry(m_initialCounter.translated(dx, 0));
+    m_stopNotice->setGeometry(m_initialNotice.adjusted(0, 0, dx, 0));
     m_saveButton->setGeometry(m_initialSave.translated(dx, dy));
     m_separator->setGeometry(m_initialSeparator.adjusted(0, dy, dx, dy));
     m_stopButton->setGeometry(m_initialStop.translated(dx, dy));
@@ -276,8 +303,25 @@ void LogWindow::OnStop()
     const BusyGuard guard(g_stopBusy);
     if (!guard.Entered())
         return;
+    if (!m_stopAsked) {
+        // The cameras in progress may take up to their time-outs; the button
+        // stays, so that a camera that never answers can be given up.
+        m_stopAsked = true;
+        m_stopButton->setText(FromBytes(m_strings.Get(Ids::kStopNow)));
+        m_stopNotice->setText(FromBytes(m_strings.Get(Ids::kStoppingAfterInProgress)));
+        m_owner.StopRun();
+        return;
+    }
     m_stopButton->setEnabled(false);
-    m_owner.StopRun();
+    m_stopNotice->setText(FromBytes(m_strings.Get(Ids::kGivingUpInProgress)));
+    m_owner.GiveUpRun();
+}
+
+void LogWindow::OnListMenu(const QPoint& position)
+{
+    Q_ASSERT(IsWindowThread());
+    m_runAgainAction->setEnabled(!m_runInProgress && !m_failedCameras.empty());
+    m_listMenu->popup(m_list->viewport()->mapToGlobal(position));
 }
 
 void LogWindow::OnSave()
@@ -343,9 +387,13 @@ void LogWindow::PrepareForRun()
 {
     RunOnWindowThread(this, [this] {
         m_runInProgress = true;
+        m_stopAsked = false;
         m_saveButton->setEnabled(true);
+        m_stopButton->setText(FromBytes(m_strings.Get("log.button_stop")));
         m_stopButton->setEnabled(true);
+        m_stopNotice->clear();
         m_closeButton->setEnabled(false);
+        m_runAgainAction->setEnabled(false);
     });
 }
 
@@ -353,8 +401,11 @@ void LogWindow::FinishRunState()
 {
     RunOnWindowThread(this, [this] {
         m_runInProgress = false;
+        m_stopAsked = false;
         m_saveButton->setEnabled(true);
         m_stopButton->setEnabled(false);
+        m_stopButton->setText(FromBytes(m_strings.Get("log.button_stop")));
+        m_stopNotice->clear();
         m_closeButton->setEnabled(true);
         m_closeButton->setFocus(Qt::OtherFocusReason);
     });
@@ -384,12 +435,21 @@ void LogWindow::ResetForRun()
     RunOnWindowThread(this, [this] {
         m_list->DeleteAllItems();
         m_list->SetIcons(LoadLogIcons());
+        m_cameraRowsLogged = 0;
+        m_failedCameras.clear();
     });
 }
 
 void LogWindow::AddRow(const LogRow& row)
 {
     RunOnWindowThread(this, [this, &row] {
+        // Every entry but 001, 002 and 003 is a camera's, one per camera in
+        // list order.
+        if (row.code != LogCode::Started && row.code != LogCode::Completed && row.code != LogCode::Canceled) {
+            if (!IsInformationCode(row.code))
+                m_failedCameras.push_back(m_cameraRowsLogged);
+            ++m_cameraRowsLogged;
+        }
         const int n = m_list->AppendRow(FromBytes(row.codeText), row.icon);
         // The host is the camera list's bytes, which need not be UTF-8: it
         // is shown as the camera list shows it.

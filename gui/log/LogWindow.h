@@ -8,10 +8,13 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class LogListView;
+class QAction;
 class QFrame;
 class QLabel;
+class QMenu;
 class QPushButton;
 class StringTable;
 
@@ -32,13 +35,23 @@ public:
     // The Stop command: the run in progress starts no further camera (see
     // RunStop in core/run/RunStop.h).
     virtual void StopRun() = 0;
+    // The Stop Now command, after Stop: the cameras in progress are given up
+    // as well (RunStop's GiveUp).
+    virtual void GiveUpRun() = 0;
+    // The log list's Run Again on Failed Cameras: the last run's operation
+    // over the cameras of FailedCameraIndexes(), as a new run.
+    virtual void RunAgainOnFailedCameras() = 0;
 };
 
 // The log window: the log list of the current or last run, the "k / n"
-// counter and the commands Stop, Save and Close. A modeless top-level window
-// without parent that deletes itself when it is closed; the owner learns of
-// that through OnLogWindowDestroyed(). Deleting it directly is allowed too
-// (the owner does so before it goes away itself).
+// counter and the commands Stop, Save and Close. Stop asks the run to end
+// after the cameras in progress and becomes Stop Now, which gives them up;
+// a notice above the list says which of the two is under way. The list's
+// menu runs the last run again on the cameras that got an error entry.
+//
+// A modeless top-level window without parent that deletes itself when it is
+// closed; the owner learns of that through OnLogWindowDestroyed(). Deleting
+// it directly is allowed too (the owner does so before it goes away itself).
 //
 // The window belongs to the window thread. The run's worker reaches it
 // through Log(): the builders append to the pending text directly and change
@@ -64,11 +77,13 @@ public:
     const OperationLog& Log() const { return m_log; }
     LogListView& List() { return *m_list; }
 
-    // A run starts: Save and Stop enabled, Close disabled; the window cannot
-    // be closed (Esc, Close, the window's close button) until FinishRunState.
+    // A run starts: Save and Stop enabled, Stop reads Stop, Close disabled;
+    // the window cannot be closed (Esc, Close, the window's close button)
+    // until FinishRunState.
     void PrepareForRun();
     // The run has ended: Save enabled (visible only when ShowSaveButton said
-    // so), Stop disabled, Close enabled and focused.
+    // so), Stop disabled and reading Stop, the notice empty, Close enabled
+    // and focused.
     void FinishRunState();
     // Shown and enabled after a failed automatic write of the log file;
     // hidden and disabled once a Save command has written it.
@@ -76,6 +91,12 @@ public:
     // At every later run: un-minimise, show on top and activate.
     void RestoreAndRaise();
     bool IsRunInProgress() const { return m_runInProgress; }
+
+    // The positions in the run's list of cameras (0 for its first) of the
+    // cameras that got an error entry in the current or last run, in list
+    // order: a run logs one entry per camera it works on, in list order.
+    // Window thread.
+    const std::vector<int>& FailedCameraIndexes() const { return m_failedCameras; }
 
     // LogView; any thread.
     void ResetForRun() override;
@@ -103,6 +124,7 @@ protected:
 private:
     void OnStop();
     void OnSave();
+    void OnListMenu(const QPoint& position);
     void CreateControls();
     void SetUpColumns();
     void RecordOpeningLayout();
@@ -119,20 +141,27 @@ private:
 
     LogListView* m_list = nullptr;
     QLabel* m_counter = nullptr;
+    QLabel* m_stopNotice = nullptr;
     QPushButton* m_saveButton = nullptr;
     QFrame* m_separator = nullptr;
     QPushButton* m_stopButton = nullptr;
     QPushButton* m_closeButton = nullptr;
     QPushButton* m_okButton = nullptr;
+    QMenu* m_listMenu = nullptr;
+    QAction* m_runAgainAction = nullptr;
 
     bool m_layoutReady = false;
     bool m_runInProgress = false;
+    bool m_stopAsked = false;    // Stop was pressed in this run; the button reads Stop Now
+    int m_cameraRowsLogged = 0;  // entries of cameras in this run
+    std::vector<int> m_failedCameras;
     bool m_closing = false;
     bool m_ownerNotified = false;
     bool m_lastSizeMaximized = false;
     QRect m_initialWindow;
     QRect m_initialList;
     QRect m_initialCounter;
+    QRect m_initialNotice;
     QRect m_initialSave;
     QRect m_initialSeparator;
     QRect m_initialStop;

@@ -15,10 +15,12 @@
 #include "gui/common/UiStrings.h"
 #include "gui/common/WindowThread.h"
 #include "gui/main/CameraListView.h"
+#include "gui/main/CamerasAtOnce.h"
 #include "gui/main/MainWindowName.h"
 #include "gui/platform/KeepAwake.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -217,6 +219,21 @@ void MainWindow::CreateControls()
     m_closeAction = m_systemMenu->addAction(Tr("log.button_close"));
     m_closeAction->setObjectName(QStringLiteral("closeAction"));
     connect(m_closeAction, &QAction::triggered, this, &MainWindow::reject);
+
+    m_camerasAtOnceMenu = m_systemMenu->addMenu(Tr(Ids::kCamerasAtOnce));
+    m_camerasAtOnceMenu->setObjectName(QStringLiteral("camerasAtOnceMenu"));
+    m_camerasAtOnceMenu->menuAction()->setObjectName(QStringLiteral("camerasAtOnceMenuAction"));
+    m_camerasAtOnceGroup = new QActionGroup(m_camerasAtOnceMenu);
+    m_camerasAtOnceGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    for (const int cameras : kCamerasAtOnceChoices) {
+        QAction* choice = m_camerasAtOnceMenu->addAction(QString::number(cameras));
+        choice->setObjectName(QStringLiteral("camerasAtOnce%1").arg(cameras));
+        choice->setData(cameras);
+        choice->setCheckable(true);
+        choice->setChecked(cameras == m_camerasAtOnce);
+        m_camerasAtOnceGroup->addAction(choice);
+    }
+    connect(m_camerasAtOnceGroup, &QActionGroup::triggered, this, &MainWindow::OnCamerasAtOnce);
 }
 
 void MainWindow::PlaceControls()
@@ -286,6 +303,10 @@ void MainWindow::EnsureInitialised()
     m_accountEdit->setText(QStringLiteral("root"));
     m_hostEdit->setFocus(Qt::OtherFocusReason);
 
+    m_camerasAtOnce = ReadCamerasAtOnce();
+    for (QAction* choice : m_camerasAtOnceGroup->actions())
+        choice->setChecked(choice->data().toInt() == m_camerasAtOnce);
+
     const QString aboutText = Tr(Ids::kAboutTitle);
     if (!aboutText.isEmpty()) {
         m_systemMenu->addSeparator();
@@ -306,6 +327,23 @@ void MainWindow::OnAbout()
         return;
     AboutDialog about(this);
     about.exec();
+}
+
+void MainWindow::OnCamerasAtOnce(QAction* choice)
+{
+    Q_ASSERT(IsWindowThread());
+    // The menu is greyed during a run; a run in progress keeps the number it
+    // started with in any case, and so does the check mark, which the group
+    // has already moved.
+    if (IsBusy()) {
+        for (QAction* item : m_camerasAtOnceGroup->actions())
+            item->setChecked(item->data().toInt() == m_camerasAtOnce);
+        return;
+    }
+    m_camerasAtOnce = choice->data().toInt();
+    // Not kept is no reason to bother the user: the choice holds until the
+    // program ends all the same.
+    (void)WriteCamerasAtOnce(m_camerasAtOnce);
 }
 
 void MainWindow::SetMainWindowEnabled(bool enabled)
@@ -381,7 +419,8 @@ void MainWindow::SetKeepAwakeForTesting(std::unique_ptr<KeepAwake> keepAwake)
 void MainWindow::EnableSystemMenu(bool enabled)
 {
     for (QAction* action : m_systemMenu->actions()) {
-        if (action == m_closeAction || action->data().toInt() == kCommandAbout)
+        if (action == m_closeAction || action->data().toInt() == kCommandAbout ||
+            action == m_camerasAtOnceMenu->menuAction())
             action->setEnabled(enabled);
     }
 }
@@ -497,4 +536,9 @@ void MainWindow::contextMenuEvent(QContextMenuEvent* event)
 void MainWindow::StopRun()
 {
     m_worker.RequestStop();
+}
+
+void MainWindow::GiveUpRun()
+{
+    m_worker.GiveUpCamerasInProgress();
 }

@@ -6,6 +6,7 @@
 #include "core/log/OperationLog.h"
 #include "core/run/OperationRun.h"
 #include "gui/log/LogWindow.h"
+#include "gui/main/CamerasAtOnce.h"
 
 #include <QDialog>
 #include <QString>
@@ -24,6 +25,7 @@ class CameraListView;
 class DialogUnits;
 class KeepAwake;
 class QAction;
+class QActionGroup;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -34,8 +36,9 @@ class QPushButton;
 // The main window: the camera list with its input fields, the import of a
 // camera file, the three card operations and Exit. It prepares and guards a
 // run, starts it on a worker, opens the log window and gives the commands
-// back when the run has ended. The About box is in the window's menu and on
-// F1, greyed while a run is in progress.
+// back when the run has ended. The window's menu holds Close, the cameras a
+// run works on at once and the About box (also on F1), all greyed while a
+// run is in progress.
 //
 // Threads: everything runs on the window thread except the RunHost calls,
 // which the run's worker makes. FinishRun hands every change of a window to
@@ -60,13 +63,14 @@ public:
     // with its real frame, which the first placement could only estimate.
     void PlaceFramedLogWindow();
 
-    // The run command behind the three operation buttons.
+    // The run command behind the three operation buttons: the operation
+    // over every camera of the list.
     void BeginRun();
 
     // RunHost: the worker reads these while a run is in progress.
     std::span<const CameraEntry> GetEntries() const override
     {
-        return std::span(m_entries).first(static_cast<std::size_t>(m_cameraCount));
+        return std::span(m_entries).first(static_cast<std::size_t>(m_runCameraCount));
     }
     Operation GetRunOperation() const override { return m_runOperation; }
     OperationLog& GetLog() override;
@@ -86,6 +90,12 @@ public:
     // The Stop command, and the end of a run the window waits for: the run
     // in progress starts no further camera.
     void StopRun() override;
+    // The Stop Now command: the cameras in progress are given up too.
+    void GiveUpRun() override;
+    // The last run's operation over those of its cameras that got an error
+    // entry (the log window's FailedCameraIndexes), in list order, as a new
+    // run; the camera list stays as it is.
+    void RunAgainOnFailedCameras() override;
 
     // A message of the string table followed by its display code,
     // "%s (%03d)", in a warning box owned by this window; where, when given,
@@ -105,6 +115,9 @@ public:
     bool IsBusy() const { return m_busy.load(); }
     LogWindow* CurrentLogWindow() const { return m_logWindow; }
     QAction* AboutAction() const { return m_aboutAction; }
+    // The cameras a run works on at once (see CamerasAtOnce.h); the menu's
+    // choice, read from the user's settings at the first show.
+    int CamerasAtOnce() const { return m_camerasAtOnce; }
     QString LogPath() const;
     // The start-up folder's log file is the default; the Save command points
     // it elsewhere, and so may tests before the first run.
@@ -163,6 +176,7 @@ private:
     void OnSelectAll();
     void OnCameraListItemChanged();
     void OnAbout();
+    void OnCamerasAtOnce(QAction* choice);
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -173,6 +187,12 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     void CreateLogWindow();
+    // BeginRun's question when the last run's log text is not written yet;
+    // true when the run may start.
+    [[nodiscard]] bool MayStartOverUnsavedLog();
+    // The run over the first m_runCameraCount entries of m_entries, with
+    // m_busy already set.
+    void StartRunOverEntries();
     // For a run whose worker could not be started: gives the commands back
     // as the end of a run would, without writing anything.
     void RunNotStarted();
@@ -199,9 +219,13 @@ private:
     std::array<CameraEntry, kMaxCameras> m_entries;
     LogWindow* m_logWindow = nullptr;
     std::atomic<bool> m_busy{false};
-    int m_cameraCount = 0;
+    int m_cameraCount = 0;  // rows of the camera list
+    // The cameras of the current or last run: the first m_runCameraCount of
+    // m_entries, kept until the next run begins.
+    int m_runCameraCount = 0;
     std::string m_startDir;
     Operation m_runOperation = Operation::AcquireInformation;
+    int m_camerasAtOnce = kDefaultCamerasAtOnce;
     std::string m_logPath;
     int m_timerId = 0;
 
@@ -241,6 +265,8 @@ private:
     QMenu* m_systemMenu = nullptr;
     QAction* m_closeAction = nullptr;
     QAction* m_aboutAction = nullptr;
+    QMenu* m_camerasAtOnceMenu = nullptr;
+    QActionGroup* m_camerasAtOnceGroup = nullptr;
 
     // Declared last so that it is destroyed first, after the window has
     // waited for a run in progress to end.

@@ -59,17 +59,9 @@ void MainWindow::BeginRun()
     Q_ASSERT(IsWindowThread());
     if (m_busy.exchange(true))
         return;
-
-    if (!m_logSaved.load()) {
-        bool yes = false;
-        {
-            const DisabledWindowGuard logDisabled(m_logWindow);
-            yes = AskQuestion(Ids::kAskStartUnsaved, this);
-        }
-        if (!yes) {
-            m_busy.store(false);
-            return;
-        }
+    if (!MayStartOverUnsavedLog()) {
+        m_busy.store(false);
+        return;
     }
 
     m_cameraCount = std::min(m_cameraList->GetItemCount(), kMaxCameras);
@@ -87,7 +79,50 @@ void MainWindow::BeginRun()
         m_busy.store(false);
         return;
     }
+    m_runCameraCount = m_cameraCount;
+    StartRunOverEntries();
+}
 
+void MainWindow::RunAgainOnFailedCameras()
+{
+    Q_ASSERT(IsWindowThread());
+    if (!m_logWindow || m_busy.exchange(true))
+        return;
+    // Copied first: the question below lets the window thread serve events.
+    const std::vector<int> failed = m_logWindow->FailedCameraIndexes();
+    if (failed.empty() || !MayStartOverUnsavedLog()) {
+        m_busy.store(false);
+        return;
+    }
+    // The indexes are the last run's positions in m_entries, rising, so the
+    // failed entries move to the front in place, in list order. m_entries
+    // keeps the cameras of the run until the next one begins, whatever the
+    // camera list has become since.
+    int count = 0;
+    for (const int index : failed) {
+        if (index < count || index >= m_runCameraCount)
+            continue;  // never from a run's own log; kept out all the same
+        m_entries[static_cast<std::size_t>(count++)] = m_entries[static_cast<std::size_t>(index)];
+    }
+    if (count == 0) {
+        m_busy.store(false);
+        return;
+    }
+    m_runCameraCount = count;
+    StartRunOverEntries();
+}
+
+bool MainWindow::MayStartOverUnsavedLog()
+{
+    if (m_logSaved.load())
+        return true;
+    const DisabledWindowGuard logDisabled(m_logWindow);
+    return AskQuestion(Ids::kAskStartUnsaved, this);
+}
+
+void MainWindow::StartRunOverEntries()
+{
+    Q_ASSERT(IsWindowThread());
     for (QPushButton* button : {m_acquireButton, m_mountButton, m_unmountButton, m_exitButton, m_browseButton,
                                 m_addButton, m_importButton, m_deleteButton})
         button->setEnabled(false);
@@ -110,7 +145,9 @@ void MainWindow::BeginRun()
     if (m_keepAwake)
         m_keepAwake->Poke();
     m_runThreadActive.store(true);
-    const bool started = m_workerStartForTesting ? m_workerStartForTesting(*this) : m_worker.StartRun(*this);
+    RunOptions options;
+    options.jobs = m_camerasAtOnce;
+    const bool started = m_workerStartForTesting ? m_workerStartForTesting(*this) : m_worker.StartRun(*this, options);
     if (!started)
         RunNotStarted();
 }

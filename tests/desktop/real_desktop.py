@@ -25,6 +25,7 @@ import os
 import re
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -172,7 +173,7 @@ class App:
         os.makedirs(self.cwd)
         config = os.path.join(self.home, ".config")
         # A stored version of this major and minor: no agreement at start. The
-        # key path is kSettingsKeyPath of gui/app/StoredVersion.h.
+        # key path is kSettingsKeyPath of gui/common/UserSettings.h.
         os.makedirs(os.path.join(config, "Tesmara"))
         if agreed:
             with open(os.path.join(config, "Tesmara", "Fenrowtool.ini"), "w") as ini:
@@ -268,14 +269,30 @@ class App:
             wait_for(f"{window_name} in place", lambda: self.settled_window(window_name))
         widget = wait_for(f"{name} enabled", lambda: self.enabled_widget(window_name, name, cls))
         rect = widget["rect"]
-        x = rect["x"] + rect["w"] // 2
-        y = rect["y"] + rect["h"] // 2
-        # A move with --sync waits for the pointer to move, which it never
-        # does when it is already there.
-        location = self.desktop.run("xdotool", "getmouselocation", "--shell").split()
-        if f"X={x}" not in location or f"Y={y}" not in location:
+        self.click_at(rect["x"] + rect["w"] // 2, rect["y"] + rect["h"] // 2)
+
+    def menu_item(self, name):
+        """An item of an open menu, by its object name."""
+        for menu in self.picture().get("menus", []):
+            for item in menu["items"]:
+                if item["name"] == name:
+                    return item
+        return None
+
+    def click_at(self, x, y, button="1"):
+        # A move with --sync to where the pointer already is waits for a
+        # motion that never comes, as for a second click on the same button.
+        location = self.desktop.run("xdotool", "getmouselocation", "--shell")
+        if f"X={x}\n" not in location or f"Y={y}\n" not in location:
             self.desktop.run("xdotool", "mousemove", "--sync", str(x), str(y))
-        self.desktop.run("xdotool", "click", "1")
+        self.desktop.run("xdotool", "click", button)
+
+    def choose_menu_item(self, name):
+        """Points at an open menu's item until it is the one under the
+        pointer, then clicks it, as a user waits for a submenu to open."""
+        item = wait_for(f"menu item {name}", lambda: self.menu_item(name))
+        rect = item["rect"]
+        self.click_at(rect["x"] + rect["w"] // 2, rect["y"] + rect["h"] // 2)
 
     def enabled_widget(self, window_name, name, cls=None):
         widget = self.widget(window_name, name, cls)
@@ -331,6 +348,71 @@ class Camsim:
             self.process.wait(10)
 
 
+class DroppingPort:
+    """A loopback port that neither takes nor refuses a connection, as a host
+    behind a firewall that drops packets: it listens with its queue filled
+    and never accepts, so the system drops every further connection request."""
+
+    def __init__(self):
+        self.listener = socket.socket()
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(0)
+        self.port = self.listener.getsockname()[1]
+        self.fillers = []
+        for _ in range(2):
+            filler = socket.socket()
+            filler.setblocking(False)
+            try:
+                filler.connect(("127.0.0.1", self.port))
+            except BlockingIOError:
+                pass
+            self.fillers.append(filler)
+        time.sleep(0.1)
+
+    def close(self):
+        for filler in self.fillers:
+            filler.close()
+        self.listener.close()
+
+
+def camera_lines(path):
+    """The data lines of a camera file the simulator wrote."""
+    with open(path, encoding="utf-8") as file:
+        return [line.rstrip("\r\n") for line in file.readlines()[1:] if line.strip() and not line.startswith("#")]
+
+
+def write_camera_file(path, lines):
+    with open(path, "w", encoding="utf-8") as file:
+        file.write("Fenrowtool\n" + "".join(line + "\n" for line in lines))
+
+
+def numbered_fleet(count, silent=(), refuse=(), wrong_password=(), delay_ms=0):
+    """A fleet of Digest cameras with mounted cards, each on an address of
+    its own (127.0.5.N, N from 1), so that a log line names its camera."""
+    text = ""
+    for i in range(count):
+        text += f"[camera cam{i}]\naddress = 127.0.5.{i + 1}\nauth = digest\ncard = mounted\ndelay_ms = {delay_ms}\n"
+        if i in silent:
+            text += "fault = silent\n"
+        if i in refuse:
+            text += "fault = refuse\n"
+        if i in wrong_password:
+            text += "password = secret\ncamera_file_password = wrong\n"
+        text += "\n"
+    return text
+
+
+def entries_of(lines):
+    """(code, host) of each line of a log file."""
+    entries = []
+    for line in lines:
+        fields = line.split("\t")
+        match = re.search(r"\((\d{3})\)(?:\t|$)", line)
+        if match and len(fields) > 1:
+            entries.append((match.group(1), fields[1]))
+    return entries
+
+
 def slow_fleet(count, delay_ms):
     return "".join(f"[camera slow{i}]\naddress = 127.0.0.1\nauth = basic\ndelay_ms = {delay_ms}\n\n"
                    for i in range(count))
@@ -348,6 +430,7 @@ class Scenarios:
         self.failed = 0
         self.apps = []
         self.sims = []
+        self.ports = []
 
     def step(self, name, action):
         try:
@@ -377,8 +460,11 @@ class Scenarios:
             app.close()
         for sim in self.sims:
             sim.close()
+        for port in self.ports:
+            port.close()
         self.apps.clear()
         self.sims.clear()
+        self.ports.clear()
 
     # -- helpers made of real input ---------------------------------------
 
@@ -397,6 +483,39 @@ class Scenarios:
             if widget["name"] == "qt_msgbox_label":
                 return widget.get("text", "")
         return ""
+
+    def open_main_menu(self, app):
+        """Right-clicks an empty spot of the main window, left of Unmount."""
+        main = wait_for("the main window in place", lambda: app.settled_window(MAIN))
+        unmount = app.widget(MAIN, "unmountButton")["rect"]
+        app.click_at(main["rect"]["x"] + 20, unmount["y"] + unmount["h"] // 2, "3")
+        wait_for("the main window's menu", lambda: app.menu_item("camerasAtOnceMenuAction"))
+
+    def close_menus(self, app):
+        while app.picture().get("menus"):
+            app.key("Escape")
+            time.sleep(0.3)
+
+    def cameras_at_once_choice(self, app):
+        """Opens the submenu and reads which item is checked."""
+        self.open_main_menu(app)
+        app.choose_menu_item("camerasAtOnceMenuAction")
+        wait_for("the submenu", lambda: app.menu_item("camerasAtOnce1"))
+        items = [app.menu_item(f"camerasAtOnce{n}") for n in (1, 2, 4, 8, 16)]
+        self.close_menus(app)
+        return [item["text"] for item in items if item["checked"]], [item["text"] for item in items]
+
+    def choose_cameras_at_once(self, app, number):
+        self.open_main_menu(app)
+        app.choose_menu_item("camerasAtOnceMenuAction")
+        app.choose_menu_item(f"camerasAtOnce{number}")
+        wait_for("the menu closed", lambda: not app.picture().get("menus"))
+
+    def log_codes(self, app):
+        return codes_of(app.log_lines())
+
+    def log_counter(self, app):
+        return app.widget("logWindow", "counterLabel")["text"]
 
     def counter(self, app):
         return app.widget(MAIN, "cameraCounterLabel")["text"]
@@ -491,8 +610,8 @@ class Scenarios:
             time.sleep(1.0)
             self.desktop.screenshot(os.path.join(self.args.shots_docs, "run-in-progress.png"))
         app.click("logWindow", "stopButton")
-        self.step("Stop is taken at once: the button greys",
-                  lambda: wait_for("Stop disabled", lambda: not app.widget("logWindow", "stopButton")["enabled"],
+        self.step("Stop is taken at once: the button reads Stop Now",
+                  lambda: wait_for("Stop Now", lambda: app.widget("logWindow", "stopButton")["text"] == "Stop Now",
                                    timeout=3))
         self.step("Stop in the log window ends the run",
                   lambda: wait_for("the run to end", lambda: self.run_ended(app), timeout=20))
@@ -515,6 +634,124 @@ class Scenarios:
         self.step("the second run stops too",
                   lambda: wait_for("the run to end", lambda: self.run_ended(app)
                                    and len(app.log_lines()) > lines_after_first, timeout=20))
+
+    def cameras_at_once(self):
+        # 16 cameras of which 4 never answer: one after another the four
+        # would take 4 x 20 s on their own.
+        silent = (2, 7, 11, 12)
+        sim = self.camsim("atonce-fleet", numbered_fleet(16, silent=silent))
+        app = self.app("atonce")
+        self.import_file(app, sim.camera_file)
+        wait_for("counter 16 / 64", lambda: self.counter(app) == "16 / 64")
+        checked, texts = self.step("the main window's menu holds Cameras at Once",
+                                   lambda: self.cameras_at_once_choice(app))
+        self.step("its items are 1, 2, 4, 8 and 16, with 1 checked",
+                  lambda: self.expect(texts == ["1", "2", "4", "8", "16"] and checked == ["1"],
+                                      f"items {texts}, checked {checked}"))
+        self.choose_cameras_at_once(app, 8)
+        checked, _ = self.cameras_at_once_choice(app)
+        self.step("8 is checked after it was chosen", lambda: self.expect(checked == ["8"], f"checked {checked}"))
+        ini = os.path.join(app.home, ".config", "Tesmara", "Fenrowtool.ini")
+        self.step("8 is kept in the user's settings",
+                  lambda: self.expect("CamerasAtOnce=8" in open(ini, encoding="utf-8").read(), open(ini).read()))
+
+        start = time.monotonic()
+        app.click(MAIN, "acquireButton")
+        wait_for("the log window", lambda: app.window("logWindow"))
+        time.sleep(1)
+        self.open_main_menu(app)
+        self.step("the choice is greyed during the run",
+                  lambda: self.expect(not app.menu_item("camerasAtOnceMenuAction")["enabled"],
+                                      "Cameras at Once is enabled"))
+        self.close_menus(app)
+        wait_for("the run to end", lambda: "002" in self.log_codes(app), timeout=90)
+        took = time.monotonic() - start
+        print(f"        16 cameras, 4 silent, 8 at once: {took:.1f} s", flush=True)
+        self.step("the silent cameras are waited for side by side, not one after another (80 s)",
+                  lambda: self.expect(took < 50, f"the run took {took:.1f} s"))
+        expected = [("001", "")] + [("301" if i in silent else "005", f"127.0.5.{i + 1}") for i in range(16)] + [
+            ("002", "")]
+        self.step("every camera's entry is in list order in the log file",
+                  lambda: self.expect(entries_of(app.log_lines()) == expected,
+                                      f"entries {entries_of(app.log_lines())}"))
+        self.step("the counter ends at 16 / 16",
+                  lambda: wait_for("16 / 16", lambda: self.log_counter(app) == "16 / 16", timeout=3))
+
+    def stop_now(self):
+        sim = self.camsim("stopnow-fleet", numbered_fleet(3, silent=(1,)))
+        dropping = DroppingPort()
+        self.ports.append(dropping)
+        lines = camera_lines(sim.camera_file)
+        path = os.path.join(self.desktop.work, "stopnow-cameras.csv")
+        # A camera, a silent camera, a host that drops packets, a camera.
+        write_camera_file(path, [lines[0], lines[1], f"127.0.0.1,root,pass,{dropping.port}", lines[2]])
+        app = self.app("stopnow")
+        self.import_file(app, path)
+        wait_for("counter 4 / 64", lambda: self.counter(app) == "4 / 64")
+        self.choose_cameras_at_once(app, 2)
+        app.click(MAIN, "acquireButton")
+        wait_for("the log window", lambda: app.window("logWindow"))
+        # The first camera is logged; the silent one and the dropping host
+        # are in progress.
+        wait_for("the first camera's row", lambda: app.widget("logWindow", "logList")["rows"] >= 2, timeout=20)
+        time.sleep(1.5)
+        app.click("logWindow", "stopButton")
+        self.step("after Stop the button stays enabled and reads Stop Now",
+                  lambda: wait_for("Stop Now", lambda: app.enabled_widget("logWindow", "stopButton")
+                                   and app.widget("logWindow", "stopButton")["text"] == "Stop Now", timeout=3))
+        self.step("the log window says the run ends after the cameras in progress",
+                  lambda: self.expect(app.widget("logWindow", "stopNoticeLabel")["text"]
+                                      == "The run ends after the cameras in progress.",
+                                      repr(app.widget("logWindow", "stopNoticeLabel")["text"])))
+        time.sleep(2)
+        self.step("Stop alone waits for the cameras in progress",
+                  lambda: self.expect(not app.window(MAIN) or not self.log_codes(app)
+                                      and not app.enabled_widget(MAIN, "acquireButton"),
+                                      f"log codes {self.log_codes(app)}"))
+        start = time.monotonic()
+        app.click("logWindow", "stopButton")
+        wait_for("the run to end", lambda: "003" in self.log_codes(app), timeout=90)
+        took = time.monotonic() - start
+        print(f"        Stop Now to 003 in the log file: {took:.1f} s", flush=True)
+        self.step("Stop Now ends the run at once (the time-outs are 20 s and 60 s)",
+                  lambda: self.expect(took < 5, f"{took:.1f} s"))
+        expected = [("001", ""), ("005", "127.0.5.1"), ("301", "127.0.5.2"), ("301", "127.0.0.1"), ("003", "")]
+        self.step("each camera in progress is logged 301, then 003, and no camera after them",
+                  lambda: self.expect(entries_of(app.log_lines()) == expected,
+                                      f"entries {entries_of(app.log_lines())}"))
+        self.step("after the run Stop is greyed and reads Stop again",
+                  lambda: wait_for("Stop", lambda: app.widget("logWindow", "stopButton")["text"] == "Stop"
+                                   and not app.widget("logWindow", "stopButton")["enabled"], timeout=3))
+
+    def run_again_on_failed(self):
+        sim = self.camsim("again-fleet", numbered_fleet(5, refuse=(1,), wrong_password=(3,)))
+        app = self.app("again")
+        self.import_file(app, sim.camera_file)
+        wait_for("counter 5 / 64", lambda: self.counter(app) == "5 / 64")
+        app.click(MAIN, "acquireButton")
+        wait_for("the run to end", lambda: "002" in self.log_codes(app), timeout=60)
+        first = entries_of(app.log_lines())
+        self.step("the first run logs errors for the second and the fourth camera",
+                  lambda: self.expect([code for code, _ in first] == ["001", "005", "301", "005", "302", "005", "002"],
+                                      f"entries {first}"))
+        wait_for("the run's end in the window", lambda: self.run_ended(app))
+        rect = app.widget("logWindow", "logList")["rect"]
+        app.click_at(rect["x"] + rect["w"] // 2, rect["y"] + rect["h"] // 2, "3")
+        self.step("the log list's menu offers Run Again on Failed Cameras",
+                  lambda: wait_for("the item enabled", lambda: app.menu_item("runAgainOnFailedAction")
+                                   and app.menu_item("runAgainOnFailedAction")["enabled"]
+                                   and app.menu_item("runAgainOnFailedAction")["text"]
+                                   == "Run Again on Failed Cameras"))
+        app.choose_menu_item("runAgainOnFailedAction")
+        wait_for("the second run to end", lambda: self.log_codes(app).count("002") == 2, timeout=60)
+        second = entries_of(app.log_lines())[len(first):]
+        self.step("a new run over exactly the failed cameras, in list order",
+                  lambda: self.expect(second == [("001", ""), ("301", "127.0.5.2"), ("302", "127.0.5.4"), ("002", "")],
+                                      f"entries {second}"))
+        self.step("the log window counts the run's own cameras",
+                  lambda: wait_for("2 / 2", lambda: self.log_counter(app) == "2 / 2", timeout=3))
+        self.step("the camera list is unchanged",
+                  lambda: self.expect(self.counter(app) == "5 / 64", f"counter {self.counter(app)}"))
 
     def latin1_password(self):
         # A camera file saved in Latin-1: the password's E9 byte must reach
@@ -591,6 +828,23 @@ class Scenarios:
             wait_for("the cameras", lambda: self.counter(app) != "0 / 64")
             time.sleep(0.5)
             crop(app.window(MAIN), f"main-window-{language}.png")
+            if language == "en":
+                # The main window's menu with Cameras at Once open.
+                self.open_main_menu(app)
+                app.choose_menu_item("camerasAtOnceMenuAction")
+                wait_for("the submenu", lambda: app.menu_item("camerasAtOnce1"))
+                time.sleep(0.5)
+                picture = app.fresh_picture()
+                main = next(w for w in picture["windows"] if w["name"] == MAIN)["frame"]
+                rects = [main] + [menu["rect"] for menu in picture["menus"]]
+                left = min(r["x"] for r in rects)
+                top = min(r["y"] for r in rects)
+                right = max(r["x"] + r["w"] for r in rects)
+                bottom = max(r["y"] + r["h"] for r in rects)
+                self.desktop.run("import", "-silent", "-window", "root", "-crop",
+                                 f"{right - left}x{bottom - top}+{left}+{top}", "+repage", "+dither", "-colors", "64",
+                                 "-strip", "PNG8:" + os.path.join(out, "cameras-at-once-en.png"))
+                self.close_menus(app)
             app.click(MAIN, "acquireButton")
             wait_for("the log window", lambda: app.window("logWindow"))
             if language == "en":
@@ -866,6 +1120,9 @@ SCENARIOS = {
     "bytes": Scenarios.host_name_in_bytes,
     "missing": Scenarios.missing_camera_file,
     "stop": Scenarios.stop_and_second_run,
+    "atonce": Scenarios.cameras_at_once,
+    "stopnow": Scenarios.stop_now,
+    "again": Scenarios.run_again_on_failed,
     "save": Scenarios.failed_write_then_save,
     "latin1": Scenarios.latin1_password,
     "full": Scenarios.full_list,

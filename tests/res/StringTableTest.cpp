@@ -69,6 +69,11 @@ const RequiredText kRequiredEnglish[] = {
     {Ids::kCanSave, "Can Save"},
     {Ids::kCannotSave, "Cannot Save"},
     {Ids::kAppTitle, "Tesmara Fenrowtool"},
+    {Ids::kCamerasAtOnce, "Cameras at Once"},
+    {Ids::kStopNow, "Stop Now"},
+    {Ids::kRunAgainOnFailed, "Run Again on Failed Cameras"},
+    {Ids::kStoppingAfterInProgress, "The run ends after the cameras in progress."},
+    {Ids::kGivingUpInProgress, "The cameras in progress are given up; the run ends now."},
 };
 // clang-format on
 
@@ -102,8 +107,9 @@ constexpr const char* kWhereAndNames[] = {
 
 TEST(StringTable, EnglishHasNoEntryBeyondTheKnownOnes)
 {
-    // 50 numbered texts, 25 window texts and the texts above: a stray or
-    // misspelt key shows up here before it shows up as an empty label.
+    // The numbered texts above, 25 window texts and the texts of where and
+    // names: a stray or misspelt key shows up here before it shows up as an
+    // empty label.
     const StringTable& english = StringTable::ForLanguage(1033);
     for (const char* key : kWhereAndNames)
         EXPECT_FALSE(english.Get(key).empty()) << key;

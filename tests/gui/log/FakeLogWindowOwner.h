@@ -19,6 +19,8 @@ public:
     void OnLogWindowDestroyed() override { ++m_destroyedCalls; }
     void SetMainWindowEnabled(bool enabled) override { m_mainWindowEnabled.push_back(enabled); }
     void StopRun() override { ++m_stopRunCalls; }
+    void GiveUpRun() override { ++m_giveUpRunCalls; }
+    void RunAgainOnFailedCameras() override { ++m_runAgainCalls; }
 
     bool m_logSaved = true;
     std::vector<bool> m_setLogSavedCalls;
@@ -26,4 +28,6 @@ public:
     int m_destroyedCalls = 0;
     std::vector<bool> m_mainWindowEnabled;
     int m_stopRunCalls = 0;
+    int m_giveUpRunCalls = 0;
+    int m_runAgainCalls = 0;
 };

@@ -1,9 +1,11 @@
 #include "tests/gui/log/FakeLogWindowOwner.h"
 
 #include "core/platform/Platform.h"
+#include "core/res/StringIds.h"
 #include "core/res/StringTable.h"
 #include "gui/common/DialogUnits.h"
 #include "gui/common/ProgramIcon.h"
+#include "gui/common/TextFit.h"
 #include "gui/log/LogListView.h"
 #include "gui/log/LogWindow.h"
 #include "tests/support/English.h"
@@ -15,6 +17,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -85,8 +88,11 @@ private slots:
     void hostBytesShowAsTheCameraListShowsThem();
     void secondRunEmptiesListButKeepsPendingText();
     void windowThreadCallsApplyDirectly();
-    void stopSetsRequestOnceAndDisablesItself();
+    void stopAsksOnceThenStopNowGivesUp();
+    void stopTextsFitInEveryLanguage_data();
+    void stopTextsFitInEveryLanguage();
     void runStateControlsButtonsAndClosing();
+    void failedCamerasAreOfferedForARunAgain();
     void saveButtonShownOnlyOnRequest();
     void enterDoesNothing();
     void closeWithSavedLogClosesAtOnce();
@@ -411,27 +417,151 @@ void LogWindowTest::windowThreadCallsApplyDirectly()
     QVERIFY(m_window->IsRunInProgress());
 }
 
-void LogWindowTest::stopSetsRequestOnceAndDisablesItself()
+void LogWindowTest::stopAsksOnceThenStopNowGivesUp()
 {
     MakeWindow();
     m_window->PrepareForRun();
     auto* stop = Child<QPushButton>("stopButton");
+    auto* notice = Child<QLabel>("stopNoticeLabel");
+    QVERIFY(notice);
+    const QRect stopBefore = stop->geometry();
     QVERIFY(stop->isEnabled());
-    QCOMPARE(m_owner->m_stopRunCalls, 0);
+    QCOMPARE(notice->text(), QString());
 
+    // Stop: the run is asked to end after the cameras in progress, and the
+    // button stays for the second stop.
     QTest::mouseClick(stop, Qt::LeftButton);
     QCOMPARE(m_owner->m_stopRunCalls, 1);
+    QCOMPARE(m_owner->m_giveUpRunCalls, 0);
+    QVERIFY(stop->isEnabled());
+    QCOMPARE(stop->text(), QStringLiteral("Stop Now"));
+    QCOMPARE(notice->text(), QStringLiteral("The run ends after the cameras in progress."));
+    // Sized for both texts from the start: nothing moves.
+    QCOMPARE(stop->geometry(), stopBefore);
+
+    // Stop Now: the cameras in progress are given up; nothing is left to ask.
+    QTest::mouseClick(stop, Qt::LeftButton);
+    QCOMPARE(m_owner->m_stopRunCalls, 1);
+    QCOMPARE(m_owner->m_giveUpRunCalls, 1);
     QVERIFY(!stop->isEnabled());
-
-    // A second press must not ask again.
+    QCOMPARE(notice->text(), QStringLiteral("The cameras in progress are given up; the run ends now."));
     QTest::mouseClick(stop, Qt::LeftButton);
-    QCOMPARE(m_owner->m_stopRunCalls, 1);
+    QCOMPARE(m_owner->m_giveUpRunCalls, 1);
 
-    // Stop stays disabled after the run until the next one enables it.
+    // After the run Stop is greyed and reads Stop again; the next run starts
+    // with the first stop.
     RunOnWorker([&] { m_window->FinishRunState(); });
     QVERIFY(!stop->isEnabled());
+    QCOMPARE(stop->text(), QStringLiteral("Stop"));
+    QCOMPARE(notice->text(), QString());
     m_window->PrepareForRun();
     QVERIFY(stop->isEnabled());
+    QTest::mouseClick(stop, Qt::LeftButton);
+    QCOMPARE(m_owner->m_stopRunCalls, 2);
+    QCOMPARE(m_owner->m_giveUpRunCalls, 1);
+    QCOMPARE(stop->text(), QStringLiteral("Stop Now"));
+}
+
+// The positions of the cameras with an error entry, as the run's entries
+// come: every information code counts as done, every other camera code as
+// failed, and 001, 002 and 003 are no camera's.
+void LogWindowTest::failedCamerasAreOfferedForARunAgain()
+{
+    MakeWindow();
+    OperationLog& log = m_window->Log();
+    auto* action = m_window->findChild<QAction*>(QStringLiteral("runAgainOnFailedAction"));
+    QVERIFY(action);
+    QCOMPARE(action->text(), QStringLiteral("Run Again on Failed Cameras"));
+    m_window->PrepareForRun();
+    RunOnWorker([&] {
+        log.ResetForRun();
+        log.AddRunEntry(LogCode::Started, "");
+        log.AddCardInfoEntry("cam0", CardState::Mounted, 7634944, 1048576, 0);
+        log.AddErrorEntry(LogCode::ConnectFailed, "cam1");
+        log.AddCardInfoEntry("cam2", CardState::NoCard, 0, 0, 0);
+        log.AddErrorEntry(LogCode::AuthFailed, "cam3");
+        log.AddCardFailureEntry(CardResult::CardInUse, "cam4", Operation::Mount);
+        log.AddCardSuccessEntry("cam5", Operation::Mount);
+        log.AddErrorEntry(LogCode::NotSupported, "cam6");
+        log.AddRunEntry(LogCode::Canceled, "");
+    });
+    QCOMPARE(m_window->FailedCameraIndexes(), (std::vector<int>{1, 3, 4, 6}));
+
+    // The menu offers it only once the run is over.
+    auto* list = &m_window->List();
+    const QPoint inside = list->viewport()->rect().center();
+    emit list->customContextMenuRequested(inside);
+    auto* menu = m_window->findChild<QMenu*>(QStringLiteral("logListMenu"));
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->isVisible());
+    QVERIFY(!action->isEnabled());
+    menu->hide();
+    RunOnWorker([&] { m_window->FinishRunState(); });
+    emit list->customContextMenuRequested(inside);
+    QTRY_VERIFY(menu->isVisible());
+    QVERIFY(action->isEnabled());
+    action->trigger();
+    QCOMPARE(m_owner->m_runAgainCalls, 1);
+    menu->hide();
+
+    // A run without an error entry has nothing to run again.
+    m_window->PrepareForRun();
+    RunOnWorker([&] {
+        log.ResetForRun();
+        log.AddRunEntry(LogCode::Started, "");
+        log.AddCardSuccessEntry("cam1", Operation::Mount);
+        log.AddRunEntry(LogCode::Completed, "");
+    });
+    RunOnWorker([&] { m_window->FinishRunState(); });
+    QCOMPARE(m_window->FailedCameraIndexes(), std::vector<int>());
+    emit list->customContextMenuRequested(inside);
+    QTRY_VERIFY(menu->isVisible());
+    QVERIFY(!action->isEnabled());
+    action->trigger();
+    QCOMPARE(m_owner->m_runAgainCalls, 1);
+    menu->hide();
+}
+
+void LogWindowTest::stopTextsFitInEveryLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("German") << fenrow::platform::kLangGerman;
+    QTest::newRow("English") << fenrow::platform::kLangEnglish;
+    QTest::newRow("French") << fenrow::platform::kLangFrench;
+    QTest::newRow("Italian") << fenrow::platform::kLangItalian;
+    QTest::newRow("Japanese") << fenrow::platform::kLangJapanese;
+    QTest::newRow("Chinese") << fenrow::platform::kLangChinese;
+    QTest::newRow("Spanish") << fenrow::platform::kLangSpanish;
+}
+
+// Stop, Stop Now and both notices show whole in every language, and the
+// button keeps its place when its text changes.
+void LogWindowTest::stopTextsFitInEveryLanguage()
+{
+    QFETCH(int, language);
+    const StringTable& strings = StringTable::ForLanguage(language);
+    m_window = new LogWindow(*m_owner, QString(), &strings);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    m_window->PrepareForRun();
+    auto* stop = Child<QPushButton>("stopButton");
+    auto* close = Child<QPushButton>("closeButton");
+    auto* notice = Child<QLabel>("stopNoticeLabel");
+    const QRect opening = stop->geometry();
+    QCOMPARE(MissingTextWidth(*stop), 0);
+
+    QTest::mouseClick(stop, Qt::LeftButton);
+    QCOMPARE(stop->text(), QString::fromStdString(strings.Get(Ids::kStopNow)));
+    QCOMPARE(stop->geometry(), opening);
+    QCOMPARE(MissingTextWidth(*stop), 0);
+    QVERIFY(stop->geometry().right() < close->geometry().left());
+    QCOMPARE(notice->text(), QString::fromStdString(strings.Get(Ids::kStoppingAfterInProgress)));
+    QCOMPARE(MissingTextWidth(*notice), 0);
+    QVERIFY(notice->geometry().right() < Child<QLabel>("counterLabel")->geometry().left());
+
+    QTest::mouseClick(stop, Qt::LeftButton);
+    QCOMPARE(notice->text(), QString::fromStdString(strings.Get(Ids::kGivingUpInProgress)));
+    QCOMPARE(MissingTextWidth(*notice), 0);
 }
 
 void LogWindowTest::runStateControlsButtonsAndClosing()
