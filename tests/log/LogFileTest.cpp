@@ -363,6 +363,10 @@ TEST(AppendToLogFile, AFailedAppendWithoutTheLockIsTornNotCutBack)
         }
         const std::string kept = older + line.substr(0, c.room);
         EXPECT_EQ(kept, Sandbox::ReadFile(path));
+        // Without the lock the file's end cannot be trusted, so only the
+        // memory of the tear keeps the next text off it: an append with
+        // nothing to write must not clear that memory.
+        ASSERT_TRUE(AppendToLogFile(path, "", std::chrono::milliseconds(50)).written);
         ASSERT_TRUE(AppendToLogFile(path, "next\r\n", std::chrono::milliseconds(50)).written);
         EXPECT_EQ(kept + (c.torn ? "\r\n" : "") + "next\r\n", Sandbox::ReadFile(path));
     }
