@@ -1,33 +1,30 @@
 #pragma once
 
 #include "cli/CameraSet.h"
+#include "cli/ReplacingFile.h"
 
 #include <string>
 #include <vector>
+
+// The file's text: the marker line, then the cameras' lines as given.
+[[nodiscard]] std::string FailedCamerasText(const std::vector<const CameraSource*>& failed);
 
 // The file of the cameras that got an error entry: a camera
 // specification file (the marker line, then each camera's line as it was
 // given, passwords included) that a later run takes with --cameras to retry
 // just those.
 //
-// Opened before the run, so that a folder that cannot take it refuses the
-// run before any camera is contacted; written when the run is over, into a
-// temporary file of the same folder that then replaces the target in one
-// rename: a reader sees the old file or the new one, never a part. Mode 0600
-// because the lines carry passwords.
-// The file's text: the marker line, then the cameras' lines as given.
-[[nodiscard]] std::string FailedCamerasText(const std::vector<const CameraSource*>& failed);
-
+// Prepared before the run, so that a folder that cannot take it refuses the
+// run before any camera is contacted; written when the run is over and
+// replacing the target in one rename, with mode 0600 because the lines
+// carry passwords.
 class FailedCamerasFile
 {
 public:
-    explicit FailedCamerasFile(std::string path) : m_path(std::move(path)) {}
-    ~FailedCamerasFile();
-    FailedCamerasFile(const FailedCamerasFile&) = delete;
-    FailedCamerasFile& operator=(const FailedCamerasFile&) = delete;
+    explicit FailedCamerasFile(std::string path);
 
     // Creates the temporary file. False with the reason in error.
-    [[nodiscard]] bool Prepare(std::string& error);
+    [[nodiscard]] bool Prepare(std::string& error) { return m_file.Prepare(error); }
 
     // Writes the lines of the failed cameras and renames the temporary file
     // over the target. False with the reason in error; the target is then
@@ -35,13 +32,5 @@ public:
     [[nodiscard]] bool Commit(const std::vector<const CameraSource*>& failed, std::string& error);
 
 private:
-    void Discard();
-    // Removes the target after a failed write; adds to error if it stays.
-    void RemoveTarget(std::string& error);
-
-    std::string m_path;
-    std::string m_tempPath;
-#ifndef _WIN32
-    int m_fd = -1;
-#endif
+    ReplacingFile m_file;
 };

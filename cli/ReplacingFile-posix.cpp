@@ -80,6 +80,12 @@ bool ReplacingFile::Commit(const std::string& text, std::string& error)
     return true;
 }
 
+void ReplacingFile::RemoveTarget(std::string& error)
+{
+    if (::unlink(m_path.c_str()) != 0 && errno != ENOENT)
+        error += "; " + Reason("cannot remove " + m_path, errno);
+}
+
 void ReplacingFile::Discard()
 {
     if (m_fd >= 0)

@@ -79,6 +79,15 @@ bool ReplacingFile::Commit(const std::string& text, std::string& error)
     return true;
 }
 
+void ReplacingFile::RemoveTarget(std::string& error)
+{
+    if (!::DeleteFileA(m_path.c_str())) {
+        const DWORD code = ::GetLastError();
+        if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND)
+            error += "; " + Reason("cannot remove " + m_path, code);
+    }
+}
+
 void ReplacingFile::Discard()
 {
     if (!m_tempPath.empty())

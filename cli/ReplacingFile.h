@@ -24,6 +24,10 @@ public:
     [[nodiscard]] bool Prepare(std::string& error);
     // False with the reason in error; the target is then unchanged.
     [[nodiscard]] bool Commit(const std::string& text, std::string& error);
+    // Removes the target, for a caller whose readers must not take an older
+    // file for this one after a failed Commit; what stops it is added to
+    // error.
+    void RemoveTarget(std::string& error);
 
 private:
     void Discard();

@@ -257,7 +257,7 @@ TEST_F(CliFleet, FailedCamerasFileHoldsExactlyTheFailedRowsAndRetriesThem)
     EXPECT_EQ(fenrow::test::Sandbox::ReadFile(retriedPath), expected);
     // No temporary file is left behind in the folder.
     for (const auto& item : std::filesystem::directory_iterator(m_sandbox.Path()))
-        EXPECT_EQ(item.path().filename().string().rfind(".fenrow-failed-", 0), std::string::npos) << item.path();
+        EXPECT_EQ(item.path().filename().string().rfind(".fenrow-", 0), std::string::npos) << item.path();
 }
 
 // Two full files of failing cameras (a wrong password for the two cameras

@@ -210,7 +210,7 @@ TEST_F(CliFixture, AFailedCamerasFileThatCannotBeWrittenGivesStatusThreeAndLeave
     // The log was written, whole; only the list failed.
     EXPECT_EQ(SplitLines(ReadLog()).size(), 3u) << ReadLog();
     for (const auto& item : fs::directory_iterator(m_sandbox.Path()))
-        EXPECT_EQ(item.path().filename().string().rfind(".fenrow-failed-", 0), std::string::npos) << item.path();
+        EXPECT_EQ(item.path().filename().string().rfind(".fenrow-", 0), std::string::npos) << item.path();
 }
 #endif
 
