@@ -4,6 +4,7 @@
 #include "cli/CliApp.h"
 #include "cli/CliHost.h"
 #include "cli/CliOptions.h"
+#include "cli/OptionCursor.h"
 #include "cli/RowPrinter.h"
 #include "core/platform/Platform.h"
 #include "core/res/StringTable.h"
@@ -52,25 +53,11 @@ bool ParseCheckArguments(const std::vector<std::string>& args, CheckOptions& opt
     // The options the check shares with info are read by info's parser,
     // so that they keep its rules and messages.
     std::vector<std::string> shared{"info"};
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i];
+    OptionCursor cursor(args);
+    while (cursor.Next()) {
+        const std::string& name = cursor.Name();
         std::string value;
-        bool inlineValue = false;
-        if (const auto eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = name.substr(eq + 1);
-            name = name.substr(0, eq);
-            inlineValue = true;
-        }
-        const auto takeValue = [&]() -> bool {
-            if (inlineValue)
-                return true;
-            if (i + 1 >= args.size()) {
-                error = "option " + name + " needs a value";
-                return false;
-            }
-            value = args[++i];
-            return true;
-        };
+        const auto takeValue = [&]() -> bool { return cursor.TakeValue(value, error); };
 
         if (name == "--help" || name == "-h") {
             options.help = true;
@@ -102,7 +89,7 @@ bool ParseCheckArguments(const std::vector<std::string>& args, CheckOptions& opt
             error = "option " + name + " does not go with check";
             return false;
         } else {
-            shared.push_back(args[i]);
+            shared.push_back(cursor.Argument());
         }
     }
     if (options.limits.warningHundredths > options.limits.criticalHundredths) {

@@ -1,5 +1,7 @@
 #include "cli/CliOptions.h"
 
+#include "cli/OptionCursor.h"
+
 #include "core/camera/CardCodes.h"
 #include "core/platform/Platform.h"
 #include "core/run/OperationRun.h"
@@ -58,28 +60,12 @@ bool ParseArguments(const std::vector<std::string>& args, CliOptions& options, s
     bool haveOperation = false;
     bool haveCameras = false;
 
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        std::string name = arg;
+    OptionCursor cursor(args);
+    while (cursor.Next()) {
+        const std::string& arg = cursor.Argument();
+        const std::string& name = cursor.Name();
         std::string value;
-        bool inlineValue = false;
-        if (arg.rfind("--", 0) == 0) {
-            if (const auto eq = arg.find('='); eq != std::string::npos) {
-                name = arg.substr(0, eq);
-                value = arg.substr(eq + 1);
-                inlineValue = true;
-            }
-        }
-        const auto takeValue = [&]() -> bool {
-            if (inlineValue)
-                return true;
-            if (i + 1 >= args.size()) {
-                error = "option " + name + " needs a value";
-                return false;
-            }
-            value = args[++i];
-            return true;
-        };
+        const auto takeValue = [&]() -> bool { return cursor.TakeValue(value, error); };
         // A value that names a file: present and not empty.
         const auto takeFileName = [&]() -> bool {
             if (!takeValue())
@@ -90,13 +76,7 @@ bool ParseArguments(const std::vector<std::string>& args, CliOptions& options, s
             }
             return true;
         };
-        const auto noValue = [&]() -> bool {
-            if (inlineValue) {
-                error = "option " + name + " takes no value";
-                return false;
-            }
-            return true;
-        };
+        const auto noValue = [&]() -> bool { return cursor.NoValue(error); };
 
         if (name == "--help" || name == "-h") {
             if (!noValue())
