@@ -6,7 +6,6 @@
 #include <chrono>
 #include <filesystem>
 #include <sstream>
-#include <thread>
 
 namespace fenrow::test {
 
@@ -116,28 +115,12 @@ ApacheServer::~ApacheServer()
 
 uint16_t ApacheServer::PortOf(const std::string& name) const
 {
-    for (std::size_t i = 0; i < m_cameras.size() && i < m_ports.size(); ++i) {
-        if (m_cameras[i].name == name)
-            return m_ports[i];
-    }
-    return 0;
+    return PortOfCamera(m_cameras, m_ports, name);
 }
 
 std::vector<std::string> ApacheServer::AccessLogOf(const std::string& name, std::size_t expected) const
 {
-    const std::string prefix = std::to_string(PortOf(name)) + " ";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (;;) {
-        std::vector<std::string> lines;
-        std::stringstream log(Sandbox::ReadFile(m_sandbox.File("access.log")));
-        for (std::string line; std::getline(log, line);) {
-            if (line.rfind(prefix, 0) == 0)
-                lines.push_back(line);
-        }
-        if (lines.size() >= expected || std::chrono::steady_clock::now() > deadline)
-            return lines;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    return AccessLogLinesOf(m_sandbox.File("access.log"), PortOf(name), expected);
 }
 
 bool ApacheServer::WriteFiles(std::string& error)

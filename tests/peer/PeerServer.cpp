@@ -3,6 +3,7 @@
 #include "tests/support/Sandbox.h"
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -128,6 +129,23 @@ void StopServer(pid_t& pid)
     int status = 0;
     ::waitpid(pid, &status, 0);
     pid = -1;
+}
+
+std::vector<std::string> AccessLogLinesOf(const std::string& logPath, uint16_t port, std::size_t expected)
+{
+    const std::string prefix = std::to_string(port) + " ";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        std::vector<std::string> lines;
+        std::stringstream log(Sandbox::ReadFile(logPath));
+        for (std::string line; std::getline(log, line);) {
+            if (line.rfind(prefix, 0) == 0)
+                lines.push_back(line);
+        }
+        if (lines.size() >= expected || std::chrono::steady_clock::now() > deadline)
+            return lines;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 }  // namespace fenrow::test

@@ -42,4 +42,21 @@ std::vector<uint16_t> FreeLoopbackPorts(std::size_t count);
 // SIGTERM, then waits for it; nothing when pid is -1.
 void StopServer(pid_t& pid);
 
+// The lines of the access log at logPath that start with "PORT ". A server
+// may write its log a while after the request: this waits up to 5 s for at
+// least `expected` lines.
+std::vector<std::string> AccessLogLinesOf(const std::string& logPath, uint16_t port, std::size_t expected);
+
+// The port of the camera named name, cameras and ports in the same order;
+// 0 for a name not there.
+template <typename Camera>
+uint16_t PortOfCamera(const std::vector<Camera>& cameras, const std::vector<uint16_t>& ports, const std::string& name)
+{
+    for (std::size_t i = 0; i < cameras.size() && i < ports.size(); ++i) {
+        if (cameras[i].name == name)
+            return ports[i];
+    }
+    return 0;
+}
+
 }  // namespace fenrow::test
