@@ -735,7 +735,8 @@ class Scenarios:
                   lambda: self.expect([code for code, _ in first] == ["001", "005", "301", "005", "302", "005", "002"],
                                       f"entries {first}"))
         wait_for("the run's end in the window", lambda: self.run_ended(app))
-        rect = app.widget("logWindow", "logList")["rect"]
+        wait_for("the log window in place", lambda: app.settled_window("logWindow"))
+        rect = wait_for("the log list", lambda: app.widget("logWindow", "logList"))["rect"]
         app.click_at(rect["x"] + rect["w"] // 2, rect["y"] + rect["h"] // 2, "3")
         self.step("the log list's menu offers Run Again on Failed Cameras",
                   lambda: wait_for("the item enabled", lambda: app.menu_item("runAgainOnFailedAction")
