@@ -6,7 +6,6 @@
 #include <shellapi.h>
 
 #include <iostream>
-#include <memory>
 
 namespace {
 
@@ -26,19 +25,16 @@ void WriteToHandle(HANDLE handle, std::string_view utf8)
     (void)::WriteFile(handle, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
 }
 
-std::unique_ptr<LineStreamBuf> g_output;
-std::unique_ptr<LineStreamBuf> g_error;
-
 }  // namespace
 
 void UseLineStreamsForStandardOutput()
 {
-    g_output = std::make_unique<LineStreamBuf>(
-        [](std::string_view text) { WriteToHandle(::GetStdHandle(STD_OUTPUT_HANDLE), text); });
-    g_error = std::make_unique<LineStreamBuf>(
-        [](std::string_view text) { WriteToHandle(::GetStdHandle(STD_ERROR_HANDLE), text); });
-    std::cout.rdbuf(g_output.get());
-    std::cerr.rdbuf(g_error.get());
+    // Never freed: the runtime flushes std::cout and std::cerr at exit,
+    // after every static object of ours is gone.
+    std::cout.rdbuf(
+        new LineStreamBuf([](std::string_view text) { WriteToHandle(::GetStdHandle(STD_OUTPUT_HANDLE), text); }));
+    std::cerr.rdbuf(
+        new LineStreamBuf([](std::string_view text) { WriteToHandle(::GetStdHandle(STD_ERROR_HANDLE), text); }));
 }
 
 std::vector<std::string> CommandLineArguments()
