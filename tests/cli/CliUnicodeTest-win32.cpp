@@ -205,5 +205,17 @@ TEST_F(CliUnicode, HeldLogFileIsInUseAndItsTextStaysUtf8)
     EXPECT_NE(result.err.find("Eingehängt.(005)"), std::string::npos) << result.err;
 }
 
+// The wide command line always gives UTF-8, but a path handed in some
+// other way may be none; it must not end the tool.
+TEST_F(CliUnicode, PathThatIsNoUtf8IsTakenWithoutEndingTheTool)
+{
+    StartFleet(GoodFleet());
+    const std::string log = m_sandbox.File("bad\xFF.log");
+    // Two new files: their paths are compared as paths.
+    const CliResult result =
+        Run({"info", "--cameras", m_camerasPath, "--log", log, "--failed-cameras", m_sandbox.File("retry.csv")});
+    EXPECT_EQ(result.status, CliExit::kOk) << result.err;
+}
+
 }  // namespace
 }  // namespace clitest
