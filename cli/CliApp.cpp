@@ -226,8 +226,12 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
     if (!host.LogWritten()) {
         err << FirstSentence(strings.Get(Ids::kAutoSaveLogFailed)) << '\n';
-        err << host.LogPath() << ": " << host.LogFailureReason() << '\n';
-        err << host.UnwrittenLog() << std::flush;
+        // The camera file's words for the same case, in the user's language.
+        err << host.LogPath() << ": " << (host.LogInUse() ? strings.Get(Ids::kFileInUse) : host.LogFailureReason())
+            << '\n';
+        // The log text is in the system's code page, standard error in
+        // UTF-8 like every other message: one encoding on one stream.
+        err << fenrow::platform::FromSystemCodePage(host.UnwrittenLog()) << std::flush;
         return CliExit::kLogNotWritten;
     }
     if (!failedWritten)

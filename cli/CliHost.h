@@ -77,6 +77,8 @@ public:
     // The log file's path and why it could not be written.
     const std::string& LogPath() const { return m_logPath; }
     const std::string& LogFailureReason() const { return m_logFailure; }
+    // The log file was held by another program (Windows).
+    bool LogInUse() const { return m_logInUse; }
 
 private:
     // Writes text on notice the first time only (announced notes it) and
@@ -92,6 +94,7 @@ private:
     Operation m_runOperation;
     std::string m_logPath;
     std::string m_logFailure;  // written on the worker before FinishRun's callback
+    bool m_logInUse = false;   // likewise
     OperationLog m_log;
     RowPrinter& m_printer;
     std::ostream* m_progress;

@@ -160,6 +160,42 @@ bool ParseArguments(const std::vector<std::string>& args, CliOptions& options, s
     return true;
 }
 
+namespace {
+
+// The parts of the help that differ between the systems: file modes,
+// stop signals and descriptor limits do not exist on Windows, whose
+// console has Ctrl+Break and a close button instead.
+#ifdef _WIN32
+constexpr const char* kFailedFileMode = "";
+constexpr const char* kMetricsFileMode = "";
+constexpr const char* kStopsAndLimits =
+    "Ctrl+C or Ctrl+Break stops the run after the cameras in progress; a second\n"
+    "one stops it at once, logging those cameras as not reached. Closing the\n"
+    "console window, signing out or shutting down gives the cameras in progress\n"
+    "2.5 s, then gives them up the same way, the log written.\n"
+    "\n"
+    "Paths may name a folder in any language (C:\\Kameras\\Übersicht\\...).\n"
+    "On a console every language shows as it is; a pipe or a file redirected\n"
+    "to gets UTF-8, as the --json output always is. The log file is written in\n"
+    "the system's ANSI code page, a character it lacks as \"?\".\n";
+constexpr const char* kInterruptedStatus = "  130  stopped with Ctrl+C or Ctrl+Break\n";
+#else
+constexpr const char* kFailedFileMode = ", mode 0600";
+constexpr const char* kMetricsFileMode = " (mode\n                  0644, for node_exporter's textfile collector)";
+constexpr const char* kStopsAndLimits =
+    "Ctrl+C stops the run after the cameras in progress; a second one stops\n"
+    "it at once, logging those cameras as not reached. SIGTERM and SIGHUP give\n"
+    "the cameras in progress at most 5 s, then give them up the same way: the\n"
+    "tool ends, its log written, within 10 s of the signal.\n"
+    "\n"
+    "--jobs is lowered, with a note on standard error, when the limit on open\n"
+    "files leaves too few descriptors for that many cameras at once (each takes\n"
+    "up to 5); the tool first raises its soft limit to the hard one.\n";
+constexpr const char* kInterruptedStatus = "  130  stopped with Ctrl+C (143 SIGTERM, 129 SIGHUP)\n";
+#endif
+
+}  // namespace
+
 std::string UsageText()
 {
     return "Usage: fenrowtool-cli info|mount|unmount --cameras FILE [--cameras FILE...]\n"
@@ -195,7 +231,9 @@ std::string UsageText()
            "                  after the run, write the cameras that got an error entry,\n"
            "                  and after a stop those never contacted, to FILE as a\n"
            "                  camera specification file (rows as given, passwords\n"
-           "                  included, mode 0600), for a retry with --cameras; if it\n"
+           "                  included" +
+           std::string(kFailedFileMode) +
+           "), for a retry with --cameras; if it\n"
            "                  cannot be written, no older FILE is left and the exit\n"
            "                  status is 3\n"
            "  --log FILE      log file to append to (default: Fenrowtool.log in the\n"
@@ -207,29 +245,23 @@ std::string UsageText()
            "  --quiet, -q     no progress line (it is only drawn on a terminal)\n"
            "  --prometheus FILE\n"
            "                  info only: after the run, also after a stop, replace FILE\n"
-           "                  with the cards' figures in Prometheus' text format (mode\n"
-           "                  0644, for node_exporter's textfile collector)\n"
+           "                  with the cards' figures in Prometheus' text format" +
+           std::string(kMetricsFileMode) +
+           "\n"
            "  --help          show this text\n"
            "  --version       show the version\n"
            "\n"
            "The camera files, the log file, the failed-cameras file and the metrics\n"
            "file must all be different files; a run that names one file twice is\n"
            "refused (status 2).\n"
-           "\n"
-           "Ctrl+C stops the run after the cameras in progress; a second one stops\n"
-           "it at once, logging those cameras as not reached. SIGTERM and SIGHUP give\n"
-           "the cameras in progress at most 5 s, then give them up the same way: the\n"
-           "tool ends, its log written, within 10 s of the signal.\n"
-           "\n"
-           "--jobs is lowered, with a note on standard error, when the limit on open\n"
-           "files leaves too few descriptors for that many cameras at once (each takes\n"
-           "up to 5); the tool first raises its soft limit to the hard one.\n"
+           "\n" +
+           std::string(kStopsAndLimits) +
            "\n"
            "Exit status:\n"
            "  0    every camera was handled (information entries only)\n"
            "  1    at least one camera got an error entry\n"
            "  2    usage error, or a camera specification file was refused\n"
            "  3    the log file could not be written (the log text goes to standard error),\n"
-           "       or the failed-cameras file could not be written\n"
-           "  130  stopped with Ctrl+C (143 SIGTERM, 129 SIGHUP)\n";
+           "       or the failed-cameras file could not be written\n" +
+           kInterruptedStatus;
 }

@@ -1,4 +1,5 @@
 #include "cli/DistinctFiles.h"
+#include "core/platform/WideText.h"
 
 #include <windows.h>
 
@@ -16,8 +17,9 @@ bool IdentityOf(const std::string& path, FileIdentity& identity)
     // No access asked and every sharing allowed: only the identity is
     // read, even of a file another program holds open. Folders need
     // FILE_FLAG_BACKUP_SEMANTICS to be opened at all.
-    const HANDLE file = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE file =
+        ::CreateFileW(fenrow::platform::ToWide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     BY_HANDLE_FILE_INFORMATION info{};

@@ -1,5 +1,7 @@
 #include "cli/ReplacingFile.h"
 
+#include "core/platform/WideText.h"
+
 #include <windows.h>
 
 namespace {
@@ -14,21 +16,13 @@ std::string FolderOf(const std::string& path)
 
 std::string Reason(const std::string& what, DWORD error)
 {
-    char* text = nullptr;
-    const DWORD length =
-        ::FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                         nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string reason = length != 0 ? std::string(text, length) : "error " + std::to_string(error);
-    ::LocalFree(text);
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
-        reason.pop_back();
-    return what + ": " + reason;
+    return what + ": " + fenrow::platform::SystemErrorText(error);
 }
 
 bool WriteWhole(const std::string& path, const std::string& text)
 {
-    const HANDLE file =
-        ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = ::CreateFileW(fenrow::platform::ToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     DWORD written = 0;
@@ -49,13 +43,13 @@ ReplacingFile::~ReplacingFile()
 
 bool ReplacingFile::Prepare(std::string& error)
 {
-    // GetTempFileNameA creates the file under a name no other file has.
-    char name[MAX_PATH + 1] = {};
-    if (::GetTempFileNameA(FolderOf(m_path).c_str(), "fnr", 0, name) == 0) {
+    // GetTempFileNameW creates the file under a name no other file has.
+    wchar_t name[MAX_PATH + 1] = {};
+    if (::GetTempFileNameW(fenrow::platform::ToWide(FolderOf(m_path)).c_str(), L"fnr", 0, name) == 0) {
         error = Reason("cannot create a file next to " + m_path, ::GetLastError());
         return false;
     }
-    m_tempPath = name;
+    m_tempPath = fenrow::platform::FromWide(name);
     return true;
 }
 
@@ -70,7 +64,8 @@ bool ReplacingFile::Commit(const std::string& text, std::string& error)
         Discard();
         return false;
     }
-    if (!::MoveFileExA(m_tempPath.c_str(), m_path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!::MoveFileExW(fenrow::platform::ToWide(m_tempPath).c_str(), fenrow::platform::ToWide(m_path).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         error = Reason("cannot replace " + m_path, ::GetLastError());
         Discard();
         return false;
@@ -81,7 +76,7 @@ bool ReplacingFile::Commit(const std::string& text, std::string& error)
 
 void ReplacingFile::RemoveTarget(std::string& error)
 {
-    if (!::DeleteFileA(m_path.c_str())) {
+    if (!::DeleteFileW(fenrow::platform::ToWide(m_path).c_str())) {
         const DWORD code = ::GetLastError();
         if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND)
             error += "; " + Reason("cannot remove " + m_path, code);
@@ -91,6 +86,6 @@ void ReplacingFile::RemoveTarget(std::string& error)
 void ReplacingFile::Discard()
 {
     if (!m_tempPath.empty())
-        ::DeleteFileA(m_tempPath.c_str());
+        ::DeleteFileW(fenrow::platform::ToWide(m_tempPath).c_str());
     m_tempPath.clear();
 }

@@ -1,5 +1,6 @@
 #include "cli/CheckCommand.h"
 #include "cli/CliApp.h"
+#include "cli/ConsoleStream.h"
 #include "cli/InterruptPipe.h"
 #include "core/platform/Process.h"
 
@@ -47,16 +48,20 @@ int main(int argc, char** argv)
     [[maybe_unused]] const bool descriptorsRaised = fenrow::platform::RaiseOpenFileLimit();
     [[maybe_unused]] const bool fileSizeSignalIgnored = fenrow::platform::IgnoreFileSizeSignal();
 
-    std::vector<std::string> args(argv + 1, argv + argc);
-
 #ifdef _WIN32
+    static_cast<void>(argc);
+    static_cast<void>(argv);
+    const std::vector<std::string> args = CommandLineArguments();
     // The output is written as it stands: the log text already ends its
     // lines with CR LF, which text mode would make CR CR LF.
     (void)_setmode(_fileno(stdout), _O_BINARY);
     (void)_setmode(_fileno(stderr), _O_BINARY);
-    // Our texts are UTF-8; a console shows them as such when told so.
-    (void)::SetConsoleOutputCP(CP_UTF8);
+    // Our texts are UTF-8: whole lines, as UTF-16 on a console and as
+    // UTF-8 bytes to a pipe or file.
+    UseLineStreamsForStandardOutput();
 #else
+    const std::vector<std::string> args(argv + 1, argv + argc);
+
     // A reader that goes away (a pager quit early, "| head") must not end
     // the run before the log file is written; the lost output is all it costs.
     std::signal(SIGPIPE, SIG_IGN);

@@ -2,7 +2,7 @@
 # The Windows stage: cross-builds the core, the camera simulator,
 # fenrowtool-cli and the tests for 64-bit Windows with mingw-w64, runs the
 # tests under Wine (those against simulated cameras included), and
-# packs fenrowtool-cli.exe with its README into a zip.
+# packs fenrowtool-cli.exe with its Windows README into a zip.
 #
 # Usage: scripts/test-windows.sh [--no-tests] [BUILD_DIR]   (default build/windows)
 #   --no-tests   build and pack only; the caller runs ctest in BUILD_DIR
@@ -32,13 +32,30 @@ if [ "$runTests" -eq 1 ]; then
   (cd "$build" && ctest --output-on-failure -j"$(nproc)" < /dev/null) || status=$?
 fi
 
-# What a Windows user downloads: the tool and its README.
-package="$build/fenrowtool-cli-${FENROW_VERSION:-$(sed -n 's/^project(Fenrowtool VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)}-windows-x86_64.zip"
+# What a Windows user downloads: the stripped tool and a README written for
+# Windows, with CR LF line ends as Notepad and every Windows editor expect.
+version=${FENROW_VERSION:-$(sed -n 's/^project(Fenrowtool VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)}
+package="$build/fenrowtool-cli-$version-windows-x86_64.zip"
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 cp "$build/cli/fenrowtool-cli.exe" "$stage/"
-cp README.md "$stage/README.md"
+sed -e "s/@VERSION@/$version/" -e 's/\r*$/\r/' cli/README-windows.txt > "$stage/README.txt"
 rm -f "$package"
-(cd "$stage" && cmake -E tar cf "$OLDPWD/$package" --format=zip fenrowtool-cli.exe README.md)
+(cd "$stage" && cmake -E tar cf "$OLDPWD/$package" --format=zip fenrowtool-cli.exe README.txt)
 echo "-- $(basename "$package"): $(cmake -E tar tf "$package" | tr '\n' ' ')"
+
+# The zip as unpacked: every README line ends in CR LF, and the tool
+# carries no symbols.
+check=$(mktemp -d)
+trap 'rm -rf "$stage" "$check"' EXIT
+(cd "$check" && cmake -E tar xf "$OLDPWD/$package")
+if [ "$(grep -c $'\r$' "$check/README.txt")" -ne "$(wc -l < "$check/README.txt")" ] ||
+  grep -q '@VERSION@' "$check/README.txt"; then
+  echo "-- README.txt in the zip: a line without CR LF, or no version" >&2
+  status=1
+fi
+if x86_64-w64-mingw32-objdump -t "$check/fenrowtool-cli.exe" | grep -q '^\['; then
+  echo "-- fenrowtool-cli.exe in the zip carries symbols" >&2
+  status=1
+fi
 exit $status

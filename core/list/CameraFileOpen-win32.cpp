@@ -1,4 +1,5 @@
 #include "core/list/CameraFile.h"
+#include "core/platform/WideText.h"
 
 #include <windows.h>
 
@@ -37,7 +38,7 @@ CameraFileOpen OpenCameraFile(const std::string& path, std::string& bytes)
         return CameraFileOpen::NotFound;
     // No sharing at all: a file that another program holds open is "in use",
     // as a spreadsheet program that has the file open makes it.
-    FileHandle file(::CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+    FileHandle file(::CreateFileW(fenrow::platform::ToWide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (file.Get() == INVALID_HANDLE_VALUE) {
         switch (::GetLastError()) {

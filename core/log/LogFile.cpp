@@ -1,4 +1,7 @@
 #include "core/log/LogFile.h"
+#include "core/platform/Platform.h"
+#include "core/res/StringIds.h"
+#include "core/res/StringTable.h"
 
 #include <cerrno>
 #include <mutex>
@@ -47,13 +50,15 @@ LogAppendResult AppendToLogFile(const std::string& path, std::string_view bytes,
     return result;
 }
 
-bool WritePendingLog(PendingLog& pending, const std::string& path, std::string* failureReason)
+bool WritePendingLog(PendingLog& pending, const std::string& path, std::string* failureReason, bool* inUse)
 {
     std::lock_guard lock(g_logWriteMutex);
     // Lines appended while the file is written stay behind the snapshot and
     // go with the next write.
     const std::string snapshot = pending.Snapshot();
     LogAppendResult result = AppendToLogFile(path, snapshot);
+    if (inUse)
+        *inUse = result.inUse;
     if (!result.written) {
         if (failureReason)
             *failureReason = std::move(result.reason);
@@ -83,4 +88,9 @@ std::string DefaultLogPath(const std::string& startFolder)
 std::string LogFileErrorText(int error)
 {
     return std::error_code(error, std::generic_category()).message();
+}
+
+std::string LogFileInUseText()
+{
+    return StringTable::ForLanguage(fenrow::platform::kLangEnglish).Get(Ids::kFileInUse);
 }

@@ -23,6 +23,9 @@ struct LogAppendResult
     // Part of the text stayed in the file and could not be cut off again:
     // the file now ends in a torn line.
     bool tornLine = false;
+    // Another program holds the file open without sharing it (Windows);
+    // reason then holds LogFileInUseText().
+    bool inUse = false;
 };
 
 // Appends bytes at the end of a regular file, creating it when missing and
@@ -45,7 +48,10 @@ struct LogAppendResult
 // on success, removes what was written from the pending text. On failure
 // the pending text stays whole for the next try, and failureReason (when
 // given) says why. Two writes never overlap.
-[[nodiscard]] bool WritePendingLog(PendingLog& pending, const std::string& path, std::string* failureReason = nullptr);
+// inUse (when given) tells a file that another program holds, so that the
+// caller can say so in the user's language.
+[[nodiscard]] bool WritePendingLog(PendingLog& pending, const std::string& path, std::string* failureReason = nullptr,
+                                   bool* inUse = nullptr);
 
 // Tests only: called by WritePendingLog after the file step succeeded and
 // before the written text is dropped, on the writing thread, so that a
@@ -69,6 +75,10 @@ std::string DefaultLogPath(const std::string& startFolder);
 
 // A system error number in words.
 std::string LogFileErrorText(int error);
+
+// The reason for a file that another program holds: the camera file's text
+// for the same case, in English like the system's reasons.
+std::string LogFileInUseText();
 
 // What joins a folder and a file name.
 extern const char kLogFolderSeparator[];

@@ -13,6 +13,11 @@ std::string ToSystemCodePage(std::string_view utf8)
     return std::string(utf8);
 }
 
+std::string FromSystemCodePage(std::string_view bytes)
+{
+    return std::string(bytes);
+}
+
 int UiLanguageFromEnvironment()
 {
     // LANGUAGE is a colon-separated list of preferences; the first carried

@@ -1,4 +1,5 @@
 #include "core/platform/Platform.h"
+#include "core/platform/WideText.h"
 
 #include <windows.h>
 
@@ -6,20 +7,12 @@ namespace fenrow::platform {
 
 std::string ToSystemCodePage(std::string_view utf8)
 {
-    if (utf8.empty())
-        return {};
-    const int size = static_cast<int>(utf8.size());
-    const int wideLength = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-    if (wideLength <= 0)
-        return std::string(utf8);
-    std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), wideLength);
-    const int length = ::WideCharToMultiByte(CP_ACP, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-    if (length <= 0)
-        return std::string(utf8);
-    std::string text(static_cast<std::size_t>(length), '\0');
-    ::WideCharToMultiByte(CP_ACP, 0, wide.data(), wideLength, text.data(), length, nullptr, nullptr);
-    return text;
+    return ToCodePage(utf8, ::GetACP());
+}
+
+std::string FromSystemCodePage(std::string_view bytes)
+{
+    return FromCodePage(bytes, ::GetACP());
 }
 
 int UiLanguageFromEnvironment()
@@ -46,11 +39,17 @@ int UiLanguageFromEnvironment()
 
 std::string CurrentDirectory()
 {
-    char buffer[MAX_PATH];
-    const DWORD length = GetCurrentDirectoryA(MAX_PATH, buffer);
-    if (length == 0 || length >= MAX_PATH)
+    // In UTF-8 like every path the program keeps; the ANSI call would turn a
+    // folder name outside the code page into "?".
+    const DWORD needed = ::GetCurrentDirectoryW(0, nullptr);
+    if (needed == 0)
         return {};
-    return std::string(buffer, length);
+    std::wstring buffer(needed, L'\0');
+    const DWORD length = ::GetCurrentDirectoryW(needed, buffer.data());
+    if (length == 0 || length >= needed)
+        return {};
+    buffer.resize(length);
+    return FromWide(buffer);
 }
 
 LocalTime SystemNow()

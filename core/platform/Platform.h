@@ -43,8 +43,11 @@ int UiLanguageFromEnvironment();
 // Our own texts (the string tables) are UTF-8; the log file carries them in
 // the system's code page, which its readers expect. On Linux that is UTF-8
 // already; on Windows it is the ANSI code page, where a character the code
-// page lacks becomes its default character ("?").
+// page lacks becomes "?", never a look-alike.
 std::string ToSystemCodePage(std::string_view utf8);
+// The reverse, for log text shown where UTF-8 is written (the command-line
+// tool's standard error); on Linux the text as it is.
+std::string FromSystemCodePage(std::string_view bytes);
 
 // The process's current folder, or an empty text when it cannot be read.
 std::string CurrentDirectory();

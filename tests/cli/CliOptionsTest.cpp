@@ -179,6 +179,24 @@ TEST(CliOptions, UsageNamesEveryOptionAndOperation)
         EXPECT_NE(usage.find(word), std::string::npos) << word;
 }
 
+// The help speaks of what the system has: stop signals and file modes on
+// POSIX, the console's keys and any folder name on Windows.
+TEST(CliOptions, UsageSpeaksInTheSystemsTerms)
+{
+    const std::string usage = UsageText();
+#ifdef _WIN32
+    const char* const present[] = {"Ctrl+Break", "console window", "C:\\Kameras\\Übersicht", "UTF-8", "\"?\""};
+    const char* const absent[] = {"SIGTERM", "SIGHUP", "143", "mode 0600", "0644", "descriptors"};
+#else
+    const char* const present[] = {"SIGTERM", "SIGHUP", "143", "mode 0600", "0644", "descriptors"};
+    const char* const absent[] = {"Ctrl+Break", "console window"};
+#endif
+    for (const char* word : present)
+        EXPECT_NE(usage.find(word), std::string::npos) << word;
+    for (const char* word : absent)
+        EXPECT_EQ(usage.find(word), std::string::npos) << word;
+}
+
 struct PrometheusCall
 {
     const char* name;

@@ -19,6 +19,7 @@ public:
     // Path() + "/" + name; nothing is created.
     std::string File(std::string_view name) const;
 
+    // Paths are UTF-8 here as in the program, on Windows too.
     // Whole-file helpers for checking what a test wrote. ReadFile gives an
     // empty text for a missing file; use Exists to tell the two apart.
     static std::string ReadFile(const std::string& path);
