@@ -2,7 +2,7 @@
 #                    [LIBRARIES <libs...>] [TIMEOUT <seconds>] [ENVIRONMENT <VAR=value...>])
 #
 # A QtTest executable of the desktop windows. Every such test runs without a
-# display, in English under C.UTF-8 whatever the machine's language, with a
+# display (on Windows: on a private one), in English under C.UTF-8 whatever the machine's language, with a
 # runtime folder of its own and no session bus, so that neither the machine
 # nor a desktop session changes what it sees. ENVIRONMENT adds to that.
 function(fenrow_add_qt_test target)
@@ -23,8 +23,16 @@ function(fenrow_add_qt_test target)
   file(MAKE_DIRECTORY ${runtime})
   file(CHMOD ${runtime} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
+  # Windows: Qt is built without FreeType, which the offscreen platform
+  # needs, so the tests use the real Windows platform, under Wine on a
+  # private X server (scripts/test-windows.sh).
+  if(WIN32)
+    set(platform "QT_QPA_PLATFORM=windows")
+  else()
+    set(platform "QT_QPA_PLATFORM=offscreen")
+  endif()
   set(environment
-    "QT_QPA_PLATFORM=offscreen"
+    "${platform}"
     "LANGUAGE=en"
     "LC_ALL=C.UTF-8"
     "LANG=C.UTF-8"
@@ -34,4 +42,9 @@ function(fenrow_add_qt_test target)
   )
   add_test(NAME ${ARG_NAME} COMMAND ${target})
   set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}")
+  if(WIN32)
+    # Windows has one foreground window per desktop, and these tests share
+    # Wine's: one at a time, so that none takes another's focus.
+    set_tests_properties(${ARG_NAME} PROPERTIES RESOURCE_LOCK windows_desktop)
+  endif()
 endfunction()

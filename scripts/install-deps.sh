@@ -15,8 +15,11 @@ desktop=(xvfb xauth openbox xdotool x11-utils x11-xserver-utils dbus dbus-x11 im
 package=(dpkg-dev desktop-file-utils)
 # A real web server for the camera client's tests; only the test command needs it.
 peer=(lighttpd)
-# The Windows cross build and Wine to run its tests (scripts/prepare-windows.sh).
-windows=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 dpkg-dev)
+# The Windows cross build and Wine to run its tests (scripts/prepare-windows.sh):
+# Debian's Qt gives the host tools and translations for Qt built for Windows,
+# whose tests draw on a private X server.
+windows=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 dpkg-dev qt6-base-dev qt6-translations-l10n
+         xvfb)
 
 wanted=()
 for set in "${@:-base}"; do

@@ -25,7 +25,9 @@
 
 #include <atomic>
 #include <map>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 using namespace gui_test;
 using CodeMap = QMap<QString, QString>;
@@ -394,6 +396,9 @@ void MainWindowRunTest::laterRunsReuseTheLogWindowAndAppendToTheFile()
 // once waited in open() for a reader that never came.
 void MainWindowRunTest::fifoAsTheLogFileReports132WithoutWaiting()
 {
+#ifdef _WIN32
+    QSKIP("Windows has no FIFOs among files: a named pipe cannot stand where the log file goes");
+#else
     const std::string fifo = m_sandbox->File("Fenrowtool.log");
     QCOMPARE(mkfifo(fifo.c_str(), 0600), 0);
     OpenWithFleet({Camera("one", 2)});
@@ -404,6 +409,7 @@ void MainWindowRunTest::fifoAsTheLogFileReports132WithoutWaiting()
     QCOMPARE(m_answerer->Seen().at(0).text, Tr(Ids::kAutoSaveLogFailed));
     QVERIFY(!m_window->IsLogSaved());
     QVERIFY(!m_window->CurrentLogWindow()->Log().Pending().Empty());
+#endif
 }
 
 void MainWindowRunTest::failedAutomaticWriteOffersSaveAndTheQuestions()
