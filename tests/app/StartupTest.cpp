@@ -1,3 +1,4 @@
+#include "tests/support/BlockedSlot.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/PrivateUserSettings.h"
 
@@ -253,9 +254,7 @@ QString StartupTest::StoredValueName()
 bool StartupTest::SomethingStored() const
 {
 #ifdef _WIN32
-    return QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software"), QSettings::NativeFormat)
-        .childGroups()
-        .contains(QStringLiteral("Tesmara"));
+    return !StoredPlace()->allKeys().isEmpty();
 #else
     return QFile::exists(ConfigFolder() + QStringLiteral("/Tesmara/Fenrowtool.ini"));
 #endif
@@ -408,9 +407,8 @@ void StartupTest::agreementCaptionIsBareTitleInLaterCopies()
 void StartupTest::noSlotNoAgreementNoMainWindow()
 {
     // The first slot's name is taken by something that cannot be opened.
-    const QString slotFolder = QString::fromStdString(fenrow::app::InstanceSlotDirectory());
-    QVERIFY(QDir().mkpath(slotFolder + QLatin1Char('/') +
-                          QString::fromLatin1(fenrow::app::kInstanceSlotNames[0].data()) + QStringLiteral(".lock")));
+    const fenrow::test::BlockedSlot blocked(fenrow::app::InstanceSlotDirectory(), 1);
+    QVERIFY(blocked.Holds());
     int mainWindows = -1;
     QCOMPARE(RunStartUp([](QDialog* dialog) { Click(dialog, kAgree); }, &mainWindows), QStringList());
     QCOMPARE(mainWindows, 0);
@@ -482,6 +480,10 @@ void StartupTest::unusableSatelliteFallsBackToOwnResources()
 {
     QFETCH(QString, fileName);
     QFETCH(QByteArray, content);
+#ifdef _WIN32
+    if (fileName == QLatin1String("MURES409"))
+        QSKIP("Windows file names ignore case: MURES409 is the English satellite file");
+#endif
     if (fileName.endsWith(QLatin1Char('/')))
         QVERIFY(QDir().mkpath(SatelliteFolder() + QLatin1Char('/') + fileName));
     else if (!fileName.isEmpty())
@@ -531,7 +533,9 @@ void StartupTest::languageComesFromTheEnvironment()
     probe.start(QStringLiteral(APP_PROBE_PATH), {QStringLiteral("language"), SatelliteFolder()});
     QVERIFY(probe.waitForFinished(30000));
     QCOMPARE(probe.exitCode(), 0);
-    const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'));
+    // Windows' standard output is in text mode: CR LF.
+    const QStringList lines =
+        QString::fromUtf8(probe.readAllStandardOutput()).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
     QVERIFY(lines.size() >= 3);
 
     QCOMPARE(lines[0], QStringLiteral("language %1 satellite %2").arg(language).arg(satellite ? 1 : 0));

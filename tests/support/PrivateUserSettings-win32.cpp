@@ -35,6 +35,8 @@ PrivateUserSettings::~PrivateUserSettings()
     if (!m_key)
         return;
     StandIn(nullptr);
+    if (m_unwritable)
+        CloseHandle(static_cast<HANDLE>(m_unwritable));
     RegCloseKey(static_cast<HKEY>(m_key));
     RegDeleteTreeW(HKEY_CURRENT_USER, reinterpret_cast<const wchar_t*>(m_subkey.utf16()));
     RegDeleteKeyW(HKEY_CURRENT_USER, reinterpret_cast<const wchar_t*>(m_subkey.utf16()));
@@ -46,17 +48,17 @@ bool PrivateUserSettings::MakeUnwritable()
 {
     if (!m_key)
         return false;
-    // A handle that may only read: creating a key or setting a value
-    // through it is refused.
-    HKEY readOnly = nullptr;
-    if (RegOpenKeyExW(static_cast<HKEY>(m_key), nullptr, 0, KEY_READ, &readOnly) != ERROR_SUCCESS)
+    // A stand-in that is no registry key at all: every key opened or made
+    // below it fails. Wine does not check a key handle's access rights, so
+    // a read-only key would not do.
+    HANDLE notAKey = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!notAKey)
         return false;
-    if (!StandIn(readOnly)) {
-        RegCloseKey(readOnly);
+    if (!StandIn(static_cast<HKEY>(notAKey))) {
+        CloseHandle(notAKey);
         return false;
     }
-    RegCloseKey(static_cast<HKEY>(m_key));
-    m_key = readOnly;
+    m_unwritable = notAKey;
     return true;
 }
 

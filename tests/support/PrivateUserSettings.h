@@ -20,7 +20,8 @@ public:
     PrivateUserSettings& operator=(const PrivateUserSettings&) = delete;
 
     // From now on nothing can be written to the user's settings, as when
-    // the folder or key is not the user's to change; reads still work.
+    // the folder or key is not the user's to change (on Windows nothing can
+    // be read either).
     // False when that could not be arranged.
     [[nodiscard]] bool MakeUnwritable();
 
@@ -28,6 +29,8 @@ private:
     QString m_folder;
     // Windows: the private key (HKEY), open while it stands in.
     void* m_key = nullptr;
+    // Windows: what stands in once the settings are unwritable (HANDLE).
+    void* m_unwritable = nullptr;
     QString m_subkey;
 };
 
