@@ -39,6 +39,13 @@ namespace {
 
 constexpr int kRunTimeoutMs = 60000;
 
+// A path with "/" between its parts: on Windows the program and the test
+// may write either separator for the same file.
+QString SlashPath(const QString& path)
+{
+    return QDir::fromNativeSeparators(path);
+}
+
 class FakeKeepAwake : public KeepAwake
 {
 public:
@@ -236,7 +243,7 @@ void MainWindowRunTest::operationRunsOverEveryCameraAndWritesTheLog()
     OpenWithFleet(OutcomeFleet());
     const auto cameras = m_simulator->Cameras();
     const int n = static_cast<int>(cameras.size());
-    QCOMPARE(m_window->LogPath(), FromBytes(m_sandbox->File("Fenrowtool.log")));
+    QCOMPARE(SlashPath(m_window->LogPath()), SlashPath(FromBytes(m_sandbox->File("Fenrowtool.log"))));
 
     Click(qPrintable(button));
     WaitForRunEnd();
@@ -460,7 +467,7 @@ void MainWindowRunTest::failedAutomaticWriteOffersSaveAndTheQuestions()
     QCOMPARE(saveDialog->title, QStringLiteral("Tesmara Fenrowtool"));
     QCOMPARE(saveDialog->ownerObjectName, QStringLiteral("logWindow"));
     QCOMPARE(proposed, QStringLiteral("Fenrowtool.log"));
-    QCOMPARE(m_window->LogPath(), badPath);
+    QCOMPARE(SlashPath(m_window->LogPath()), SlashPath(badPath));
     QVERIFY(save->isVisible());
 
     // Saving onto an existing file asks before, then appends to it.
@@ -476,7 +483,7 @@ void MainWindowRunTest::failedAutomaticWriteOffersSaveAndTheQuestions()
     QCOMPARE(CountLines(saved), 1 + 3);
     QVERIFY(m_window->IsLogSaved());
     QVERIFY(!save->isVisible());
-    QCOMPARE(m_window->LogPath(), FromBytes(chosen));
+    QCOMPARE(SlashPath(m_window->LogPath()), SlashPath(FromBytes(chosen)));
 
     // Later runs go to the chosen file without a message; Exit asks nothing.
     Click("acquireButton");
@@ -514,6 +521,9 @@ void MainWindowRunTest::closingTheLogWindowWithUnwrittenTextAsks131()
 
 void MainWindowRunTest::failedSaveCommandReports115AndKeepsTheText()
 {
+#ifdef _WIN32
+    QSKIP("Windows has no device that takes no byte, as /dev/full does, to fail the write after the choice");
+#endif
     const QString badPath = RunWithUnwritableLog();
     LogWindow* logWindow = m_window->CurrentLogWindow();
     QPushButton* save = Button(*logWindow, "saveButton");
@@ -535,7 +545,7 @@ void MainWindowRunTest::failedSaveCommandReports115AndKeepsTheText()
     QCOMPARE(failure->ownerObjectName, QStringLiteral("logWindow"));
     QVERIFY(m_window->isEnabled());
     QVERIFY(!m_window->IsLogSaved());
-    QCOMPARE(m_window->LogPath(), badPath);
+    QCOMPARE(SlashPath(m_window->LogPath()), SlashPath(badPath));
     QVERIFY(save->isVisible());
     QVERIFY(!logWindow->Log().Pending().Empty());
 
