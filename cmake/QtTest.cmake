@@ -13,6 +13,10 @@ function(fenrow_add_qt_test target)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  if(CMAKE_CROSSCOMPILING)
+    # Under Wine every window costs several times what it does offscreen.
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 4")
+  endif()
 
   add_executable(${target} ${ARG_SOURCES})
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
@@ -40,11 +44,18 @@ function(fenrow_add_qt_test target)
     "DBUS_SESSION_BUS_ADDRESS=disabled:"
     ${ARG_ENVIRONMENT}
   )
-  add_test(NAME ${ARG_NAME} COMMAND ${target})
+  if(WIN32)
+    # QtTest's plain text goes to the debugger on Windows when the program
+    # has no console, as under ctest; TAP goes to stdout.
+    add_test(NAME ${ARG_NAME} COMMAND ${target} -o -,tap)
+  else()
+    add_test(NAME ${ARG_NAME} COMMAND ${target})
+  endif()
   set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}")
   if(WIN32)
     # Windows has one foreground window per desktop, and these tests share
-    # Wine's: one at a time, so that none takes another's focus.
-    set_tests_properties(${ARG_NAME} PROPERTIES RESOURCE_LOCK windows_desktop)
+    # Wine's: one at a time, so that none takes another's focus. Start-up
+    # claims instance slots, machine-wide named mutexes there.
+    set_tests_properties(${ARG_NAME} PROPERTIES RESOURCE_LOCK "windows_desktop;instance_slots")
   endif()
 endfunction()
