@@ -2,10 +2,11 @@
 #                    [LIBRARIES <libs...>] [TIMEOUT <seconds>] [ENVIRONMENT <VAR=value...>])
 #
 # A QtTest executable of the desktop windows. Every such test runs without a
-# display, in English under C.UTF-8 whatever the machine's language, with a
-# runtime folder and a configuration folder of its own and no session bus,
-# so that neither the machine, the user's settings nor a desktop session
-# changes what it sees. ENVIRONMENT adds to that.
+# display (on Windows: on a private one), in English under C.UTF-8 whatever
+# the machine's language, with a runtime folder and a configuration folder of
+# its own and no session bus, so that neither the machine, the user's
+# settings nor a desktop session changes what it sees. ENVIRONMENT adds to
+# that.
 function(fenrow_add_qt_test target)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "NAME;TIMEOUT" "SOURCES;LIBRARIES;ENVIRONMENT")
   if(NOT ARG_NAME)
@@ -13,6 +14,10 @@ function(fenrow_add_qt_test target)
   endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
+  endif()
+  if(CMAKE_CROSSCOMPILING)
+    # Under Wine every window costs several times what it does offscreen.
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 4")
   endif()
 
   add_executable(${target} ${ARG_SOURCES})
@@ -26,8 +31,16 @@ function(fenrow_add_qt_test target)
   set(config ${CMAKE_CURRENT_BINARY_DIR}/${target}.config)
   file(MAKE_DIRECTORY ${config})
 
+  # Windows: Qt is built without FreeType, which the offscreen platform
+  # needs, so the tests use the real Windows platform, under Wine on a
+  # private X server (scripts/test-windows.sh).
+  if(WIN32)
+    set(platform "QT_QPA_PLATFORM=windows")
+  else()
+    set(platform "QT_QPA_PLATFORM=offscreen")
+  endif()
   set(environment
-    "QT_QPA_PLATFORM=offscreen"
+    "${platform}"
     "LANGUAGE=en"
     "LC_ALL=C.UTF-8"
     "LANG=C.UTF-8"
@@ -36,6 +49,18 @@ function(fenrow_add_qt_test target)
     "DBUS_SESSION_BUS_ADDRESS=disabled:"
     ${ARG_ENVIRONMENT}
   )
-  add_test(NAME ${ARG_NAME} COMMAND ${target})
+  if(WIN32)
+    # QtTest's plain text goes to the debugger on Windows when the program
+    # has no console, as under ctest; TAP goes to stdout.
+    add_test(NAME ${ARG_NAME} COMMAND ${target} -o -,tap)
+  else()
+    add_test(NAME ${ARG_NAME} COMMAND ${target})
+  endif()
   set_tests_properties(${ARG_NAME} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}")
+  if(WIN32)
+    # Windows has one foreground window per desktop, and these tests share
+    # Wine's: one at a time, so that none takes another's focus. Start-up
+    # claims instance slots, machine-wide named mutexes there.
+    set_tests_properties(${ARG_NAME} PROPERTIES RESOURCE_LOCK "windows_desktop;instance_slots")
+  endif()
 endfunction()

@@ -24,8 +24,11 @@ peer=(lighttpd apache2 nftables)
 # prometheus), node_exporter, and systemd-analyze for the packaged units.
 # The tests start what they need on loopback; no daemon is left running.
 monitoring=(prometheus prometheus-node-exporter systemd)
-# The Windows cross build and Wine to run its tests (scripts/prepare-windows.sh).
-windows=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 dpkg-dev)
+# The Windows cross build and Wine to run its tests (scripts/prepare-windows.sh):
+# Debian's Qt gives the host tools and translations for Qt built for Windows,
+# whose tests draw on a private X server.
+windows=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 dpkg-dev qt6-base-dev qt6-translations-l10n
+         xvfb)
 
 wanted=()
 for set in "${@:-base}"; do

@@ -2,7 +2,8 @@
 """Draws the program's images so that they can be rebuilt exactly:
 the four 16 x 16 log bitmaps (res/bitmaps/log-*.bmp, magenta where the
 background shows through) and the program icon in six sizes
-(res/icons/fenrowtool-<size>.png). Standard library only.
+(res/icons/fenrowtool-<size>.png), and the same six sizes packed into the
+Windows program's icon (res/windows/fenrowtool.ico). Standard library only.
 
 Usage: scripts/make-resources.py [resource folder]   (default: res/ beside
 this script's folder)
@@ -126,6 +127,20 @@ def write_png(path, size, rgba):
         out.write(chunk(b"IEND", b""))
 
 
+def write_ico(path, pngs):
+    """Packs PNG images, smallest first, into one icon file: every size in
+    PNG form, which Windows reads since Vista."""
+    header = struct.pack("<HHH", 0, 1, len(pngs))
+    offset = len(header) + 16 * len(pngs)
+    entries = b""
+    for size, data in pngs:
+        # 0 stands for 256 in the one-byte width and height.
+        entries += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+    with open(path, "wb") as out:
+        out.write(header + entries + b"".join(data for _, data in pngs))
+
+
 # The icon: a dark camera body with a lens and a flash, and a blue memory
 # card with gold contacts in front of its lower right corner. Shapes are in
 # units of the icon's width (0 to 1); later shapes cover earlier ones.
@@ -216,7 +231,9 @@ def main():
     bitmaps = os.path.join(res, "bitmaps")
     icons = os.path.join(res, "icons")
     os.makedirs(bitmaps, exist_ok=True)
+    windows = os.path.join(res, "windows")
     os.makedirs(icons, exist_ok=True)
+    os.makedirs(windows, exist_ok=True)
 
     teal_checkers = lambda x, y: (0, 128, 128) if ((x // 2) + (y // 2)) % 2 == 0 else (0, 160, 160)
     write_bmp(os.path.join(bitmaps, "log-information.bmp"), log_bitmap("i", teal_checkers))
@@ -224,8 +241,13 @@ def main():
     write_bmp(os.path.join(bitmaps, "log-error.bmp"), log_bitmap("E", lambda x, y: (128, 0, 0)))
     write_bmp(os.path.join(bitmaps, "log-question.bmp"), log_bitmap("?", lambda x, y: (0, 128, 0)))
 
+    pngs = []
     for size in (16, 32, 48, 64, 128, 256):
-        write_png(os.path.join(icons, "fenrowtool-%d.png" % size), size, render_icon(size))
+        path = os.path.join(icons, "fenrowtool-%d.png" % size)
+        write_png(path, size, render_icon(size))
+        with open(path, "rb") as png:
+            pngs.append((size, png.read()))
+    write_ico(os.path.join(windows, "fenrowtool.ico"), pngs)
 
 
 if __name__ == "__main__":

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Prepares the Windows cross build: installs mingw-w64 and Wine from
 # Debian, builds a static HTTP-only libcurl from Debian's own curl source
-# package and GoogleTest from /usr/src/googletest with the mingw toolchain,
-# and prepares a Wine prefix. The libraries are cached per Debian curl
-# version (security updates change it), so a second run costs seconds.
+# package, GoogleTest from /usr/src/googletest and a static Qt from
+# Debian's qt6-base source package (scripts/build-qt-windows.sh) with the
+# mingw toolchain, and prepares a Wine prefix. The libraries are cached per
+# Debian version (security updates change it), so a second run costs
+# seconds; Qt's first build takes 20 to 40 minutes.
 #
 # What it changes on this machine, besides the cache: Debian packages
 # (scripts/install-deps.sh windows) and, when apt has no source entries yet,
@@ -38,18 +40,19 @@ cache=${FENROW_WINDOWS_CACHE:-$HOME/.cache/fenrowtool-windows}/curl-$curlVersion
 toolchain=$top/cmake/mingw-w64-x86_64.cmake
 jobs=$(nproc)
 
+# Debian's source entries are off by default; add them with the same URIs.
+if ! apt-get indextargets --format '$(IDENTIFIER)' 2>/dev/null | grep -qx 'Sources'; then
+  for list in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$list" ] || continue
+    grep -q '^Types:.*deb-src' "$list" && continue
+    added="/etc/apt/sources.list.d/fenrowtool-src-$(basename "$list")"
+    echo "== Adding Debian source entries for the curl and Qt source packages: $added" >&2
+    sed 's/^Types:.*/Types: deb-src/' "$list" | $sudo tee "$added" > /dev/null
+  done
+  $sudo apt-get update -qq >&2
+fi
+
 if [ ! -f "$cache/curl/lib/libcurl.a" ]; then
-  # Debian's source entries are off by default; add them with the same URIs.
-  if ! apt-get indextargets --format '$(IDENTIFIER)' 2>/dev/null | grep -qx 'Sources'; then
-    for list in /etc/apt/sources.list.d/*.sources; do
-      [ -f "$list" ] || continue
-      grep -q '^Types:.*deb-src' "$list" && continue
-      added="/etc/apt/sources.list.d/fenrowtool-src-$(basename "$list")"
-      echo "== Adding Debian source entries for curl's source package: $added" >&2
-      sed 's/^Types:.*/Types: deb-src/' "$list" | $sudo tee "$added" > /dev/null
-    done
-    $sudo apt-get update -qq >&2
-  fi
   new_work_folder
   echo "== Building a static libcurl $curlVersion for Windows" >&2
   (cd "$work" && apt-get source -qq "curl=$curlVersion" > source.log 2>&1) || { cat "$work/source.log" >&2; exit 1; }
@@ -78,9 +81,12 @@ if [ ! -f "$cache/gtest/lib/libgtest.a" ]; then
     || { tail -n 40 "$work/gtest.log" >&2; exit 1; }
 fi
 
+# Qt for the desktop program; cached on its own.
+qt=$(scripts/build-qt-windows.sh)
+
 # Wine's first start makes its prefix; its background server would keep the
 # first program's output open, so start both with every stream on /dev/null.
 wineboot -i < /dev/null > /dev/null 2>&1 || true
 wineserver -p < /dev/null > /dev/null 2>&1 || true
 
-echo "$cache/curl;$cache/gtest"
+echo "$cache/curl;$cache/gtest;$qt"

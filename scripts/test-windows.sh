@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The Windows stage: cross-builds the core, the camera simulator,
-# fenrowtool-cli and the tests for 64-bit Windows with mingw-w64, runs the
-# tests under Wine (those against simulated cameras included), and
-# packs fenrowtool-cli.exe with its Windows README into a zip.
+# fenrowtool-cli, the desktop program fenrowtool and the tests for 64-bit
+# Windows with mingw-w64 and a static Qt, runs the tests under Wine (those
+# against simulated cameras and the desktop's windows included), and packs
+# fenrowtool-cli.exe with its Windows README into a zip.
 #
 # Usage: scripts/test-windows.sh [--no-tests] [BUILD_DIR]   (default build/windows)
 #   --no-tests   build and pack only; the caller runs ctest in BUILD_DIR
+#                through scripts/wine-session.sh BUILD_DIR/wine
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runTests=1
@@ -19,17 +21,18 @@ mkdir -p build
 prefix=$(scripts/prepare-windows.sh)
 
 export WINEDEBUG=-all
-# Wine's first start in a fresh prefix takes long; prepare-windows.sh made
-# the prefix and left its server running.
+# Debian's Qt is the host side of Qt for Windows: moc, rcc and uic.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" "-DCMAKE_PREFIX_PATH=$prefix" \
-  -DFENROW_BUILD_GUI=OFF -DFENROW_BUILD_BENCH=OFF > "$build.configure.log" 2>&1 \
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/cmake" \
+  -DFENROW_BUILD_BENCH=OFF > "$build.configure.log" 2>&1 \
   || { cat "$build.configure.log"; exit 1; }
 cmake --build "$build" -j "$(nproc)"
 
 status=0
 if [ "$runTests" -eq 1 ]; then
-  (cd "$build" && ctest --output-on-failure -j"$(nproc)" < /dev/null) || status=$?
+  (cd "$build" && "$OLDPWD/scripts/wine-session.sh" wine ctest --output-on-failure -j"$(nproc)" < /dev/null) \
+    || status=$?
 fi
 
 # What a Windows user downloads: the stripped tool and a README written for

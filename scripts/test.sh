@@ -45,9 +45,11 @@ note() {
 
 # run_ctest DIR LABEL: runs every test in DIR, notes the counts and the
 # names of the failed tests; fails when a test failed.
+# run_ctest DIR LABEL [WRAPPER...]: the wrapper, if any, runs ctest in DIR.
 run_ctest() {
   local dir=$1 label=$2 output status=0 line
-  output=$(cd "$dir" && ctest --output-on-failure -j"$jobs" < /dev/null 2>&1) || status=$?
+  local wrapper=("${@:3}")
+  output=$(cd "$dir" && "${wrapper[@]}" ctest --output-on-failure -j"$jobs" < /dev/null 2>&1) || status=$?
   echo "$output"
   # grep finds nothing in a clean run; that is no failure of the stage.
   line=$(echo "$output" | grep -E 'tests passed|tests failed' | tail -n 1 || true)
@@ -91,7 +93,8 @@ check_package() {
 
 build_and_test_windows() {
   scripts/test-windows.sh --no-tests build/windows
-  WINEDEBUG=-all run_ctest build/windows "windows (Wine)"
+  # A private X server for the desktop's windows and a Wine prefix of its own.
+  WINEDEBUG=-all run_ctest build/windows "windows (Wine)" "$PWD/scripts/wine-session.sh" wine
 }
 
 build_and_test_sanitizers() {

@@ -43,7 +43,11 @@ bool InstallQtTranslations(int languageId)
     if (suffix.isEmpty())
         return false;
     auto translator = new QTranslator;
-    if (!translator->load(QStringLiteral("qtbase_") + suffix, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    // A static Qt's catalogues are built into the program; a shared Qt's lie
+    // in its translations folder.
+    const QString name = QStringLiteral("qtbase_") + suffix;
+    if (!translator->load(name, QStringLiteral(":/qt/translations")) &&
+        !translator->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;
         return false;
     }

@@ -19,11 +19,10 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QSocketNotifier>
 
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
+#include <thread>
 
 namespace {
 
@@ -54,14 +53,14 @@ int RunSlot(QApplication& application)
         });
     }
 
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&application, &input] {
+    // A thread waits for the end of stdin: on Windows a socket notifier
+    // cannot watch a pipe. The process ends soon after, so it is left to run.
+    std::thread([&application] {
         char buffer[64];
-        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) {
-            input.setEnabled(false);
-            application.quit();
+        while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
         }
-    });
+        QMetaObject::invokeMethod(&application, &QCoreApplication::quit, Qt::QueuedConnection);
+    }).detach();
     Print(QStringLiteral("slot %1").arg(app.m_instance));
     return application.exec();
 }

@@ -1,3 +1,4 @@
+#include "tests/support/BlockedSlot.h"
 #include "tests/support/ModalAnswerer.h"
 
 #include "core/app/InstanceSlots.h"
@@ -6,7 +7,6 @@
 #include "gui/common/InstanceSuffix.h"
 #include "gui/common/UiStrings.h"
 
-#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
@@ -148,9 +148,9 @@ void InstanceSlotTest::slotOfAnEndedCopyIsTakenAgain()
 void InstanceSlotTest::slotThatCannotBeOpenedEndsTheClaimSilently()
 {
     QCOMPARE(StartCopy(), 1);
-    // Slot 2's name exists but cannot be opened (a folder stops even root,
-    // which file permissions would not).
-    QVERIFY(QDir().mkpath(SlotFile(2)));
+    // Slot 2's name exists but cannot be opened.
+    const fenrow::test::BlockedSlot blocked(fenrow::app::InstanceSlotDirectory(), 2);
+    QVERIFY(blocked.Holds());
 
     ModalAnswerer answerer([](QWidget* modal) { modal->close(); });
     Application app;

@@ -1,4 +1,6 @@
+#include "tests/support/BlockedSlot.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/PrivateUserSettings.h"
 
 #include "core/app/InstanceSlots.h"
 #include "core/platform/Platform.h"
@@ -112,6 +114,12 @@ private slots:
 
 private:
     QString ConfigFolder() const { return m_folder->filePath(QStringLiteral("config")); }
+    // Where the stored version lies, to be read and written past
+    // StoredVersion: the INI file on Linux, the registry key on Windows.
+    std::unique_ptr<QSettings> StoredPlace() const;
+    static QString StoredValueName();
+    // True when anything at all was written there.
+    bool SomethingStored() const;
     QString SatelliteFolder() const { return m_folder->filePath(QStringLiteral("satellite")); }
     // Runs start-up with a stand-in main window; the answerer handles the
     // agreement, main windows are closed at once and counted.
@@ -120,19 +128,21 @@ private:
     static QByteArray SatelliteText(const QString& title, const QByteArray& iconBase64 = QByteArray());
 
     std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<fenrow::test::PrivateUserSettings> m_settings;
 };
 
 void StartupTest::init()
 {
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, ConfigFolder());
+    m_settings = std::make_unique<fenrow::test::PrivateUserSettings>(ConfigFolder());
     qputenv(fenrow::app::kSlotDirectoryVariable, QFile::encodeName(m_folder->filePath(QStringLiteral("slots"))));
     QVERIFY(QDir().mkpath(SatelliteFolder()));
 }
 
 void StartupTest::cleanup()
 {
+    m_settings.reset();
     m_folder.reset();
 }
 
@@ -221,19 +231,47 @@ QByteArray RedPngBase64()
 
 }  // namespace
 
+std::unique_ptr<QSettings> StartupTest::StoredPlace() const
+{
+#ifdef _WIN32
+    return std::make_unique<QSettings>(QStringLiteral("HKEY_CURRENT_USER\\") + QLatin1String(kSettingsKeyPath),
+                                       QSettings::NativeFormat);
+#else
+    return std::make_unique<QSettings>(ConfigFolder() + QStringLiteral("/Tesmara/Fenrowtool.ini"),
+                                       QSettings::IniFormat);
+#endif
+}
+
+QString StartupTest::StoredValueName()
+{
+#ifdef _WIN32
+    return QLatin1String(kStoredVersionValue);
+#else
+    return StoredVersionKey();
+#endif
+}
+
+bool StartupTest::SomethingStored() const
+{
+#ifdef _WIN32
+    return !StoredPlace()->allKeys().isEmpty();
+#else
+    return QFile::exists(ConfigFolder() + QStringLiteral("/Tesmara/Fenrowtool.ini"));
+#endif
+}
+
 void StartupTest::storedVersionRoundTrip()
 {
     QCOMPARE(ReadStoredVersion(), QString());
     QVERIFY(WriteStoredVersion(QStringLiteral("2.0.0.17")));
     QCOMPARE(ReadStoredVersion(), QStringLiteral("2.0.0.17"));
 
-    // An INI file in the user's configuration folder, at the key path. The
-    // path is spelled out once here: earlier versions kept the setting there.
+    // The key path is spelled out once here: earlier versions kept the
+    // setting there. Windows: the registry value under HKEY_CURRENT_USER.
+    // Elsewhere: an INI file in the user's configuration folder.
     QCOMPARE(StoredVersionKey(), QStringLiteral("Software/Tesmara/Oculane/DUVozodazEvar/Fenrowtool/Parameter/Version"));
-    const QString path = ConfigFolder() + QStringLiteral("/Tesmara/Fenrowtool.ini");
-    QVERIFY2(QFile::exists(path), qPrintable(path));
-    QSettings file(path, QSettings::IniFormat);
-    QCOMPARE(file.value(StoredVersionKey()).toString(), QStringLiteral("2.0.0.17"));
+    QVERIFY(SomethingStored());
+    QCOMPARE(StoredPlace()->value(StoredValueName()).toString(), QStringLiteral("2.0.0.17"));
 
     // Texts the comparison has to judge come back unchanged.
     for (const QString& text : {QStringLiteral(" 2 . 0 "), QStringLiteral("2,0"), QString()}) {
@@ -244,24 +282,15 @@ void StartupTest::storedVersionRoundTrip()
 
 void StartupTest::storedVersionThatIsNotAPlainTextReadsEmpty()
 {
-    const QString path = ConfigFolder() + QStringLiteral("/Tesmara/Fenrowtool.ini");
-    const QString key = StoredVersionKey();
-    {
-        QSettings file(path, QSettings::IniFormat);
-        file.setValue(key, QString(300, QLatin1Char('2')));
-    }
+    StoredPlace()->setValue(StoredValueName(), QString(300, QLatin1Char('2')));
     QCOMPARE(ReadStoredVersion(), QString());
-    {
-        QSettings file(path, QSettings::IniFormat);
-        file.setValue(key, QStringList{QStringLiteral("2"), QStringLiteral("0")});
-    }
+    StoredPlace()->setValue(StoredValueName(), QStringList{QStringLiteral("2"), QStringLiteral("0")});
     QCOMPARE(ReadStoredVersion(), QString());
 }
 
 void StartupTest::storedVersionWriteFailureIsReported()
 {
-    // The configuration folder is a file, so nothing can be written below it.
-    QVERIFY(WriteFile(ConfigFolder(), "not a folder"));
+    QVERIFY(m_settings->MakeUnwritable());
     QVERIFY(!WriteStoredVersion(QStringLiteral("2.0.0.17")));
     QCOMPARE(ReadStoredVersion(), QString());
 }
@@ -346,7 +375,7 @@ void StartupTest::declineEndsWithoutWriting()
     QCOMPARE(RunStartUp(decline, &mainWindows), QStringList({QStringLiteral("eulaDialog")}));
     QCOMPARE(mainWindows, 0);
     QCOMPARE(ReadStoredVersion(), QString());
-    QVERIFY2(!QFile::exists(ConfigFolder() + QStringLiteral("/Tesmara/Fenrowtool.ini")), "nothing may be written");
+    QVERIFY2(!SomethingStored(), "nothing may be written");
 
     // And the next start asks again.
     QCOMPARE(RunStartUp([](QDialog* dialog) { Click(dialog, kAgree); }, &mainWindows),
@@ -355,7 +384,7 @@ void StartupTest::declineEndsWithoutWriting()
 
 void StartupTest::failedWriteShowsAgreementAgain()
 {
-    QVERIFY(WriteFile(ConfigFolder(), "not a folder"));
+    QVERIFY(m_settings->MakeUnwritable());
     int mainWindows = 0;
     for (int start = 0; start < 2; ++start) {
         QCOMPARE(RunStartUp([](QDialog* dialog) { Click(dialog, kAgree); }, &mainWindows),
@@ -378,9 +407,8 @@ void StartupTest::agreementCaptionIsBareTitleInLaterCopies()
 void StartupTest::noSlotNoAgreementNoMainWindow()
 {
     // The first slot's name is taken by something that cannot be opened.
-    const QString slotFolder = QString::fromStdString(fenrow::app::InstanceSlotDirectory());
-    QVERIFY(QDir().mkpath(slotFolder + QLatin1Char('/') +
-                          QString::fromLatin1(fenrow::app::kInstanceSlotNames[0].data()) + QStringLiteral(".lock")));
+    const fenrow::test::BlockedSlot blocked(fenrow::app::InstanceSlotDirectory(), 1);
+    QVERIFY(blocked.Holds());
     int mainWindows = -1;
     QCOMPARE(RunStartUp([](QDialog* dialog) { Click(dialog, kAgree); }, &mainWindows), QStringList());
     QCOMPARE(mainWindows, 0);
@@ -452,6 +480,10 @@ void StartupTest::unusableSatelliteFallsBackToOwnResources()
 {
     QFETCH(QString, fileName);
     QFETCH(QByteArray, content);
+#ifdef _WIN32
+    if (fileName == QLatin1String("MURES409"))
+        QSKIP("Windows file names ignore case: MURES409 is the English satellite file");
+#endif
     if (fileName.endsWith(QLatin1Char('/')))
         QVERIFY(QDir().mkpath(SatelliteFolder() + QLatin1Char('/') + fileName));
     else if (!fileName.isEmpty())
@@ -501,7 +533,9 @@ void StartupTest::languageComesFromTheEnvironment()
     probe.start(QStringLiteral(APP_PROBE_PATH), {QStringLiteral("language"), SatelliteFolder()});
     QVERIFY(probe.waitForFinished(30000));
     QCOMPARE(probe.exitCode(), 0);
-    const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'));
+    // Windows' standard output is in text mode: CR LF.
+    const QStringList lines =
+        QString::fromUtf8(probe.readAllStandardOutput()).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
     QVERIFY(lines.size() >= 3);
 
     QCOMPARE(lines[0], QStringLiteral("language %1 satellite %2").arg(language).arg(satellite ? 1 : 0));
@@ -550,7 +584,10 @@ void StartupTest::executableStartsAndHoldsTheFirstSlot()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), ConfigFolder());
+#ifndef _WIN32
+    // Windows keeps the test's own platform: Qt for Windows has no offscreen one.
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+#endif
     QProcess program;
     program.setProcessEnvironment(environment);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);

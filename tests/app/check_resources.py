@@ -55,7 +55,7 @@ def main():
     res = os.path.join(source, "res")
     with tempfile.TemporaryDirectory() as rebuilt:
         subprocess.run([sys.executable, os.path.join(source, "scripts", "make-resources.py"), rebuilt], check=True)
-        for folder in ("bitmaps", "icons"):
+        for folder in ("bitmaps", "icons", "windows"):
             for name in sorted(os.listdir(os.path.join(rebuilt, folder))):
                 committed = os.path.join(res, folder, name)
                 check(os.path.exists(committed), "%s/%s is not committed" % (folder, name))
@@ -84,6 +84,18 @@ def main():
         check(os.path.exists(path), "icon %d is missing" % size)
         if os.path.exists(path):
             check(png_size(path) == (size, size), "%s has the wrong size" % path)
+
+    # The Windows icon holds every size, each the committed PNG image.
+    ico = open(os.path.join(res, "windows", "fenrowtool.ico"), "rb").read()
+    reserved, kind, count = struct.unpack_from("<HHH", ico, 0)
+    check((reserved, kind, count) == (0, 1, 6), "fenrowtool.ico: header %d %d %d" % (reserved, kind, count))
+    for index, size in enumerate((16, 32, 48, 64, 128, 256)[:count]):
+        width, height, _, _, planes, bits, length, offset = struct.unpack_from("<BBBBHHII", ico, 6 + 16 * index)
+        check((width or 256, height or 256, planes, bits) == (size, size, 1, 32),
+              "fenrowtool.ico: entry %d is %dx%d, %d planes, %d bits" % (index, width, height, planes, bits))
+        png = os.path.join(res, "icons", "fenrowtool-%d.png" % size)
+        check(os.path.exists(png) and ico[offset:offset + length] == open(png, "rb").read(),
+              "fenrowtool.ico: entry %d is not fenrowtool-%d.png" % (index, size))
 
     entry = {}
     with open(os.path.join(res, "desktop", "fenrowtool.desktop"), encoding="utf-8") as desktop:

@@ -27,7 +27,9 @@
 #include <atomic>
 #include <cerrno>
 #include <map>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 using namespace gui_test;
 using CodeMap = QMap<QString, QString>;
@@ -38,6 +40,13 @@ using fenrow::test::Sandbox;
 namespace {
 
 constexpr int kRunTimeoutMs = 60000;
+
+// A path with "/" between its parts: on Windows the program and the test
+// may write either separator for the same file.
+QString SlashPath(const QString& path)
+{
+    return QDir::fromNativeSeparators(path);
+}
 
 class FakeKeepAwake : public KeepAwake
 {
@@ -237,7 +246,7 @@ void MainWindowRunTest::operationRunsOverEveryCameraAndWritesTheLog()
     OpenWithFleet(OutcomeFleet());
     const auto cameras = m_simulator->Cameras();
     const int n = static_cast<int>(cameras.size());
-    QCOMPARE(m_window->LogPath(), FromBytes(m_sandbox->File("Fenrowtool.log")));
+    QCOMPARE(SlashPath(m_window->LogPath()), SlashPath(FromBytes(m_sandbox->File("Fenrowtool.log"))));
 
     Click(qPrintable(button));
     WaitForRunEnd();
@@ -400,6 +409,9 @@ void MainWindowRunTest::laterRunsReuseTheLogWindowAndAppendToTheFile()
 // once waited in open() for a reader that never came.
 void MainWindowRunTest::fifoAsTheLogFileReports132WithoutWaiting()
 {
+#ifdef _WIN32
+    QSKIP("Windows has no FIFOs among files: a named pipe cannot stand where the log file goes");
+#else
     const std::string fifo = m_sandbox->File("Fenrowtool.log");
     QCOMPARE(mkfifo(fifo.c_str(), 0600), 0);
     OpenWithFleet({Camera("one", 2)});
@@ -410,6 +422,7 @@ void MainWindowRunTest::fifoAsTheLogFileReports132WithoutWaiting()
     QCOMPARE(m_answerer->Seen().at(0).text, Tr(Ids::kAutoSaveLogFailed));
     QVERIFY(!m_window->IsLogSaved());
     QVERIFY(!m_window->CurrentLogWindow()->Log().Pending().Empty());
+#endif
 }
 
 void MainWindowRunTest::failedAutomaticWriteOffersSaveAndTheQuestions()
@@ -463,7 +476,7 @@ void MainWindowRunTest::failedAutomaticWriteOffersSaveAndTheQuestions()
     QCOMPARE(saveDialog->title, QStringLiteral("Tesmara Fenrowtool"));
     QCOMPARE(saveDialog->ownerObjectName, QStringLiteral("logWindow"));
     QCOMPARE(proposed, QStringLiteral("Fenrowtool.log"));
-    QCOMPARE(m_window->LogPath(), badPath);
+    QCOMPARE(SlashPath(m_window->LogPath()), SlashPath(badPath));
     QVERIFY(save->isVisible());
 
     // Saving onto an existing file asks before, then appends to it.
@@ -479,7 +492,7 @@ void MainWindowRunTest::failedAutomaticWriteOffersSaveAndTheQuestions()
     QCOMPARE(CountLines(saved), 1 + 3);
     QVERIFY(m_window->IsLogSaved());
     QVERIFY(!save->isVisible());
-    QCOMPARE(m_window->LogPath(), FromBytes(chosen));
+    QCOMPARE(SlashPath(m_window->LogPath()), SlashPath(FromBytes(chosen)));
 
     // Later runs go to the chosen file without a message; Exit asks nothing.
     Click("acquireButton");
@@ -532,6 +545,9 @@ void MainWindowRunTest::escapeClosesTheLogWindowAfterARun()
 
 void MainWindowRunTest::failedSaveCommandReports115AndKeepsTheText()
 {
+#ifdef _WIN32
+    QSKIP("Windows has no device that takes no byte, as /dev/full does, to fail the write after the choice");
+#endif
     const QString badPath = RunWithUnwritableLog();
     LogWindow* logWindow = m_window->CurrentLogWindow();
     QPushButton* save = Button(*logWindow, "saveButton");
@@ -555,7 +571,7 @@ void MainWindowRunTest::failedSaveCommandReports115AndKeepsTheText()
     QCOMPARE(failure->ownerObjectName, QStringLiteral("logWindow"));
     QVERIFY(m_window->isEnabled());
     QVERIFY(!m_window->IsLogSaved());
-    QCOMPARE(m_window->LogPath(), badPath);
+    QCOMPARE(SlashPath(m_window->LogPath()), SlashPath(badPath));
     QVERIFY(save->isVisible());
     QVERIFY(!logWindow->Log().Pending().Empty());
 
