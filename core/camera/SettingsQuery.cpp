@@ -16,7 +16,9 @@ constexpr uint32_t kMinReplyLength = 12;
 }  // namespace
 
 SettingsQuery::SettingsQuery(std::stop_token giveUp)
-    : m_giveUp(std::move(giveUp)), m_reply(std::make_unique<char[]>(kReplyBufferSize))
+    // Not zeroed: only the bytes of a reply are ever read, and clearing
+    // 100 KiB per camera was a tenth of a run's instructions.
+    : m_giveUp(std::move(giveUp)), m_reply(std::make_unique_for_overwrite<char[]>(kReplyBufferSize))
 {
     m_thread.Bind();
 }
@@ -139,7 +141,7 @@ SettingsResult QueryCameraSettings(const CameraEntry& entry, std::string& settin
     }
     result.http = admin.Query("*");
     if (result.http == HttpCode::Ok) {
-        auto buffer = std::make_unique<char[]>(SettingsQuery::kReplyBufferSize);
+        auto buffer = std::make_unique_for_overwrite<char[]>(SettingsQuery::kReplyBufferSize);
         uint32_t length = SettingsQuery::kReplyBufferSize;
         result.admin = admin.GetReply(buffer.get(), length);
         if (result.admin == AdminCode::Ok)
