@@ -49,6 +49,10 @@ struct CurlSlistDeleter
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
+// The body buffer's first size: the largest reply a camera sends to the
+// settings query fits, and so does every card reply.
+constexpr uint32_t kFirstBodyBytes = 4096;
+
 // How often a transfer that found no descriptor for its socket tries again.
 constexpr std::chrono::milliseconds kNoSocketPause{50};
 
@@ -146,7 +150,8 @@ struct TransferState
     bool headersComplete = false;   // the reply being received reached its blank line
     bool challengeOffered = false;  // it carried WWW-Authenticate
     int unauthorizedReplies = 0;
-    std::unique_ptr<char[]> body;  // kMaxBodyBytes, made at the first body byte
+    std::unique_ptr<char[]> body;  // grown as bytes come, up to kMaxBodyBytes
+    uint32_t bodyCapacity = 0;
     uint32_t bodyBytes = 0;
     bool bodyCut = false;  // we stopped the transfer because the buffer was full
     ReceiveIdleClock idle;
@@ -261,15 +266,25 @@ size_t OnBodyData(char* data, size_t size, size_t count, void* userData) noexcep
     const std::size_t length = size * count;
     if (length == 0)
         return 0;
-    if (!request->body) {
-        // Without memory for the body the transfer fails, and the camera
-        // with it, as a broken transfer does (CURLE_WRITE_ERROR).
-        request->body.reset(new (std::nothrow) char[HttpClient::kMaxBodyBytes]);
-        if (!request->body)
-            return 0;
-    }
     const std::size_t room = HttpClient::kMaxBodyBytes - request->bodyBytes;
     const std::size_t kept = std::min(room, length);
+    if (request->bodyBytes + kept > request->bodyCapacity) {
+        // Grown rather than made whole at once: the cameras' replies are a
+        // few hundred bytes, and a fresh 99 KiB block for every request was
+        // most of a run's page faults. Without memory for the body the
+        // transfer fails, and the camera with it, as a broken transfer does
+        // (CURLE_WRITE_ERROR).
+        const uint32_t wanted = static_cast<uint32_t>(request->bodyBytes + kept);
+        const uint32_t capacity =
+            std::min(HttpClient::kMaxBodyBytes, std::max({wanted, 2 * request->bodyCapacity, kFirstBodyBytes}));
+        std::unique_ptr<char[]> grown(new (std::nothrow) char[capacity]);
+        if (!grown)
+            return 0;
+        if (request->bodyBytes > 0)
+            std::memcpy(grown.get(), request->body.get(), request->bodyBytes);
+        request->body = std::move(grown);
+        request->bodyCapacity = capacity;
+    }
     std::memcpy(request->body.get() + request->bodyBytes, data, kept);
     request->bodyBytes += static_cast<uint32_t>(kept);
     if (kept < length) {
@@ -568,21 +583,40 @@ HttpCode HttpClient::ReadBody(char* buffer, uint32_t& length, const BodyRules& r
     length = 0;
     if (!m_request)
         return HttpCode::BadStatus;
+    std::string_view body;
+    const HttpCode code = TakeBody(bufferSize, rules, body);
+    if (!body.empty())
+        std::memcpy(buffer, body.data(), body.size());
+    length = static_cast<uint32_t>(body.size());
+    CloseRequest();
+    return code;
+}
 
-    HttpCode code = HttpCode::Ok;
+HttpCode HttpClient::ReadBody(std::string& body, uint32_t maxLength, const BodyRules& rules)
+{
+    m_thread.Check();
+    body.clear();
+    if (!m_request)
+        return HttpCode::BadStatus;
+    std::string_view kept;
+    const HttpCode code = TakeBody(maxLength, rules, kept);
+    body.assign(kept);
+    CloseRequest();
+    return code;
+}
+
+HttpCode HttpClient::TakeBody(uint32_t bufferSize, const BodyRules& rules, std::string_view& body) const
+{
+    body = {};
     switch (GetStatusCode()) {
     case 200: {
         const Request& request = *m_request;
         uint32_t wanted = 0;
         if (rules.bounded) {
-            if (request.contentLength < 0) {
-                code = HttpCode::NoContentLength;
-                break;
-            }
-            if (static_cast<uint64_t>(request.contentLength) > bufferSize) {
-                code = HttpCode::BodyTooLong;
-                break;
-            }
+            if (request.contentLength < 0)
+                return HttpCode::NoContentLength;
+            if (static_cast<uint64_t>(request.contentLength) > bufferSize)
+                return HttpCode::BodyTooLong;
             wanted = static_cast<uint32_t>(request.contentLength);
         } else if (request.contentLength > 0) {
             wanted = static_cast<uint32_t>(
@@ -592,29 +626,21 @@ HttpCode HttpClient::ReadBody(char* buffer, uint32_t& length, const BodyRules& r
         if (available < wanted && (request.bodyFailed || rules.bounded)) {
             // Failed reads hand back no length, so no caller can take the
             // missing bytes for data.
-            code = request.bodyFailed ? HttpCode::ReadFailed : HttpCode::BodyTooLong;
-            break;
+            return request.bodyFailed ? HttpCode::ReadFailed : HttpCode::BodyTooLong;
         }
         if (available > 0)
-            std::memcpy(buffer, request.transfer.body.get(), available);
-        length = available;
-        break;
+            body = std::string_view(request.transfer.body.get(), available);
+        return HttpCode::Ok;
     }
     case 401:
-        code = HttpCode::Status401;
-        break;
+        return HttpCode::Status401;
     case 404:
-        code = rules.report404 ? HttpCode::Status404 : HttpCode::BadStatus;
-        break;
+        return rules.report404 ? HttpCode::Status404 : HttpCode::BadStatus;
     case 503:
-        code = HttpCode::Status503;
-        break;
+        return HttpCode::Status503;
     default:
-        code = HttpCode::BadStatus;
-        break;
+        return HttpCode::BadStatus;
     }
-    CloseRequest();
-    return code;
 }
 
 void HttpClient::CloseRequest()
