@@ -20,6 +20,7 @@
 #include <new>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -129,13 +130,65 @@ struct HttpClient::Session
     std::chrono::milliseconds receiveTimeout{20000};
     bool connected = false;
     bool hasCredentials = false;
+    bool transferred = false;  // a transfer was made on this session
 
-    ~Session()
+    ~Session();
+};
+
+namespace {
+
+// The easy handle a client of this thread gave back, reset, for the next
+// client of the thread to take. A fresh handle makes, at its first
+// transfer, a multi handle of its own with a socket pair and caches: more
+// system calls and allocations than one camera's request makes otherwise.
+struct SpareHandle
+{
+    CURL* curl = nullptr;
+
+    ~SpareHandle()
     {
         if (curl)
             curl_easy_cleanup(curl);
     }
 };
+
+SpareHandle& ThreadSpareHandle()
+{
+    thread_local SpareHandle spare;
+    return spare;
+}
+
+CURL* TakeHandle()
+{
+    SpareHandle& spare = ThreadSpareHandle();
+    if (!spare.curl)
+        return curl_easy_init();
+    return std::exchange(spare.curl, nullptr);
+}
+
+void GiveBackHandle(CURL* curl)
+{
+    SpareHandle& spare = ThreadSpareHandle();
+    if (spare.curl) {
+        curl_easy_cleanup(curl);
+        return;
+    }
+    // Every option, the authentication state (no Authorization header goes
+    // out before the next camera's challenge) and the transfer's state go;
+    // what stays is the handle's multi handle and its name cache, which
+    // SendRequest empties of the camera's name before the next client's
+    // first transfer.
+    curl_easy_reset(curl);
+    spare.curl = curl;
+}
+
+}  // namespace
+
+HttpClient::Session::~Session()
+{
+    if (curl)
+        GiveBackHandle(curl);
+}
 
 namespace {
 
@@ -356,7 +409,7 @@ HttpCode HttpClient::Connect(const std::string& host, uint16_t port)
     if (!m_session) {
         InitCurlOnce();
         auto session = std::make_unique<Session>();
-        session->curl = curl_easy_init();
+        session->curl = TakeHandle();
         if (!session->curl)
             return HttpCode::SessionOption;
         m_session = std::move(session);
@@ -492,6 +545,20 @@ HttpCode HttpClient::SendRequest()
     char curlError[CURL_ERROR_SIZE] = {};
     (void)curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, curlError);
     std::unique_ptr<curl_slist, CurlSlistDeleter> resolvedHere;
+    // A handle taken over from an earlier client may still have this
+    // camera's name in its cache (the same camera's earlier request, or a
+    // duplicate entry): it is removed, so that a client's first transfer
+    // looks the name up as a fresh handle's does. A transfer after it, on
+    // this session, finds the name cached as it always did.
+    std::unique_ptr<curl_slist, CurlSlistDeleter> forgetName;
+    if (!m_session->transferred) {
+        m_session->transferred = true;
+        const std::string entry = "-" + m_session->host + ":" + port;
+        forgetName.reset(curl_slist_append(nullptr, entry.c_str()));
+        // Without it (out of memory) the name may be taken from the cache.
+        if (forgetName)
+            (void)curl_easy_setopt(curl, CURLOPT_RESOLVE, forgetName.get());
+    }
     const auto noSocketUntil =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(CurrentHttpTimeouts().connectMs);
     for (int attempt = 0; attempt < attempts; ++attempt) {
