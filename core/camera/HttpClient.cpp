@@ -50,8 +50,8 @@ struct CurlSlistDeleter
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
-// The body buffer's first size: the largest reply a camera sends to the
-// settings query fits, and so does every card reply.
+// The body buffer's first size: every card reply fits, and so does a
+// settings reply of a few hundred bytes; a longer reply grows the buffer.
 constexpr uint32_t kFirstBodyBytes = 4096;
 
 // How often a transfer that found no descriptor for its socket tries again.
