@@ -1,9 +1,11 @@
-// fenrow-bench-measure: runs one command and prints its wall time and peak
-// resident memory (ru_maxrss of the child), because /usr/bin/time is not
-// part of a minimal system.
+// fenrow-bench-measure: runs one command and prints its wall time, peak
+// resident memory and CPU time (from the child's rusage), because
+// /usr/bin/time is not part of a minimal system and counts CPU time in
+// hundredths of a second only.
 //
 // Usage: fenrow-bench-measure COMMAND [ARGS...]
-// Prints "wall_ms=<ms> maxrss_kib=<KiB> exit=<status>" on standard error.
+// Prints "wall_ms=<ms> maxrss_kib=<KiB> exit=<status> user_ms=<ms>
+// sys_ms=<ms>" on standard error.
 
 #include <chrono>
 #include <cstdio>
@@ -36,6 +38,8 @@ int main(int argc, char** argv)
     }
     const double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::fprintf(stderr, "wall_ms=%.1f maxrss_kib=%ld exit=%d\n", wallMs, usage.ru_maxrss, exitStatus);
+    const auto ms = [](const timeval& time) { return static_cast<double>(time.tv_sec) * 1e3 + time.tv_usec / 1e3; };
+    std::fprintf(stderr, "wall_ms=%.1f maxrss_kib=%ld exit=%d user_ms=%.3f sys_ms=%.3f\n", wallMs, usage.ru_maxrss,
+                 exitStatus, ms(usage.ru_utime), ms(usage.ru_stime));
     return 0;
 }

@@ -5,7 +5,9 @@
 #  2. the run's own overhead per camera over the cameras' service time;
 #  3. the camera-file reader's throughput on a file of about 4 MiB;
 #  4. peak memory and start-up time of the command-line tool;
-#  5. the fleet figures of bench/fleet.sh (--jobs against curl -Z).
+#  5. the fleet figures of bench/fleet.sh (--jobs against curl -Z);
+#  6. CPU time and peak memory against curl -Z, and 10,000 cameras in one
+#     file, of bench/cpu.sh (at least 21 repetitions: CPU times swing).
 # Usage: bench/run.sh [repetitions, default 5]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -101,3 +103,7 @@ echo "== Camera specification file reader (bench_camera_file)"
 echo
 echo "== Fleet runs against one curl -Z process (bench/fleet.sh)"
 bench/fleet.sh "$reps" "$build"
+
+echo
+echo "== CPU time against one curl -Z process, and 10,000 cameras (bench/cpu.sh)"
+bench/cpu.sh "$(( reps < 21 ? 21 : reps ))" "$build"

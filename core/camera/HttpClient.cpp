@@ -20,6 +20,7 @@
 #include <new>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -48,6 +49,10 @@ struct CurlSlistDeleter
 {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
+
+// The body buffer's first size: every card reply fits, and so does a
+// settings reply of a few hundred bytes; a longer reply grows the buffer.
+constexpr uint32_t kFirstBodyBytes = 4096;
 
 // How often a transfer that found no descriptor for its socket tries again.
 constexpr std::chrono::milliseconds kNoSocketPause{50};
@@ -125,13 +130,65 @@ struct HttpClient::Session
     std::chrono::milliseconds receiveTimeout{20000};
     bool connected = false;
     bool hasCredentials = false;
+    bool transferred = false;  // a transfer was made on this session
 
-    ~Session()
+    ~Session();
+};
+
+namespace {
+
+// The easy handle a client of this thread gave back, reset, for the next
+// client of the thread to take. A fresh handle makes, at its first
+// transfer, a multi handle of its own with a socket pair and caches: more
+// system calls and allocations than one camera's request makes otherwise.
+struct SpareHandle
+{
+    CURL* curl = nullptr;
+
+    ~SpareHandle()
     {
         if (curl)
             curl_easy_cleanup(curl);
     }
 };
+
+SpareHandle& ThreadSpareHandle()
+{
+    thread_local SpareHandle spare;
+    return spare;
+}
+
+CURL* TakeHandle()
+{
+    SpareHandle& spare = ThreadSpareHandle();
+    if (!spare.curl)
+        return curl_easy_init();
+    return std::exchange(spare.curl, nullptr);
+}
+
+void GiveBackHandle(CURL* curl)
+{
+    SpareHandle& spare = ThreadSpareHandle();
+    if (spare.curl) {
+        curl_easy_cleanup(curl);
+        return;
+    }
+    // Every option, the authentication state (no Authorization header goes
+    // out before the next camera's challenge) and the transfer's state go;
+    // what stays is the handle's multi handle and its name cache, which
+    // SendRequest empties of the camera's name before the next client's
+    // first transfer.
+    curl_easy_reset(curl);
+    spare.curl = curl;
+}
+
+}  // namespace
+
+HttpClient::Session::~Session()
+{
+    if (curl)
+        GiveBackHandle(curl);
+}
 
 namespace {
 
@@ -146,7 +203,8 @@ struct TransferState
     bool headersComplete = false;   // the reply being received reached its blank line
     bool challengeOffered = false;  // it carried WWW-Authenticate
     int unauthorizedReplies = 0;
-    std::unique_ptr<char[]> body;  // kMaxBodyBytes, made at the first body byte
+    std::unique_ptr<char[]> body;  // grown as bytes come, up to kMaxBodyBytes
+    uint32_t bodyCapacity = 0;
     uint32_t bodyBytes = 0;
     bool bodyCut = false;  // we stopped the transfer because the buffer was full
     ReceiveIdleClock idle;
@@ -261,15 +319,25 @@ size_t OnBodyData(char* data, size_t size, size_t count, void* userData) noexcep
     const std::size_t length = size * count;
     if (length == 0)
         return 0;
-    if (!request->body) {
-        // Without memory for the body the transfer fails, and the camera
-        // with it, as a broken transfer does (CURLE_WRITE_ERROR).
-        request->body.reset(new (std::nothrow) char[HttpClient::kMaxBodyBytes]);
-        if (!request->body)
-            return 0;
-    }
     const std::size_t room = HttpClient::kMaxBodyBytes - request->bodyBytes;
     const std::size_t kept = std::min(room, length);
+    if (request->bodyBytes + kept > request->bodyCapacity) {
+        // Grown rather than made whole at once: the cameras' replies are a
+        // few hundred bytes, and a fresh 99 KiB block for every request was
+        // most of a run's page faults. Without memory for the body the
+        // transfer fails, and the camera with it, as a broken transfer does
+        // (CURLE_WRITE_ERROR).
+        const uint32_t wanted = static_cast<uint32_t>(request->bodyBytes + kept);
+        const uint32_t capacity =
+            std::min(HttpClient::kMaxBodyBytes, std::max({wanted, 2 * request->bodyCapacity, kFirstBodyBytes}));
+        std::unique_ptr<char[]> grown(new (std::nothrow) char[capacity]);
+        if (!grown)
+            return 0;
+        if (request->bodyBytes > 0)
+            std::memcpy(grown.get(), request->body.get(), request->bodyBytes);
+        request->body = std::move(grown);
+        request->bodyCapacity = capacity;
+    }
     std::memcpy(request->body.get() + request->bodyBytes, data, kept);
     request->bodyBytes += static_cast<uint32_t>(kept);
     if (kept < length) {
@@ -341,7 +409,7 @@ HttpCode HttpClient::Connect(const std::string& host, uint16_t port)
     if (!m_session) {
         InitCurlOnce();
         auto session = std::make_unique<Session>();
-        session->curl = curl_easy_init();
+        session->curl = TakeHandle();
         if (!session->curl)
             return HttpCode::SessionOption;
         m_session = std::move(session);
@@ -477,6 +545,20 @@ HttpCode HttpClient::SendRequest()
     char curlError[CURL_ERROR_SIZE] = {};
     (void)curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, curlError);
     std::unique_ptr<curl_slist, CurlSlistDeleter> resolvedHere;
+    // A handle taken over from an earlier client may still have this
+    // camera's name in its cache (the same camera's earlier request, or a
+    // duplicate entry): it is removed, so that a client's first transfer
+    // looks the name up as a fresh handle's does. A transfer after it, on
+    // this session, finds the name cached as it always did.
+    std::unique_ptr<curl_slist, CurlSlistDeleter> forgetName;
+    if (!m_session->transferred) {
+        m_session->transferred = true;
+        const std::string entry = "-" + m_session->host + ":" + port;
+        forgetName.reset(curl_slist_append(nullptr, entry.c_str()));
+        // Without it (out of memory) the name may be taken from the cache.
+        if (forgetName)
+            (void)curl_easy_setopt(curl, CURLOPT_RESOLVE, forgetName.get());
+    }
     const auto noSocketUntil =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(CurrentHttpTimeouts().connectMs);
     for (int attempt = 0; attempt < attempts; ++attempt) {
@@ -568,21 +650,40 @@ HttpCode HttpClient::ReadBody(char* buffer, uint32_t& length, const BodyRules& r
     length = 0;
     if (!m_request)
         return HttpCode::BadStatus;
+    std::string_view body;
+    const HttpCode code = TakeBody(bufferSize, rules, body);
+    if (!body.empty())
+        std::memcpy(buffer, body.data(), body.size());
+    length = static_cast<uint32_t>(body.size());
+    CloseRequest();
+    return code;
+}
 
-    HttpCode code = HttpCode::Ok;
+HttpCode HttpClient::ReadBody(std::string& body, uint32_t maxLength, const BodyRules& rules)
+{
+    m_thread.Check();
+    body.clear();
+    if (!m_request)
+        return HttpCode::BadStatus;
+    std::string_view kept;
+    const HttpCode code = TakeBody(maxLength, rules, kept);
+    body.assign(kept);
+    CloseRequest();
+    return code;
+}
+
+HttpCode HttpClient::TakeBody(uint32_t bufferSize, const BodyRules& rules, std::string_view& body) const
+{
+    body = {};
     switch (GetStatusCode()) {
     case 200: {
         const Request& request = *m_request;
         uint32_t wanted = 0;
         if (rules.bounded) {
-            if (request.contentLength < 0) {
-                code = HttpCode::NoContentLength;
-                break;
-            }
-            if (static_cast<uint64_t>(request.contentLength) > bufferSize) {
-                code = HttpCode::BodyTooLong;
-                break;
-            }
+            if (request.contentLength < 0)
+                return HttpCode::NoContentLength;
+            if (static_cast<uint64_t>(request.contentLength) > bufferSize)
+                return HttpCode::BodyTooLong;
             wanted = static_cast<uint32_t>(request.contentLength);
         } else if (request.contentLength > 0) {
             wanted = static_cast<uint32_t>(
@@ -592,29 +693,21 @@ HttpCode HttpClient::ReadBody(char* buffer, uint32_t& length, const BodyRules& r
         if (available < wanted && (request.bodyFailed || rules.bounded)) {
             // Failed reads hand back no length, so no caller can take the
             // missing bytes for data.
-            code = request.bodyFailed ? HttpCode::ReadFailed : HttpCode::BodyTooLong;
-            break;
+            return request.bodyFailed ? HttpCode::ReadFailed : HttpCode::BodyTooLong;
         }
         if (available > 0)
-            std::memcpy(buffer, request.transfer.body.get(), available);
-        length = available;
-        break;
+            body = std::string_view(request.transfer.body.get(), available);
+        return HttpCode::Ok;
     }
     case 401:
-        code = HttpCode::Status401;
-        break;
+        return HttpCode::Status401;
     case 404:
-        code = rules.report404 ? HttpCode::Status404 : HttpCode::BadStatus;
-        break;
+        return rules.report404 ? HttpCode::Status404 : HttpCode::BadStatus;
     case 503:
-        code = HttpCode::Status503;
-        break;
+        return HttpCode::Status503;
     default:
-        code = HttpCode::BadStatus;
-        break;
+        return HttpCode::BadStatus;
     }
-    CloseRequest();
-    return code;
 }
 
 void HttpClient::CloseRequest()

@@ -6,6 +6,7 @@
 #include <memory>
 #include <stop_token>
 #include <string>
+#include <string_view>
 
 // Result codes of HttpClient. Every outcome is a code, never an exception.
 enum class HttpCode : int32_t {
@@ -76,12 +77,19 @@ public:
     // entry and the body's length on return, 0 after a failure. Closes the
     // request.
     [[nodiscard]] HttpCode ReadBody(char* buffer, uint32_t& length, const BodyRules& rules);
+    // The same read into body, as if into a buffer of maxLength bytes, so
+    // that no buffer of the largest size is needed for a short reply; body
+    // is empty after a failure.
+    [[nodiscard]] HttpCode ReadBody(std::string& body, uint32_t maxLength, const BodyRules& rules);
     void CloseRequest();
     [[nodiscard]] HttpCode Close();
 
 private:
     struct Session;
     struct Request;
+    // What ReadBody hands out of the open request of a reply: its code and
+    // the body's bytes, still held by the request.
+    [[nodiscard]] HttpCode TakeBody(uint32_t bufferSize, const BodyRules& rules, std::string_view& body) const;
     ThreadCheck m_thread;
     std::stop_token m_giveUp;
     std::unique_ptr<Session> m_session;

@@ -2,7 +2,6 @@
 
 #include "core/camera/HttpClient.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -15,8 +14,7 @@ constexpr uint32_t kMinReplyLength = 12;
 
 }  // namespace
 
-SettingsQuery::SettingsQuery(std::stop_token giveUp)
-    : m_giveUp(std::move(giveUp)), m_reply(std::make_unique<char[]>(kReplyBufferSize))
+SettingsQuery::SettingsQuery(std::stop_token giveUp) : m_giveUp(std::move(giveUp))
 {
     m_thread.Bind();
 }
@@ -56,8 +54,7 @@ HttpCode SettingsQuery::SendQuery(const std::string& path)
 {
     // A failed query must never leave the reply of an earlier one behind
     // for GetReply to hand out.
-    m_replyLength = 0;
-    m_reply[0] = '\0';
+    m_reply.clear();
     if (!m_client)
         return HttpCode::NoConnection;
     HttpCode code = m_client->OpenRequest(path);
@@ -66,20 +63,16 @@ HttpCode SettingsQuery::SendQuery(const std::string& path)
     code = m_client->SendRequest();
     if (code != HttpCode::Ok)
         return code;
-    uint32_t length = kReplyBufferSize;
-    code = m_client->ReadBody(m_reply.get(), length, HttpClient::kWholeBody);
-    if (code != HttpCode::Ok) {
-        m_reply[0] = '\0';
-        return code;
-    }
-    m_replyLength = length;
-    return HttpCode::Ok;
+    // Read as into a buffer of kReplyBufferSize bytes, but held at the
+    // reply's own size: a buffer of that size for every camera cost more
+    // page faults than the rest of the camera's work.
+    return m_client->ReadBody(m_reply, kReplyBufferSize, HttpClient::kWholeBody);
 }
 
 AdminCode SettingsQuery::CheckStatus() const
 {
     m_thread.Check();
-    return CheckStatusOf(std::string_view(m_reply.get(), m_replyLength));
+    return CheckStatusOf(m_reply);
 }
 
 AdminCode SettingsQuery::CheckStatusOf(std::string_view reply)
@@ -110,13 +103,22 @@ AdminCode SettingsQuery::GetReply(char* buffer, uint32_t& length)
         length = 0;
         return status;
     }
-    if (length < m_replyLength) {
+    if (length < m_reply.size()) {
         length = 0;
         return AdminCode::BufferTooSmall;
     }
-    std::memcpy(buffer, m_reply.get(), m_replyLength);
-    length = m_replyLength;
+    std::memcpy(buffer, m_reply.data(), m_reply.size());
+    length = static_cast<uint32_t>(m_reply.size());
     return AdminCode::Ok;
+}
+
+AdminCode SettingsQuery::GetReply(std::string& text)
+{
+    m_thread.Check();
+    const AdminCode status = CheckStatus();
+    if (status == AdminCode::Ok)
+        text = m_reply;
+    return status;
 }
 
 void SettingsQuery::Disconnect()
@@ -138,13 +140,8 @@ SettingsResult QueryCameraSettings(const CameraEntry& entry, std::string& settin
         return result;
     }
     result.http = admin.Query("*");
-    if (result.http == HttpCode::Ok) {
-        auto buffer = std::make_unique<char[]>(SettingsQuery::kReplyBufferSize);
-        uint32_t length = SettingsQuery::kReplyBufferSize;
-        result.admin = admin.GetReply(buffer.get(), length);
-        if (result.admin == AdminCode::Ok)
-            settingsText.assign(buffer.get(), std::min(length, SettingsQuery::kReplyBufferSize));
-    }
+    if (result.http == HttpCode::Ok)
+        result.admin = admin.GetReply(settingsText);
     admin.Disconnect();
     return result;
 }

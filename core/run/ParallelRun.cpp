@@ -27,6 +27,7 @@ struct SharedRun
     std::condition_variable changed;
     int next = 0;         // the next camera a worker may take
     bool closed = false;  // no camera at or after next will be taken
+    int awaited = -1;     // the camera whose outcome the run's thread waits for
     std::vector<std::optional<CameraOutcome>> outcomes;
 };
 
@@ -49,11 +50,17 @@ void WorkOnCameras(SharedRun& run)
         }
         CameraOutcome outcome =
             WorkOnCamera(run.entries[static_cast<std::size_t>(index)], run.operation, run.stop.giveUp);
+        bool awaited = false;
         {
             std::lock_guard lock(run.mutex);
             run.outcomes[static_cast<std::size_t>(index)] = outcome;
+            awaited = index == run.awaited;
         }
-        run.changed.notify_all();
+        // The entries are logged in list order: waking the run's thread for
+        // any other camera would only put it back to sleep, a context switch
+        // per camera for nothing.
+        if (awaited)
+            run.changed.notify_all();
     }
 }
 
@@ -104,6 +111,7 @@ bool RunCamerasInParallel(OperationLog& log, std::span<const CameraEntry> entrie
         {
             std::unique_lock lock(run.mutex);
             const auto index = static_cast<std::size_t>(i);
+            run.awaited = i;
             run.changed.wait(lock, [&] { return run.outcomes[index].has_value() || (run.closed && i >= run.next); });
             if (!run.outcomes[index])
                 break;  // stopped before this camera was taken

@@ -103,6 +103,28 @@ TEST_F(HttpClientWire, AnswersBasicAndDigestChallengesOnly)
     }
 }
 
+TEST_F(HttpClientWire, EveryClientOfAThreadMeetsTheChallengeAfresh)
+{
+    // Clients made one after another on one thread share curl's handle: no
+    // credentials, nonce or option of one may reach the next one's request.
+    for (Auth auth : {Auth::Basic, Auth::Digest}) {
+        ASSERT_TRUE(Start(Camera(auth)));
+        const char* paths[] = {"/admin/-set-?el=*", "/cgi-bin/cardctrl?i=1", "/admin/-set-?el=*"};
+        for (const char* path : paths) {
+            const GetOutcome outcome = HttpGet(m_entry, path, ReadKind::Bounded, 4096);
+            EXPECT_EQ(outcome.send, HttpCode::Ok) << path;
+            EXPECT_EQ(outcome.status, 200u) << path;
+        }
+        const auto requests = Requests();
+        ASSERT_EQ(requests.size(), 6u);
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+            EXPECT_EQ(requests[i].requestLine, std::string("GET ") + paths[i / 2] + " HTTP/1.1") << i;
+            EXPECT_EQ(HasHeader(requests[i], "Authorization"), i % 2 == 1) << i << "\n" << requests[i].rawHead;
+            EXPECT_EQ(HeaderNames(requests[i]).size(), i % 2 == 1 ? 5u : 4u) << i << "\n" << requests[i].rawHead;
+        }
+    }
+}
+
 TEST_F(HttpClientWire, WrongPasswordEndsWith401)
 {
     for (Auth auth : {Auth::Basic, Auth::Digest}) {

@@ -240,7 +240,7 @@ class CliMemoryTest : public CliFixture, public ::testing::WithParamInterface<Me
 {
 };
 
-// Every allocation of a reply's body (99 KiB) must grow the address space:
+// Every large block a reply's body grows into must grow the address space:
 // one heap for every thread, which keeps no room to spare at its end, and
 // large blocks mapped of their own.
 constexpr char kTightMalloc[] =
@@ -268,10 +268,15 @@ TEST_P(CliMemoryTest, ACameraWithoutMemoryForItsReplyIsLoggedAsFailed)
 {
     if (fenrow::test::kAddressSanitizer)
         GTEST_SKIP() << fenrow::test::kNoAddressSpaceLimitUnderSanitizer;
+    // The client holds a body at its own size: a settings reply of 64 KiB
+    // needs blocks of 32 KiB and more, each mapped of its own.
+    const std::string longReply = "Status=0\r\n" + std::string(64 * 1024, 'x');
     auto first = Camera("first", camsim::Auth::None, camsim::CardState::kMounted);
     first.delayMs = 3000;
+    first.settingsBody = longReply;
     auto second = Camera("second", camsim::Auth::None, camsim::CardState::kMounted);
     second.delayMs = GetParam().jobs == 1 ? 3000 : 6000;
+    second.settingsBody = longReply;
     StartFleet({first, second});
     LimitedChild child(RunArgs(m_camerasPath, LogPath(), GetParam().jobs), {}, {kTightMalloc});
     ASSERT_TRUE(child.Started());

@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# CPU per camera (see docs/benchmarks.md): the CPU time (user + system) and
+# peak memory of fenrowtool-cli against those of one curl -Z process making
+# the same requests (settings query, card information, Digest), side by
+# side in one run over the same simulated fleet:
+#  1. 64 cameras at 0 ms service delay, --jobs 16 / --parallel-max 16, the
+#     two commands run in turn REPS times; medians of each;
+#  2. 10,000 cameras in one camera file at 5 ms, --jobs 64 /
+#     --parallel-max 64: wall time, CPU time and peak memory.
+# Each figure is the measured process's own (getrusage of the child, by
+# fenrow-bench-measure): the simulator, a process of its own, is not in it.
+# Usage: bench/cpu.sh [repetitions, default 21] [build folder, default build/bench]
+# Prints figures only; never fails because a goal is missed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+reps=${1:-21}
+build=${2:-build/bench}
+if [ ! -x "$build/cli/fenrowtool-cli" ] || [ ! -x "$build/tools/camsim/fenrow-camsim" ] \
+   || [ ! -x "$build/bench/fenrow-bench-measure" ]; then
+  scripts/install-deps.sh base
+  mkdir -p "$(dirname "$build")"
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFENROW_BUILD_GUI=OFF > "$build.configure.log" 2>&1 \
+    || { cat "$build.configure.log"; exit 1; }
+  cmake --build "$build" -j 2 --target fenrow-camsim fenrowtool-cli fenrow-bench-measure \
+    > "$build.build.log" 2>&1 || { tail -n 40 "$build.build.log"; exit 1; }
+fi
+camsim="$PWD/$build/tools/camsim/fenrow-camsim"
+cli="$PWD/$build/cli/fenrowtool-cli"
+measure="$PWD/$build/bench/fenrow-bench-measure"
+
+# 10,000 listening sockets and their connections: far more than the usual
+# soft limit of 1,024 open files.
+if [ "$(ulimit -n)" != unlimited ] && [ "$(ulimit -n)" -lt 16384 ]; then
+  ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
+fi
+
+work=$(mktemp -d)
+sim_pid=
+stop_sim() {
+  if [ -n "$sim_pid" ]; then
+    kill "$sim_pid" 2>/dev/null || true
+    wait "$sim_pid" 2>/dev/null || true
+  fi
+  sim_pid=
+}
+trap 'stop_sim; rm -rf "$work"' EXIT
+
+# make_fleet COUNT DELAY_MS: COUNT Digest cameras with mounted cards, each
+# on its own loopback address (127.1.x.y, 250 to an x), free ports.
+make_fleet() {
+  local i
+  for ((i = 1; i <= $1; i++)); do
+    printf '[camera cam%s]\naddress = 127.1.%d.%d\nport = 0\nauth = digest\ncard = mounted\ndelay_ms = %s\n\n' \
+      "$i" $(((i - 1) / 250)) $(((i - 1) % 250 + 1)) "$2"
+  done
+}
+
+# start_sim FLEET CAMERAS: serves the fleet and writes its camera file.
+start_sim() {
+  rm -f "$work/ready"
+  "$camsim" --fleet "$1" --write-camera-file "$2" --ready-file "$work/ready" > "$work/camsim.out" 2>&1 &
+  sim_pid=$!
+  for _ in $(seq 600); do
+    [ -s "$work/ready" ] && return 0
+    kill -0 "$sim_pid" 2>/dev/null || { cat "$work/camsim.out"; exit 1; }
+    sleep 0.1
+  done
+  echo "the simulator did not become ready" >&2
+  exit 1
+}
+
+# curl_config CAMERAS: the two requests per camera as one curl config,
+# --next between them, as bench/fleet.sh makes it; each answer's status
+# on its own line.
+curl_config() {
+  tr -d '\r' < "$1" | grep -v '^#' | tail -n +2 | while IFS=, read -r host account password port; do
+    for path in '/admin/-set-?el=*' '/cgi-bin/cardctrl?i=1'; do
+      printf 'next\nurl = "http://%s:%s%s"\ndigest\nuser = "%s:%s"\nsilent\ngloboff\noutput = "/dev/null"\n' \
+        "$host" "$port" "$path" "$account" "$password"
+      printf 'max-time = 20\nwrite-out = "%%{http_code}\\n"\n'
+    done
+  done | tail -n +2
+}
+
+# measured LABEL COMMAND...: runs COMMAND under fenrow-bench-measure; appends
+# "LABEL wall_ms maxrss_kib cpu_ms user_ms sys_ms" to $work/figures and
+# leaves the command's output in $work/out.
+measured() {
+  local label=$1 line
+  shift
+  line=$("$measure" "$@" 2>&1 > "$work/out" | grep '^wall_ms=' | tail -n 1)
+  awk -v l="$label" '{
+    for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
+    printf "%s %s %s %.3f %s %s\n", l, v["wall_ms"], v["maxrss_kib"], v["user_ms"] + v["sys_ms"], v["user_ms"], v["sys_ms"]
+  }' <<<"$line" >> "$work/figures"
+}
+
+# median LABEL FIELD: the median of one field (2 wall, 3 peak memory, 4 CPU,
+# 5 user, 6 system) over the lines of LABEL.
+median() {
+  awk -v l="$1" -v f="$2" '$1 == l { print $f }' "$work/figures" | sort -n \
+    | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# report LABEL NAME: one line of medians.
+report() {
+  printf '%-28s %9.1f ms %9.1f ms %9.1f ms %9.1f ms %9d KiB\n' "$2" "$(median "$1" 4)" "$(median "$1" 5)" \
+    "$(median "$1" 6)" "$(median "$1" 2)" "$(median "$1" 3)"
+}
+
+header() {
+  printf '%-28s %12s %12s %12s %12s %13s\n' "" "CPU (u+s)" "user" "system" "wall" "peak memory"
+}
+
+echo "== Machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+
+echo
+echo "== 64 Digest cameras, 0 ms, --jobs 16 against curl -Z --parallel-max 16: medians of $reps runs each, in turn"
+make_fleet 64 0 > "$work/fleet.ini"
+start_sim "$work/fleet.ini" "$work/cameras.csv"
+curl_config "$work/cameras.csv" > "$work/curl.cfg"
+ours_ok=0 theirs_ok=0
+for _ in $(seq "$reps"); do
+  rm -f "$work/run.log"
+  measured ours "$cli" info --cameras "$work/cameras.csv" --jobs 16 --log "$work/run.log" --lang 1033 --quiet
+  ours_ok=$((ours_ok + $(grep -c '(005)' "$work/run.log" || true)))
+  measured curl curl -s -Z --parallel-max 16 -K "$work/curl.cfg"
+  theirs_ok=$((theirs_ok + $(grep -c '^200$' "$work/out" || true)))
+done
+stop_sim
+header
+report ours "fenrowtool-cli --jobs 16"
+report curl "curl -Z --parallel-max 16"
+awk -v a="$(median ours 4)" -v b="$(median curl 4)" -v oo="$ours_ok" -v to="$theirs_ok" -v n="$reps" 'BEGIN {
+  printf "CPU ratio ours / curl: %.2f (goal <= 1.00); answers: 005 %d/%d, curl 200 %d/%d\n", a / b, oo, 64 * n, to, 128 * n
+}'
+echo "== Machine: load average $(cut -d' ' -f1-3 /proc/loadavg)"
+
+echo
+big_reps=$(( reps < 3 ? reps : 3 ))
+echo "== 10,000 Digest cameras in one camera file, 5 ms, --jobs 64: medians of $big_reps runs each"
+make_fleet 10000 5 > "$work/fleet.ini"
+start_sim "$work/fleet.ini" "$work/cameras.csv"
+curl_config "$work/cameras.csv" > "$work/curl.cfg"
+big_ok=0 big_curl_ok=0
+for _ in $(seq "$big_reps"); do
+  rm -f "$work/big.log"
+  measured big "$cli" info --cameras "$work/cameras.csv" --jobs 64 --log "$work/big.log" --lang 1033 --quiet
+  big_ok=$((big_ok + $(grep -c '(005)' "$work/big.log" || true)))
+  measured bigcurl curl -s -Z --parallel-max 64 -K "$work/curl.cfg"
+  big_curl_ok=$((big_curl_ok + $(grep -c '^200$' "$work/out" || true)))
+done
+stop_sim
+header
+report big "fenrowtool-cli --jobs 64"
+report bigcurl "curl -Z --parallel-max 64"
+awk -v w="$(median big 2)" -v m="$(median big 3)" -v oo="$big_ok" -v to="$big_curl_ok" -v n="$big_reps" 'BEGIN {
+  printf "fenrowtool-cli: %.1f s (goal < 10 s), peak memory %.1f MiB (goal < 64 MiB); answers: 005 %d/%d, curl 200 %d/%d\n",
+    w / 1000, m / 1024, oo, 10000 * n, to, 20000 * n
+}'
+echo "== Machine: load average $(cut -d' ' -f1-3 /proc/loadavg)"
