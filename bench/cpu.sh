@@ -16,72 +16,8 @@ cd "$(dirname "$0")/.."
 
 reps=${1:-21}
 build=${2:-build/bench}
-if [ ! -x "$build/cli/fenrowtool-cli" ] || [ ! -x "$build/tools/camsim/fenrow-camsim" ] \
-   || [ ! -x "$build/bench/fenrow-bench-measure" ]; then
-  scripts/install-deps.sh base
-  mkdir -p "$(dirname "$build")"
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFENROW_BUILD_GUI=OFF > "$build.configure.log" 2>&1 \
-    || { cat "$build.configure.log"; exit 1; }
-  cmake --build "$build" -j 2 --target fenrow-camsim fenrowtool-cli fenrow-bench-measure \
-    > "$build.build.log" 2>&1 || { tail -n 40 "$build.build.log"; exit 1; }
-fi
-camsim="$PWD/$build/tools/camsim/fenrow-camsim"
-cli="$PWD/$build/cli/fenrowtool-cli"
-measure="$PWD/$build/bench/fenrow-bench-measure"
-
-# 10,000 listening sockets and their connections: far more than the usual
-# soft limit of 1,024 open files.
-if [ "$(ulimit -n)" != unlimited ] && [ "$(ulimit -n)" -lt 16384 ]; then
-  ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
-fi
-
-work=$(mktemp -d)
-sim_pid=
-stop_sim() {
-  if [ -n "$sim_pid" ]; then
-    kill "$sim_pid" 2>/dev/null || true
-    wait "$sim_pid" 2>/dev/null || true
-  fi
-  sim_pid=
-}
-trap 'stop_sim; rm -rf "$work"' EXIT
-
-# make_fleet COUNT DELAY_MS: COUNT Digest cameras with mounted cards, each
-# on its own loopback address (127.1.x.y, 250 to an x), free ports.
-make_fleet() {
-  local i
-  for ((i = 1; i <= $1; i++)); do
-    printf '[camera cam%s]\naddress = 127.1.%d.%d\nport = 0\nauth = digest\ncard = mounted\ndelay_ms = %s\n\n' \
-      "$i" $(((i - 1) / 250)) $(((i - 1) % 250 + 1)) "$2"
-  done
-}
-
-# start_sim FLEET CAMERAS: serves the fleet and writes its camera file.
-start_sim() {
-  rm -f "$work/ready"
-  "$camsim" --fleet "$1" --write-camera-file "$2" --ready-file "$work/ready" > "$work/camsim.out" 2>&1 &
-  sim_pid=$!
-  for _ in $(seq 600); do
-    [ -s "$work/ready" ] && return 0
-    kill -0 "$sim_pid" 2>/dev/null || { cat "$work/camsim.out"; exit 1; }
-    sleep 0.1
-  done
-  echo "the simulator did not become ready" >&2
-  exit 1
-}
-
-# curl_config CAMERAS: the two requests per camera as one curl config,
-# --next between them, as bench/fleet.sh makes it; each answer's status
-# on its own line.
-curl_config() {
-  tr -d '\r' < "$1" | grep -v '^#' | tail -n +2 | while IFS=, read -r host account password port; do
-    for path in '/admin/-set-?el=*' '/cgi-bin/cardctrl?i=1'; do
-      printf 'next\nurl = "http://%s:%s%s"\ndigest\nuser = "%s:%s"\nsilent\ngloboff\noutput = "/dev/null"\n' \
-        "$host" "$port" "$path" "$account" "$password"
-      printf 'max-time = 20\nwrite-out = "%%{http_code}\\n"\n'
-    done
-  done | tail -n +2
-}
+. bench/fleet-common.sh
+raise_open_files 16384
 
 # measured LABEL COMMAND...: runs COMMAND under fenrow-bench-measure; appends
 # "LABEL wall_ms maxrss_kib cpu_ms user_ms sys_ms" to $work/figures and
@@ -119,7 +55,7 @@ echo
 echo "== 64 Digest cameras, 0 ms, --jobs 16 against curl -Z --parallel-max 16: medians of $reps runs each, in turn"
 make_fleet 64 0 > "$work/fleet.ini"
 start_sim "$work/fleet.ini" "$work/cameras.csv"
-curl_config "$work/cameras.csv" > "$work/curl.cfg"
+curl_config "$work/cameras.csv" 20 > "$work/curl.cfg"
 ours_ok=0 theirs_ok=0
 for _ in $(seq "$reps"); do
   rm -f "$work/run.log"
@@ -142,7 +78,7 @@ big_reps=$(( reps < 3 ? reps : 3 ))
 echo "== 10,000 Digest cameras in one camera file, 5 ms, --jobs 64: medians of $big_reps runs each"
 make_fleet 10000 5 > "$work/fleet.ini"
 start_sim "$work/fleet.ini" "$work/cameras.csv"
-curl_config "$work/cameras.csv" > "$work/curl.cfg"
+curl_config "$work/cameras.csv" 20 > "$work/curl.cfg"
 big_ok=0 big_curl_ok=0
 for _ in $(seq "$big_reps"); do
   rm -f "$work/big.log"
