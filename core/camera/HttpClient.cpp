@@ -158,8 +158,19 @@ SpareHandle& ThreadSpareHandle()
     return spare;
 }
 
+// On Windows a spare handle freed as its thread ends crashed the program
+// (mingw-w64 runs thread_local destructors after the thread's runtime is
+// gone there), so every client takes a fresh handle and frees it.
+#ifdef _WIN32
+constexpr bool kReuseHandles = false;
+#else
+constexpr bool kReuseHandles = true;
+#endif
+
 CURL* TakeHandle()
 {
+    if (!kReuseHandles)
+        return curl_easy_init();
     SpareHandle& spare = ThreadSpareHandle();
     if (!spare.curl)
         return curl_easy_init();
@@ -168,6 +179,10 @@ CURL* TakeHandle()
 
 void GiveBackHandle(CURL* curl)
 {
+    if (!kReuseHandles) {
+        curl_easy_cleanup(curl);
+        return;
+    }
     SpareHandle& spare = ThreadSpareHandle();
     if (spare.curl) {
         curl_easy_cleanup(curl);
