@@ -246,9 +246,14 @@ void MainWindowFleetRunTest::theChoiceIsKeptAndGreyedDuringARun()
 {
     OpenWithFleet({Camera(0), Camera(1)});
     ChooseCamerasAtOnce(8);
-    // Kept in the user's settings, under the program's key.
+    // Kept in the user's settings, under the program's key (Windows keeps
+    // them in the registry, not in a file).
+#ifdef Q_OS_WIN
+    QCOMPARE(OpenUserSettings()->value(QLatin1String(kCamerasAtOnceValue)).toInt(), 8);
+#else
     QSettings file(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tesmara"), QStringLiteral("Fenrowtool"));
     QCOMPARE(file.value(SettingsIniGroup() + QLatin1Char('/') + QLatin1String(kCamerasAtOnceValue)).toInt(), 8);
+#endif
     // A new window starts with it.
     {
         const std::unique_ptr<MainWindow> next = OpenMainWindow();

@@ -431,9 +431,18 @@ void MainWindowRunTest::failedAutomaticWriteOffersSaveAndTheQuestions()
     QCOMPARE(m_answerer->Seen().size(), 1);
     QVERIFY(m_autoSaveFailure.Done());
     QCOMPARE(m_autoSaveFailure->text, Tr(Ids::kAutoSaveLogFailed));
-    // Where: the file and the system's reason.
+    // Where: the file and the system's reason. Windows shows the path with
+    // its own separators, and finds no path where a file stands in for a
+    // folder.
+#ifdef Q_OS_WIN
+    const QString shownPath = QDir::toNativeSeparators(badPath);
+    const int reason = ENOENT;
+#else
+    const QString shownPath = badPath;
+    const int reason = ENOTDIR;
+#endif
     QCOMPARE(m_autoSaveFailure->informativeText,
-             Tr("where.log_write").arg(badPath, FromBytes(LogFileErrorText(ENOTDIR))));
+             Tr("where.log_write").arg(shownPath, FromBytes(LogFileErrorText(reason))));
     QCOMPARE(m_autoSaveFailure->icon, QMessageBox::Warning);
     QCOMPARE(m_autoSaveFailure->ownerObjectName, QStringLiteral("logWindow"));
     QVERIFY(m_window->isEnabled());
