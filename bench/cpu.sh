@@ -49,22 +49,30 @@ header() {
   printf '%-28s %12s %12s %12s %12s %13s\n' "" "CPU (u+s)" "user" "system" "wall" "peak memory"
 }
 
+# side_by_side COUNT DELAY_MS JOBS REPS OURS THEIRS: serves COUNT cameras
+# and runs ours and curl in turn REPS times, their figures under the labels
+# OURS and THEIRS; sets ours_ok and theirs_ok to the answers each got.
+side_by_side() {
+  local count=$1 delay=$2 jobs=$3 n=$4 ours=$5 theirs=$6
+  make_fleet "$count" "$delay" > "$work/fleet.ini"
+  start_sim "$work/fleet.ini" "$work/cameras.csv"
+  curl_config "$work/cameras.csv" 20 > "$work/curl.cfg"
+  ours_ok=0 theirs_ok=0
+  for _ in $(seq "$n"); do
+    rm -f "$work/run.log"
+    measured "$ours" "$cli" info --cameras "$work/cameras.csv" --jobs "$jobs" --log "$work/run.log" --lang 1033 --quiet
+    ours_ok=$((ours_ok + $(grep -c '(005)' "$work/run.log" || true)))
+    measured "$theirs" curl -s -Z --parallel-max "$jobs" -K "$work/curl.cfg"
+    theirs_ok=$((theirs_ok + $(grep -c '^200$' "$work/out" || true)))
+  done
+  stop_sim
+}
+
 echo "== Machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 
 echo
 echo "== 64 Digest cameras, 0 ms, --jobs 16 against curl -Z --parallel-max 16: medians of $reps runs each, in turn"
-make_fleet 64 0 > "$work/fleet.ini"
-start_sim "$work/fleet.ini" "$work/cameras.csv"
-curl_config "$work/cameras.csv" 20 > "$work/curl.cfg"
-ours_ok=0 theirs_ok=0
-for _ in $(seq "$reps"); do
-  rm -f "$work/run.log"
-  measured ours "$cli" info --cameras "$work/cameras.csv" --jobs 16 --log "$work/run.log" --lang 1033 --quiet
-  ours_ok=$((ours_ok + $(grep -c '(005)' "$work/run.log" || true)))
-  measured curl curl -s -Z --parallel-max 16 -K "$work/curl.cfg"
-  theirs_ok=$((theirs_ok + $(grep -c '^200$' "$work/out" || true)))
-done
-stop_sim
+side_by_side 64 0 16 "$reps" ours curl
 header
 report ours "fenrowtool-cli --jobs 16"
 report curl "curl -Z --parallel-max 16"
@@ -76,22 +84,11 @@ echo "== Machine: load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
 big_reps=$(( reps < 3 ? reps : 3 ))
 echo "== 10,000 Digest cameras in one camera file, 5 ms, --jobs 64: medians of $big_reps runs each"
-make_fleet 10000 5 > "$work/fleet.ini"
-start_sim "$work/fleet.ini" "$work/cameras.csv"
-curl_config "$work/cameras.csv" 20 > "$work/curl.cfg"
-big_ok=0 big_curl_ok=0
-for _ in $(seq "$big_reps"); do
-  rm -f "$work/big.log"
-  measured big "$cli" info --cameras "$work/cameras.csv" --jobs 64 --log "$work/big.log" --lang 1033 --quiet
-  big_ok=$((big_ok + $(grep -c '(005)' "$work/big.log" || true)))
-  measured bigcurl curl -s -Z --parallel-max 64 -K "$work/curl.cfg"
-  big_curl_ok=$((big_curl_ok + $(grep -c '^200$' "$work/out" || true)))
-done
-stop_sim
+side_by_side 10000 5 64 "$big_reps" big bigcurl
 header
 report big "fenrowtool-cli --jobs 64"
 report bigcurl "curl -Z --parallel-max 64"
-awk -v w="$(median big 2)" -v m="$(median big 3)" -v oo="$big_ok" -v to="$big_curl_ok" -v n="$big_reps" 'BEGIN {
+awk -v w="$(median big 2)" -v m="$(median big 3)" -v oo="$ours_ok" -v to="$theirs_ok" -v n="$big_reps" 'BEGIN {
   printf "fenrowtool-cli: %.1f s (goal < 10 s), peak memory %.1f MiB (goal < 64 MiB); answers: 005 %d/%d, curl 200 %d/%d\n",
     w / 1000, m / 1024, oo, 10000 * n, to, 20000 * n
 }'
