@@ -3,6 +3,7 @@
 // time-out) instead of failing at once as an unreachable camera.
 
 #include "tests/camera/SimulatorFixture.h"
+#include "tests/support/Sanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,8 @@ class HttpClientDescriptors : public SimulatorTest
 
 TEST_F(HttpClientDescriptors, ARequestWithoutADescriptorWaitsForOne)
 {
+    if (fenrow::test::kSanitizers)
+        GTEST_SKIP() << fenrow::test::kNoDescriptorShortageUnderSanitizers;
     ASSERT_TRUE(Start(Camera(camsim::Auth::None)));
     rlimit previous = {};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &previous), 0);
