@@ -28,7 +28,7 @@ monitoring=(prometheus prometheus-node-exporter systemd)
 # Debian's Qt gives the host tools and translations for Qt built for Windows,
 # whose tests draw on a private X server.
 windows=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 dpkg-dev qt6-base-dev qt6-translations-l10n
-         xvfb)
+         xvfb openbox)
 
 wanted=()
 for set in "${@:-base}"; do

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Runs a command, usually ctest over the Windows build, with a private X
-# server and a private Wine prefix, and ends both afterwards.
+# server (a window manager on it) and a private Wine prefix, and ends them
+# afterwards.
 #
 # Why both: the desktop's tests use Qt's real Windows platform, whose windows
 # Wine draws on X. Wine ties its desktop to the display of the process that
 # started it, so a prefix first started without one gives every later
 # window a null display; and a prefix of its own keeps the registry (where
 # QSettings writes on Windows) apart from other runs on the machine.
+#
+# And a window manager: without one, Wine waits up to 2 s for the state of
+# every window it hides (a dialog closed, a test's window destroyed), which
+# made the desktop's tests forty times slower than with one.
 #
 # Usage: scripts/wine-session.sh PREFIX_FOLDER COMMAND [ARG...]
 #   PREFIX_FOLDER  the Wine prefix, made on first use (about 20 s) and kept
@@ -22,8 +27,10 @@ export WINEDEBUG=${WINEDEBUG:--all}
 
 displayFile=$(mktemp)
 xvfb=""
+wm=""
 finish() {
   wineserver -k < /dev/null > /dev/null 2>&1 || true
+  [ -z "$wm" ] || kill "$wm" 2> /dev/null || true
   [ -z "$xvfb" ] || kill "$xvfb" 2> /dev/null || true
   rm -f "$displayFile"
 }
@@ -39,6 +46,8 @@ for _ in $(seq 100); do
 done
 [ -s "$displayFile" ] || { echo "Xvfb did not start within 10 s" >&2; exit 1; }
 export DISPLAY=:$(cat "$displayFile")
+openbox --sm-disable < /dev/null > /dev/null 2>&1 &
+wm=$!
 
 # Wine's background processes would keep the first program's output open;
 # start them with every stream on /dev/null (see prepare-windows.sh).

@@ -2,6 +2,7 @@
 // Delete, select-all, the counter, the import and closing.
 #include "tests/gui/MainWindowTestKit.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/PrivateUserSettings.h"
 
 #include "core/res/StringIds.h"
 #include "gui/common/DialogUnits.h"
@@ -31,6 +32,9 @@ class MainWindowCamerasTest : public QObject
     Q_OBJECT
 
 private slots:
+    void init();
+    void cleanup();
+
     void opensWithTheStartTextsAndEveryCommandInItsStartState();
     void fieldsHaveTheirLimits();
     void addRefusesInvalidInput_data();
@@ -57,7 +61,25 @@ private slots:
     void exitAsksOnlyWhileLogTextIsUnwritten();
     void aboutItemOpensTheAboutBox();
     void runWhoseWorkerCannotStartFillsTheEntriesAndGivesEverythingBack();
+
+private:
+    std::unique_ptr<Sandbox> m_settingsSandbox;
+    std::unique_ptr<fenrow::test::PrivateUserSettings> m_settings;
 };
+
+void MainWindowCamerasTest::init()
+{
+    // Settings of this case's own: what another case or program chose does
+    // not reach the window.
+    m_settingsSandbox = std::make_unique<Sandbox>();
+    m_settings = std::make_unique<fenrow::test::PrivateUserSettings>(FromBytes(m_settingsSandbox->File("settings")));
+}
+
+void MainWindowCamerasTest::cleanup()
+{
+    m_settings.reset();
+    m_settingsSandbox.reset();
+}
 
 void MainWindowCamerasTest::opensWithTheStartTextsAndEveryCommandInItsStartState()
 {

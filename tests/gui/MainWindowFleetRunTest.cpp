@@ -13,6 +13,7 @@
 #include "tests/support/FleetWindow.h"
 #include "tests/support/LoopbackPort.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/PrivateUserSettings.h"
 #include "tests/support/Sandbox.h"
 #include "tools/camsim/Simulator.h"
 
@@ -23,7 +24,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
@@ -101,7 +101,6 @@ class MainWindowFleetRunTest : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -120,8 +119,8 @@ private:
     void WaitForRunEnd(int timeoutMs = kRunTimeoutMs);
     void ChooseCamerasAtOnce(int cameras);
 
-    QTemporaryDir m_settingsFolder;
     std::unique_ptr<Sandbox> m_sandbox;
+    std::unique_ptr<fenrow::test::PrivateUserSettings> m_settings;
     std::unique_ptr<camsim::Simulator> m_simulator;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<ModalAnswerer> m_answerer;
@@ -129,17 +128,11 @@ private:
     QString m_previousFolder;
 };
 
-void MainWindowFleetRunTest::initTestCase()
-{
-    // The setting goes to a folder of this test, never the user's own.
-    QVERIFY(m_settingsFolder.isValid());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settingsFolder.path());
-}
-
 void MainWindowFleetRunTest::init()
 {
-    OpenUserSettings()->remove(QLatin1String(kCamerasAtOnceValue));
     m_sandbox = std::make_unique<Sandbox>();
+    // Each case's choice goes to settings of its own, never the user's.
+    m_settings = std::make_unique<fenrow::test::PrivateUserSettings>(FromBytes(m_sandbox->File("settings")));
     m_previousFolder = QDir::currentPath();
     QDir::setCurrent(FromBytes(m_sandbox->Path()));
     m_answerer = std::make_unique<ModalAnswerer>();
@@ -153,6 +146,7 @@ void MainWindowFleetRunTest::cleanup()
     m_answerer.reset();
     ResetHttpTimeoutsForTesting();
     QDir::setCurrent(m_previousFolder);
+    m_settings.reset();
     m_sandbox.reset();
 }
 

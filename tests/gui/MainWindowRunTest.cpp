@@ -4,6 +4,7 @@
 // and the questions about unwritten log text.
 #include "tests/gui/MainWindowTestKit.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/PrivateUserSettings.h"
 
 #include "core/log/LogFile.h"
 #include "core/res/StringIds.h"
@@ -144,6 +145,7 @@ private:
     QString RunWithUnwritableLog();
 
     std::unique_ptr<Sandbox> m_sandbox;
+    std::unique_ptr<fenrow::test::PrivateUserSettings> m_settings;
     std::unique_ptr<camsim::Simulator> m_simulator;
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<ModalAnswerer> m_answerer;
@@ -155,6 +157,8 @@ private:
 void MainWindowRunTest::init()
 {
     m_sandbox = std::make_unique<Sandbox>();
+    // Cameras at Once chosen elsewhere would change what a run does.
+    m_settings = std::make_unique<fenrow::test::PrivateUserSettings>(FromBytes(m_sandbox->File("settings")));
     m_previousFolder = QDir::currentPath();
     // The log file lies in the folder that is current when the window opens.
     QDir::setCurrent(FromBytes(m_sandbox->Path()));
@@ -168,6 +172,7 @@ void MainWindowRunTest::cleanup()
     m_simulator.reset();
     m_answerer.reset();
     QDir::setCurrent(m_previousFolder);
+    m_settings.reset();
     m_sandbox.reset();
 }
 
@@ -350,7 +355,9 @@ void MainWindowRunTest::stopEndsTheRunAfterTheCameraInProgress()
     QVERIFY(logWindow);
     QLabel* counter = logWindow->findChild<QLabel*>(QStringLiteral("counterLabel"));
     QTRY_COMPARE_WITH_TIMEOUT(counter->text(), QStringLiteral("2 / 4"), 10000);
+    QVERIFY(Button(*logWindow, "stopButton")->isEnabled());
     QTest::mouseClick(Button(*logWindow, "stopButton"), Qt::LeftButton);
+    QCOMPARE(Button(*logWindow, "stopButton")->text(), QStringLiteral("Stop Now"));
     WaitForRunEnd();
 
     // Camera 2 was finished and logged, then the run ended with 003.
