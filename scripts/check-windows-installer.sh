@@ -166,7 +166,8 @@ uninstall() {
   # and returns; the session's Wine server ends once the copy is done.
   timeout 300 wine "$program" /S < /dev/null || fail "the uninstaller failed"
   timeout 300 wineserver -w || fail "the uninstaller did not end within 5 minutes"
-  [ ! -e "$(unix_path "$folder")" ] || fail "$folder is left after the uninstall: $(cd "$(unix_path "$folder")" && find . | tr '\n' ' ')"
+  [ ! -e "$(unix_path "$folder")" ] ||
+    fail "$folder is left after the uninstall: $(find "$(unix_path "$folder")" -mindepth 1 -printf '%P ' 2> /dev/null)"
   [ ! -e "$(unix_path "$shortcut")" ] || fail "the Start-menu shortcut is left after the uninstall"
   if wine reg query "$uninstallKey" < /dev/null > /dev/null 2>&1; then
     fail "the uninstall entry is left after the uninstall"
