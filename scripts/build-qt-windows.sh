@@ -9,7 +9,8 @@
 #
 # Expects scripts/prepare-windows.sh to have installed the packages and the
 # source entries. Prints the installed Qt's prefix.
-# Usage: scripts/build-qt-windows.sh
+# Usage: scripts/build-qt-windows.sh [--options]
+#   --options   print the configure options, one a line, and build nothing
 # Cache: $FENROW_WINDOWS_CACHE, default ~/.cache/fenrowtool-windows
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,6 +37,10 @@ options=(
   -no-feature-tabletevent -no-feature-direct2d1_1
   -qt-zlib -qt-pcre -qt-libpng -no-libjpeg -qt-harfbuzz -no-freetype -no-feature-zstd
 )
+if [ "${1:-}" = "--options" ]; then
+  printf '%s\n' "${options[@]}"
+  exit 0
+fi
 compiler=$(x86_64-w64-mingw32-g++-posix --version | head -n 1)
 key=$( { printf '%s\n' "${options[@]}" "$compiler"; cat "$toolchain"; } | sha256sum | cut -c1-12)
 prefix=${FENROW_WINDOWS_CACHE:-$HOME/.cache/fenrowtool-windows}/qt-$qtVersion-$key

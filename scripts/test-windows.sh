@@ -3,11 +3,15 @@
 # fenrowtool-cli, the desktop program fenrowtool and the tests for 64-bit
 # Windows with mingw-w64 and a static Qt, runs the tests under Wine (those
 # against simulated cameras and the desktop's windows included), and packs
-# fenrowtool-cli.exe with its Windows README into a zip.
+# fenrowtool-cli.exe with its Windows README into a zip, and both programs
+# into an installer with fenrowtool.exe's relink kit beside it
+# (scripts/pack-windows.sh), which it checks under Wine
+# (scripts/check-windows-installer.sh).
 #
 # Usage: scripts/test-windows.sh [--no-tests] [BUILD_DIR]   (default build/windows)
 #   --no-tests   build and pack only; the caller runs ctest in BUILD_DIR
-#                through scripts/wine-session.sh BUILD_DIR/wine
+#                through scripts/wine-session.sh BUILD_DIR/wine, and
+#                scripts/check-windows-installer.sh BUILD_DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runTests=1
@@ -60,5 +64,10 @@ fi
 if x86_64-w64-mingw32-objdump -t "$check/fenrowtool-cli.exe" | grep -q '^\['; then
   echo "-- fenrowtool-cli.exe in the zip carries symbols" >&2
   status=1
+fi
+
+scripts/pack-windows.sh "$build" "$version"
+if [ "$runTests" -eq 1 ]; then
+  scripts/check-windows-installer.sh "$build" || status=1
 fi
 exit $status

@@ -93,8 +93,17 @@ check_package() {
 
 build_and_test_windows() {
   scripts/test-windows.sh --no-tests build/windows
+  local status=0
   # A private X server for the desktop's windows and a Wine prefix of its own.
-  WINEDEBUG=-all run_ctest build/windows "windows (Wine)" "$PWD/scripts/wine-session.sh" wine
+  WINEDEBUG=-all run_ctest build/windows "windows (Wine)" "$PWD/scripts/wine-session.sh" wine || status=1
+  # The installer and the relink kit, in a fresh prefix of their own.
+  if scripts/check-windows-installer.sh build/windows; then
+    note "windows installer: installed, started, uninstalled under Wine; relink kit linked"
+  else
+    note "windows installer: FAILED"
+    status=1
+  fi
+  return $status
 }
 
 build_and_test_sanitizers() {
