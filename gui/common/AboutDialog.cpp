@@ -77,15 +77,21 @@ AboutDialog::AboutDialog(QWidget* parent)
     legal2->setObjectName(QStringLiteral("legal2Label"));
     legal2->setGeometry(units.rect(35, 36, 147, 8));
 
+    // Qt's licence asks for its notice beside ours, with a pointer to the
+    // licence texts.
+    auto qtNotice = new QLabel(Tr("about.qt"), this);
+    qtNotice->setObjectName(QStringLiteral("qtNoticeLabel"));
+    qtNotice->setGeometry(units.rect(35, 48, 147, 8));
+
     // The legal lines may be longer than the template's width in some
     // languages; widen the labels rather than cut the text off.
-    for (QLabel* label : {version, legal1, legal2}) {
+    int rightmost = 0;
+    for (QLabel* label : {version, legal1, legal2, qtNotice}) {
         const int needed = label->sizeHint().width();
         if (needed > label->width())
             label->resize(needed, label->height());
+        rightmost = qMax(rightmost, label->geometry().right());
     }
-    const int rightmost =
-        qMax(qMax(version->geometry().right(), legal1->geometry().right()), legal2->geometry().right());
     const int buttonLeft = qMax(units.x(198), rightmost + units.x(8));
 
     auto ok = new QPushButton(Tr("common.button_ok"), this);

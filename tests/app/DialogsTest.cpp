@@ -232,6 +232,10 @@ void DialogsTest::aboutShowsTitleVersionAndNotices()
     QVERIFY2(version.startsWith(QStringLiteral("Tesmara Fenrowtool")), qPrintable(version));
     QCOMPARE(about.findChild<QLabel*>(QStringLiteral("legal1Label"))->text(), FromBytes(strings.Get("about.legal1")));
     QCOMPARE(about.findChild<QLabel*>(QStringLiteral("legal2Label"))->text(), FromBytes(strings.Get("about.legal2")));
+    const QString qtNotice = about.findChild<QLabel*>(QStringLiteral("qtNoticeLabel"))->text();
+    QCOMPARE(qtNotice, FromBytes(strings.Get("about.qt")));
+    QVERIFY2(qtNotice.contains(QStringLiteral("Qt")) && qtNotice.contains(QStringLiteral("LGPL")),
+             qPrintable(qtNotice));
     QVERIFY(!about.findChild<QLabel*>(QStringLiteral("iconLabel"))->pixmap().isNull());
     if (language == fp::kLangEnglish) {
         QCOMPARE(version, QStringLiteral("Tesmara Fenrowtool Version 2.0.0.17"));

@@ -105,15 +105,21 @@ constexpr const char* kWhereAndNames[] = {
     "where.line",       "where.empty_line", "where.byte_order_mark", "where.log_write",
 };
 
+// The notices of the libraries the program is built with.
+constexpr const char* kLibraryNotices[] = {"about.qt"};
+
 TEST(StringTable, EnglishHasNoEntryBeyondTheKnownOnes)
 {
-    // The numbered texts above, 25 window texts and the texts of where and
-    // names: a stray or misspelt key shows up here before it shows up as an
-    // empty label.
+    // The numbered texts above, 25 window texts, the texts of where and
+    // names and the library notices: a stray or misspelt key shows up here
+    // before it shows up as an empty label.
     const StringTable& english = StringTable::ForLanguage(1033);
     for (const char* key : kWhereAndNames)
         EXPECT_FALSE(english.Get(key).empty()) << key;
-    EXPECT_EQ(english.Entries().size(), std::size(kRequiredEnglish) + 25 + std::size(kWhereAndNames));
+    for (const char* key : kLibraryNotices)
+        EXPECT_FALSE(english.Get(key).empty()) << key;
+    EXPECT_EQ(english.Entries().size(),
+              std::size(kRequiredEnglish) + 25 + std::size(kWhereAndNames) + std::size(kLibraryNotices));
 }
 
 TEST(StringTable, UnknownLanguageFallsBackToEnglish)
