@@ -26,9 +26,10 @@ peer=(lighttpd apache2 nftables)
 monitoring=(prometheus prometheus-node-exporter systemd)
 # The Windows cross build and Wine to run its tests (scripts/prepare-windows.sh):
 # Debian's Qt gives the host tools and translations for Qt built for Windows,
-# whose tests draw on a private X server.
+# whose tests draw on a private X server; the desktop program's run there
+# with a window manager, real input and screenshots (tests/desktop/wine_smoke.py).
 windows=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 dpkg-dev qt6-base-dev qt6-translations-l10n
-         xvfb)
+         xvfb openbox xdotool x11-utils dbus imagemagick)
 
 wanted=()
 for set in "${@:-base}"; do
