@@ -42,7 +42,7 @@ DEMO_ENTRIES = [("005", "127.0.0.11"), ("006", "127.0.0.12"), ("007", "127.0.0.1
 # Cameras that take seconds to answer, so that a run over them lasts long
 # enough to be stopped by hand.
 SLOW_COUNT = 4
-SLOW_FLEET = "".join(f"[camera slow{i}]\naddress = 127.0.6.{i + 1}\nauth = digest\ncard = mounted\ndelay_ms = 1500\n\n"
+SLOW_FLEET = "".join(f"[camera slow{i}]\naddress = 127.0.6.{i + 1}\nauth = digest\ncard = mounted\ndelay_ms = 2000\n\n"
                      for i in range(SLOW_COUNT))
 SLOW_HOSTS = [f"127.0.6.{i + 1}" for i in range(SLOW_COUNT)]
 
@@ -74,10 +74,19 @@ class WineApp(App):
     def picture(self):
         code = self.process.poll()
         if code is not None:
-            with open(os.path.join(self.folder, "stderr"), "rb") as stderr:
-                said = stderr.read().decode(errors="replace").strip()[-300:]
-            raise ProgramEnded(f"the program ended with exit code {code}" + (f"; it said: {said}" if said else ""))
+            raise ProgramEnded(self.ending())
         return super().picture()
+
+    def ending(self):
+        """How the program ended, with Wine's report of a crash (a wine
+        exit status holds only the low byte of the exception code)."""
+        with open(os.path.join(self.folder, "stderr"), "rb") as stderr:
+            said = stderr.read().decode(errors="replace").splitlines()
+        crash = [line for line in said if "Unhandled" in line]
+        if crash:
+            return f"the program crashed (exit code {self.process.returncode}): {crash[0]}"
+        return f"the program ended with exit code {self.process.returncode}" + (
+            f"; its last words: {said[-1]}" if said else "")
 
     def log_bytes(self):
         path = os.path.join(self.cwd, "Fenrowtool.log")
@@ -259,7 +268,7 @@ class Session:
             code = self.app.process.wait(20)
         except subprocess.TimeoutExpired:
             raise StepFailed("the program still runs 20 s after Exit")
-        return self.expect(code == 0, f"exit code {code}")
+        return self.expect(code == 0, self.app.ending())
 
 
 def main():
