@@ -27,10 +27,11 @@ monitoring=(prometheus prometheus-node-exporter systemd)
 # The Windows cross build and Wine to run its tests (scripts/prepare-windows.sh):
 # Debian's Qt gives the host tools and translations for Qt built for Windows,
 # whose tests draw on a private X server with a window manager; NSIS makes
-# the installer, whose check looks for the desktop program's window with
-# xdotool.
+# the installer. The checks of the installed program and the desktop
+# program's run with real input (tests/desktop/wine_smoke.py) look for its
+# windows with xdotool and keep screenshots.
 windows=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 dpkg-dev qt6-base-dev qt6-translations-l10n
-         xvfb openbox nsis xdotool)
+         xvfb openbox nsis xdotool x11-utils dbus imagemagick)
 
 wanted=()
 for set in "${@:-base}"; do

@@ -92,16 +92,35 @@ check_package() {
 }
 
 build_and_test_windows() {
-  scripts/test-windows.sh --no-tests build/windows
   local status=0
+  scripts/test-windows.sh --no-tests build/windows
   # A private X server for the desktop's windows and a Wine prefix of its own.
   WINEDEBUG=-all run_ctest build/windows "windows (Wine)" "$PWD/scripts/wine-session.sh" wine || status=1
+  run_wine_desktop || status=1
   # The installer and the relink kit, in a fresh prefix of their own.
   if scripts/check-windows-installer.sh build/windows; then
     note "windows installer: installed, started, uninstalled under Wine; relink kit linked"
   else
     note "windows installer: FAILED"
     status=1
+  fi
+  return $status
+}
+
+# fenrowtool.exe as a user meets it: real clicks and keys, with a window
+# manager, on a display and in a prefix of their own, against the Linux
+# camera simulator (from the main build).
+run_wine_desktop() {
+  local start=$SECONDS status=0
+  cmake --build build/main --target fenrow-camsim
+  scripts/wine-session.sh build/windows/wine-desktop python3 tests/desktop/wine_smoke.py \
+    --app build/windows/gui/app/fenrowtool.exe --camsim build/main/tools/camsim/fenrow-camsim \
+    --work build/windows/wine-desktop-work < /dev/null || status=$?
+  if [ $status -eq 0 ]; then
+    note "windows desktop (Wine): 100% tests passed, 0 tests failed out of 1 ($((SECONDS - start)) s)"
+  else
+    note "windows desktop (Wine): 0% tests passed, 1 tests failed out of 1"
+    echo "windows desktop (Wine): tests/desktop/wine_smoke.py" >> "$failed_tests_file"
   fi
   return $status
 }

@@ -57,6 +57,10 @@ mkdir -p "$WINEPREFIX"
 WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i < /dev/null > /dev/null 2>&1 || true
 wineserver -p < /dev/null > /dev/null 2>&1 || true
 
+# A crash ends the program at once: Wine's automatic debugger would wait
+# for someone to close its window, holding a test until its time-out.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winedbg.exe=d"
+
 status=0
 "$@" || status=$?
 exit $status

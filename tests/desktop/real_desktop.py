@@ -60,6 +60,10 @@ class StepFailed(Exception):
     pass
 
 
+class ProgramEnded(StepFailed):
+    """The program is gone: waiting longer for any window of it is useless."""
+
+
 def wait_for(what, probe, timeout=10.0, period=0.1):
     """Polls probe() until it returns something true; fails the step otherwise."""
     deadline = time.monotonic() + timeout
@@ -67,6 +71,8 @@ def wait_for(what, probe, timeout=10.0, period=0.1):
     while True:
         try:
             last = probe()
+        except ProgramEnded:
+            raise
         except (KeyError, IndexError, StepFailed) as error:
             last = None
             reason = str(error)
@@ -80,15 +86,18 @@ def wait_for(what, probe, timeout=10.0, period=0.1):
 
 
 class Desktop:
-    """Xvfb + openbox + a session bus, each with a display of its own."""
+    """Xvfb + openbox + a session bus, each with a display of its own; or,
+    given a display, openbox and the bus on that one (Wine's, whose windows
+    must appear on the display its prefix started with)."""
 
-    def __init__(self, work, screen="2048x1152"):
+    def __init__(self, work, screen="2048x1152", display=None):
         self.work = work
         self.screen = screen
+        self.display = display
         self.processes = []
         self.env = None
 
-    def start(self):
+    def start_xvfb(self):
         read_end, write_end = os.pipe()
         xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen + "x24", "-nolisten", "tcp", "-noreset"],
@@ -100,10 +109,14 @@ class Desktop:
             number = pipe.readline().strip()
         if not number:
             raise StepFailed("Xvfb did not start")
+        return ":" + number.decode()
+
+    def start(self):
+        display = self.display or self.start_xvfb()
         env = dict(os.environ)
         for name in ("WAYLAND_DISPLAY", "SESSION_MANAGER", "QT_QPA_PLATFORM", "XAUTHORITY"):
             env.pop(name, None)
-        env["DISPLAY"] = ":" + number.decode()
+        env["DISPLAY"] = display
         runtime = os.path.join(self.work, "runtime")
         os.makedirs(runtime, mode=0o700, exist_ok=True)
         env["XDG_RUNTIME_DIR"] = runtime
@@ -122,11 +135,17 @@ class Desktop:
         env["DBUS_SYSTEM_BUS_ADDRESS"] = address
         self.env = env
 
-        wm = subprocess.Popen(["openbox", "--sm-disable"], env=env,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.processes.append(wm)
-        wait_for("the window manager", lambda: b"_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
-            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True).stdout)
+        def wm_runs():
+            return b"_NET_SUPPORTING_WM_CHECK(WINDOW)" in subprocess.run(
+                ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env, capture_output=True).stdout
+
+        # A display given may have its window manager already
+        # (scripts/wine-session.sh starts one).
+        if not wm_runs():
+            wm = subprocess.Popen(["openbox", "--sm-disable"], env=env,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.processes.append(wm)
+            wait_for("the window manager", wm_runs)
         return env
 
     def stop(self):
@@ -194,11 +213,14 @@ class App:
             "FENROW_TEST_GEOMETRY_FILE": self.geometry,
         })
         env.update(extra_env or {})
-        self.process = subprocess.Popen([args.app], cwd=self.cwd, env=env,
-                                        stdout=subprocess.DEVNULL, stderr=open(os.path.join(self.folder, "stderr"), "wb"))
+        self.process = self.launch(args.app, env)
         if agreed:
             wait_for("the main window, active and placed", lambda: self.settled_window(MAIN, active=True),
                      timeout=20)
+
+    def launch(self, program, env):
+        with open(os.path.join(self.folder, "stderr"), "wb") as stderr:
+            return subprocess.Popen([program], cwd=self.cwd, env=env, stdout=subprocess.DEVNULL, stderr=stderr)
 
     def settled_window(self, name, active=None):
         """The window once the window manager has framed and placed it, and
