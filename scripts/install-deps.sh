@@ -5,7 +5,7 @@ set -euo pipefail
 
 base=(cmake ninja-build g++ pkg-config libcurl4-openssl-dev libssl-dev libgtest-dev libgmock-dev curl python3 time
       clang-format)
-gui=(qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libgl-dev fonts-noto-cjk)
+gui=(qt6-base-dev qt6-base-private-dev qt6-tools-dev qt6-l10n-tools qt6-translations-l10n libgl-dev fonts-noto-cjk)
 fuzz=(clang libclang-rt-14-dev)
 screenshots=(xvfb xauth openbox x11-utils dbus imagemagick)
 # The real-desktop tests: an X server, a window manager, real input events,

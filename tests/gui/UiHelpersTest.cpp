@@ -1,5 +1,7 @@
 // The small pieces under the main window: file filters, Qt's own
 // translations, the camera list's row data and the window-thread check.
+#include "tests/gui/MainWindowTestKit.h"
+
 #include "core/platform/Platform.h"
 #include "gui/app/QtTranslations.h"
 #include "gui/common/WindowThread.h"
@@ -10,6 +12,7 @@
 #include <QHeaderView>
 #include <QTest>
 
+#include <atomic>
 #include <thread>
 
 class UiHelpersTest : public QObject
@@ -23,6 +26,7 @@ private slots:
     void listRowsOwnTheirPasswordUntilDeleted();
     void listIsAReportViewThatSortsNothing();
     void windowThreadIsTheApplicationsThreadOnly();
+    void aRunThreadHandingWorkToTheWindowStaysUnknownToQt();
 };
 
 void UiHelpersTest::tableFiltersBecomeQtFilters_data()
@@ -116,6 +120,25 @@ void UiHelpersTest::windowThreadIsTheApplicationsThreadOnly()
     std::thread worker([&onWorker] { onWorker = IsWindowThread(); });
     worker.join();
     QCOMPARE(onWorker, false);
+}
+
+// The run's threads hand their work to the window without being taken on
+// by Qt (see QtObjectsOffThread).
+void UiHelpersTest::aRunThreadHandingWorkToTheWindowStaysUnknownToQt()
+{
+    QObject window;
+    std::atomic<bool> ran{false};
+    std::atomic<bool> onWorker{true};
+    gui_test::QtObjectsOffThread offThread;
+    std::thread worker([&] {
+        onWorker = IsWindowThread();
+        RunOnWindowThread(&window, [&ran] { ran = true; });
+    });
+    QTRY_VERIFY(ran);
+    worker.join();
+
+    QVERIFY(!onWorker);
+    QVERIFY2(!offThread.Seen(), "the run thread was taken on by Qt");
 }
 
 QTEST_MAIN(UiHelpersTest)
