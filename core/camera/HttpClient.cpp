@@ -74,8 +74,9 @@ bool ResolverThreadFailed(const char* curlError)
     return std::strstr(curlError, "thread failed to start") != nullptr;
 }
 
-// host looked up on the calling thread (the loop's, which waits for it), as an entry for CURLOPT_RESOLVE
-// ("host:port:address,address"); null when it cannot be looked up.
+// host looked up on the calling thread, the loop's, which waits meanwhile, as
+// an entry for CURLOPT_RESOLVE ("host:port:address,address"); null when it
+// cannot be looked up.
 std::unique_ptr<curl_slist, CurlSlistDeleter> ResolveHere(const std::string& host, uint16_t port)
 {
 #ifdef _WIN32
@@ -102,7 +103,14 @@ std::unique_ptr<curl_slist, CurlSlistDeleter> ResolveHere(const std::string& hos
             continue;
         if (!addresses.empty())
             addresses += ',';
-        addresses += entry->ai_family == AF_INET6 ? "[" + std::string(text) + "]" : std::string(text);
+        // Appended piece by piece: GCC 12 warns of an overlap that cannot
+        // happen when "[" + std::string(text) is inlined into a coroutine.
+        const bool bracketed = entry->ai_family == AF_INET6;
+        if (bracketed)
+            addresses += '[';
+        addresses += text;
+        if (bracketed)
+            addresses += ']';
     }
     ::freeaddrinfo(found);
     if (addresses.empty())
@@ -119,20 +127,30 @@ std::unique_ptr<curl_slist, CurlSlistDeleter> ResolveHere(const std::string& hos
 struct HttpClient::Session
 {
     CURL* curl = nullptr;
+    // The session's own name cache: a client's first transfer looks its
+    // camera's name up, and the transfers after it on this session find it
+    // cached. The cache of the loop's multi handle, which the clients would
+    // share otherwise, keeps every name of a long run, and curl walks all of
+    // them before each look-up to drop the stale ones.
+    CURLSH* names = nullptr;
     std::string host;
     uint16_t port = 0;
     std::chrono::milliseconds receiveTimeout{20000};
     bool connected = false;
     bool hasCredentials = false;
-    bool transferred = false;  // a transfer was made on this session
 
     ~Session();
 };
 
+// Each client makes a fresh easy handle and frees it: on a loop the handle
+// makes no multi handle or socket pair of its own, so a handle kept back
+// for the next client would save next to nothing.
 HttpClient::Session::~Session()
 {
     if (curl)
         curl_easy_cleanup(curl);
+    if (names)
+        curl_share_cleanup(names);
 }
 
 namespace {
@@ -372,7 +390,8 @@ HttpCode HttpClient::Connect(const std::string& host, uint16_t port)
         InitCurlOnce();
         auto session = std::make_unique<Session>();
         session->curl = curl_easy_init();
-        if (!session->curl)
+        session->names = curl_share_init();
+        if (!session->curl || !session->names)
             return HttpCode::SessionOption;
         m_session = std::move(session);
 
@@ -386,7 +405,9 @@ HttpCode HttpClient::Connect(const std::string& host, uint16_t port)
         const long totalMs = 2 * (timeouts.connectMs + 2 * timeouts.sendReceiveMs);
 
         CURL* curl = m_session->curl;
-        const bool ok = curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+        const bool ok = curl_share_setopt(m_session->names, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) == CURLSHE_OK &&
+                        curl_easy_setopt(curl, CURLOPT_SHARE, m_session->names) == CURLE_OK &&
+                        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
                         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeouts.connectMs) == CURLE_OK &&
                         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, totalMs) == CURLE_OK &&
                         curl_easy_setopt(curl, CURLOPT_PROXY, "") == CURLE_OK &&
@@ -516,20 +537,6 @@ Task<HttpCode> HttpClient::SendRequestOn(TransferLoop& loop)
     char curlError[CURL_ERROR_SIZE] = {};
     (void)curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, curlError);
     std::unique_ptr<curl_slist, CurlSlistDeleter> resolvedHere;
-    // The loop's name cache, which every client on the loop shares, may
-    // still hold this camera's name (the same camera's earlier request, or a
-    // duplicate entry): it is removed, so that a client's first transfer
-    // looks the name up as a fresh handle's does. A transfer after it, on
-    // this session, finds the name cached as it always did.
-    std::unique_ptr<curl_slist, CurlSlistDeleter> forgetName;
-    if (!m_session->transferred) {
-        m_session->transferred = true;
-        const std::string entry = "-" + m_session->host + ":" + port;
-        forgetName.reset(curl_slist_append(nullptr, entry.c_str()));
-        // Without it (out of memory) the name may be taken from the cache.
-        if (forgetName)
-            (void)curl_easy_setopt(curl, CURLOPT_RESOLVE, forgetName.get());
-    }
     const auto noSocketUntil =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(CurrentHttpTimeouts().connectMs);
     for (int attempt = 0; attempt < attempts; ++attempt) {
