@@ -92,7 +92,10 @@ TEST_F(TransferLoopTest, DrivesEveryTransferAtOnceAndHandsEachItsOwnReply)
         camsim::CameraConfig camera;
         camera.name = "cam" + std::to_string(i);
         camera.address = "127.0.2." + std::to_string(10 + i);
-        camera.auth = i % 2 == 0 ? camsim::Auth::Digest : camsim::Auth::None;
+        // One connection each, so that the simulator's count of open
+        // connections is a count of cameras (a Digest challenge's
+        // connection may still be counted as the answer's opens).
+        camera.auth = camsim::Auth::None;
         camera.capacityKiB = 1000 + i;  // tells the replies apart
         camera.delayMs = 800;
         if (i == 3)
