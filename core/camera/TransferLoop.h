@@ -20,7 +20,7 @@ class TransferLoop
 {
 public:
     TransferLoop();
-    ~TransferLoop();  // the loop must be idle (Run returned)
+    ~TransferLoop();  // the loop must be idle: nothing Pending()
     TransferLoop(const TransferLoop&) = delete;
     TransferLoop& operator=(const TransferLoop&) = delete;
 
