@@ -1,6 +1,7 @@
 #include "core/camera/Camera.h"
 
 #include "core/camera/HttpClient.h"
+#include "core/camera/TransferLoop.h"
 
 namespace {
 
@@ -14,28 +15,30 @@ constexpr uint32_t kInformationReplyBytes = 256;
 
 // Connects, sends path with the entry's credentials and, when that worked,
 // leaves the client ready for GetStatusCode. 0, or 301.
-ExecuteCode SendCardRequest(HttpClient& client, const CameraEntry& entry, const char* path)
+Task<ExecuteCode> SendCardRequest(TransferLoop& loop, HttpClient& client, const CameraEntry& entry, const char* path)
 {
     if (client.Connect(entry.host, entry.port) != HttpCode::Ok)
-        return ExecuteCode::NoUsableAnswer;
+        co_return ExecuteCode::NoUsableAnswer;
     // Neither result decides anything: SetCredentials always succeeds once
     // connected, and a request that could not be opened fails SendRequest.
     (void)client.SetCredentials(entry.account, entry.password);
     (void)client.OpenRequest(path);
-    if (client.SendRequest() != HttpCode::Ok)
-        return ExecuteCode::NoUsableAnswer;
-    return ExecuteCode::Answered;
+    const HttpCode sent = co_await client.SendRequestOn(loop);
+    if (sent != HttpCode::Ok)
+        co_return ExecuteCode::NoUsableAnswer;
+    co_return ExecuteCode::Answered;
 }
 
 // One card request from connect to close: sends path and, for a 200 reply
 // with a usable body (read without error, fitting BufferBytes, non-empty),
 // hands the body to parse, which makes the reply of it.
 template <uint32_t BufferBytes, typename Parse>
-CardReply RunCardRequest(const CameraEntry& entry, const std::stop_token& giveUp, const char* path, Parse parse)
+Task<CardReply> RunCardRequest(TransferLoop& loop, const CameraEntry& entry, std::stop_token giveUp, const char* path,
+                               Parse parse)
 {
-    HttpClient client(giveUp);
+    HttpClient client(std::move(giveUp));
     CardReply reply;
-    reply.execute = SendCardRequest(client, entry, path);
+    reply.execute = co_await SendCardRequest(loop, client, entry, path);
     if (reply.execute == ExecuteCode::Answered) {
         switch (client.GetStatusCode()) {
         case 200: {
@@ -60,7 +63,7 @@ CardReply RunCardRequest(const CameraEntry& entry, const std::stop_token& giveUp
         }
     }
     (void)client.Close();  // the outcome is already decided
-    return reply;
+    co_return reply;
 }
 
 }  // namespace
@@ -73,33 +76,30 @@ Camera::Camera(const CameraEntry& entry, std::stop_token giveUp) : m_entry(entry
 CardReply Camera::Execute(Operation operation) const
 {
     m_thread.Check();
-    if (operation == Operation::AcquireInformation)
-        return RequestCardInformation();
-    return RequestCardControl(operation);
+    TransferLoop loop;
+    return loop.RunToEnd(ExecuteOn(loop, operation));
 }
 
-CardReply Camera::RequestCardControl(Operation operation) const
+Task<CardReply> Camera::ExecuteOn(TransferLoop& loop, Operation operation) const
 {
     m_thread.Check();
+    if (operation == Operation::AcquireInformation) {
+        return RunCardRequest<kInformationReplyBytes>(loop, m_entry, m_giveUp, kInformationPath,
+                                                      [](std::string_view body) {
+                                                          const CardInformation info = ParseCardInformationReply(body);
+                                                          CardReply reply;
+                                                          reply.state = info.state;
+                                                          reply.capacity = info.capacity;
+                                                          reply.used = info.used;
+                                                          reply.recordingModes = info.recordingModes;
+                                                          reply.cardAccess = info.cardAccess;
+                                                          return reply;
+                                                      });
+    }
     const char* path = operation == Operation::Unmount ? kUnmountPath : kMountPath;
-    return RunCardRequest<kControlReplyBytes>(m_entry, m_giveUp, path, [](std::string_view body) {
+    return RunCardRequest<kControlReplyBytes>(loop, m_entry, m_giveUp, path, [](std::string_view body) {
         CardReply reply;
         reply.result = ParseCardControlReply(body);
-        return reply;
-    });
-}
-
-CardReply Camera::RequestCardInformation() const
-{
-    m_thread.Check();
-    return RunCardRequest<kInformationReplyBytes>(m_entry, m_giveUp, kInformationPath, [](std::string_view body) {
-        const CardInformation info = ParseCardInformationReply(body);
-        CardReply reply;
-        reply.state = info.state;
-        reply.capacity = info.capacity;
-        reply.used = info.used;
-        reply.recordingModes = info.recordingModes;
-        reply.cardAccess = info.cardAccess;
         return reply;
     });
 }

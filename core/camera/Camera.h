@@ -3,14 +3,17 @@
 #include "core/camera/CameraEntry.h"
 #include "core/camera/CardCodes.h"
 #include "core/camera/CardReply.h"
+#include "core/platform/Task.h"
 #include "core/platform/ThreadCheck.h"
 
 #include <stop_token>
 
+class TransferLoop;
+
 // One camera of the list, for its card requests: each call connects, sends
 // one request with the entry's credentials, reads the reply and closes.
 // Holds the entry by reference: the entry must outlive the camera. Used only
-// on the thread that made it (a thread of the run).
+// on the thread that made it (the thread of the loop of its requests).
 class Camera
 {
 public:
@@ -21,10 +24,9 @@ public:
     // AcquireInformation, unmount for Unmount, and mount for any other
     // value.
     [[nodiscard]] CardReply Execute(Operation operation) const;
-
-private:
-    [[nodiscard]] CardReply RequestCardControl(Operation operation) const;
-    [[nodiscard]] CardReply RequestCardInformation() const;
+    // The same request, its transfer driven by loop with the other transfers
+    // on it; the camera must outlive the task.
+    [[nodiscard]] Task<CardReply> ExecuteOn(TransferLoop& loop, Operation operation) const;
 
     const CameraEntry& m_entry;
     std::stop_token m_giveUp;

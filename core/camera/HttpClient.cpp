@@ -3,6 +3,7 @@
 #include "core/camera/HostName.h"
 #include "core/camera/HttpTimeouts.h"
 #include "core/camera/ReceiveIdleClock.h"
+#include "core/camera/TransferLoop.h"
 
 #include <curl/curl.h>
 
@@ -10,16 +11,15 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #endif
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 namespace {
@@ -33,12 +33,6 @@ constexpr const char* kFixedHeaders[] = {
     "Cache-control: no-cache, no-store",
     "Accept:",
 };
-
-void InitCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct CurlUrlDeleter
 {
@@ -59,18 +53,18 @@ constexpr std::chrono::milliseconds kNoSocketPause{50};
 
 // Whether a connection failed before it began because no socket could be
 // made for want of descriptors: curl then has no system error of the
-// connection to report, and errno (performErrno, read right after the
-// transfer) still says why.
-bool NoSocketToSpare(CURL* curl, int performErrno)
+// connection to report, and socketErrno (what the socket's own call set,
+// kept by OnOpenSocket) says why.
+bool NoSocketToSpare(CURL* curl, int socketErrno)
 {
 #ifdef _WIN32
     static_cast<void>(curl);
-    static_cast<void>(performErrno);
+    static_cast<void>(socketErrno);
     return false;
 #else
     long osErrno = 0;
     (void)curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osErrno);
-    return osErrno == 0 && (performErrno == EMFILE || performErrno == ENFILE);
+    return osErrno == 0 && (socketErrno == EMFILE || socketErrno == ENFILE);
 #endif
 }
 
@@ -80,8 +74,9 @@ bool ResolverThreadFailed(const char* curlError)
     return std::strstr(curlError, "thread failed to start") != nullptr;
 }
 
-// host looked up on the calling thread, as an entry for CURLOPT_RESOLVE
-// ("host:port:address,address"); null when it cannot be looked up.
+// host looked up on the calling thread, the loop's, which waits meanwhile, as
+// an entry for CURLOPT_RESOLVE ("host:port:address,address"); null when it
+// cannot be looked up.
 std::unique_ptr<curl_slist, CurlSlistDeleter> ResolveHere(const std::string& host, uint16_t port)
 {
 #ifdef _WIN32
@@ -108,7 +103,14 @@ std::unique_ptr<curl_slist, CurlSlistDeleter> ResolveHere(const std::string& hos
             continue;
         if (!addresses.empty())
             addresses += ',';
-        addresses += entry->ai_family == AF_INET6 ? "[" + std::string(text) + "]" : std::string(text);
+        // Appended piece by piece: GCC 12 warns of an overlap that cannot
+        // happen when "[" + std::string(text) is inlined into a coroutine.
+        const bool bracketed = entry->ai_family == AF_INET6;
+        if (bracketed)
+            addresses += '[';
+        addresses += text;
+        if (bracketed)
+            addresses += ']';
     }
     ::freeaddrinfo(found);
     if (addresses.empty())
@@ -125,90 +127,36 @@ std::unique_ptr<curl_slist, CurlSlistDeleter> ResolveHere(const std::string& hos
 struct HttpClient::Session
 {
     CURL* curl = nullptr;
+    // The session's own name cache: a client's first transfer looks its
+    // camera's name up, and the transfers after it on this session find it
+    // cached. The cache of the loop's multi handle, which the clients would
+    // share otherwise, keeps every name of a long run, and curl walks all of
+    // them before each look-up to drop the stale ones.
+    CURLSH* names = nullptr;
     std::string host;
     uint16_t port = 0;
     std::chrono::milliseconds receiveTimeout{20000};
     bool connected = false;
     bool hasCredentials = false;
-    bool transferred = false;  // a transfer was made on this session
 
     ~Session();
 };
 
-namespace {
-
-// The easy handle a client of this thread gave back, reset, for the next
-// client of the thread to take. A fresh handle makes, at its first
-// transfer, a multi handle of its own with a socket pair and caches: more
-// system calls and allocations than one camera's request makes otherwise.
-struct SpareHandle
-{
-    CURL* curl = nullptr;
-
-    ~SpareHandle()
-    {
-        if (curl)
-            curl_easy_cleanup(curl);
-    }
-};
-
-SpareHandle& ThreadSpareHandle()
-{
-    thread_local SpareHandle spare;
-    return spare;
-}
-
-// On Windows a spare handle freed as its thread ends crashed the program
-// (mingw-w64 runs thread_local destructors after the thread's runtime is
-// gone there), so every client takes a fresh handle and frees it.
-#ifdef _WIN32
-constexpr bool kReuseHandles = false;
-#else
-constexpr bool kReuseHandles = true;
-#endif
-
-CURL* TakeHandle()
-{
-    if (!kReuseHandles)
-        return curl_easy_init();
-    SpareHandle& spare = ThreadSpareHandle();
-    if (!spare.curl)
-        return curl_easy_init();
-    return std::exchange(spare.curl, nullptr);
-}
-
-void GiveBackHandle(CURL* curl)
-{
-    if (!kReuseHandles) {
-        curl_easy_cleanup(curl);
-        return;
-    }
-    SpareHandle& spare = ThreadSpareHandle();
-    if (spare.curl) {
-        curl_easy_cleanup(curl);
-        return;
-    }
-    // Every option, the authentication state (no Authorization header goes
-    // out before the next camera's challenge) and the transfer's state go;
-    // what stays is the handle's multi handle and its name cache, which
-    // SendRequest empties of the camera's name before the next client's
-    // first transfer.
-    curl_easy_reset(curl);
-    spare.curl = curl;
-}
-
-}  // namespace
-
+// Each client makes a fresh easy handle and frees it: on a loop the handle
+// makes no multi handle or socket pair of its own, so a handle kept back
+// for the next client would save next to nothing.
 HttpClient::Session::~Session()
 {
     if (curl)
-        GiveBackHandle(curl);
+        curl_easy_cleanup(curl);
+    if (names)
+        curl_share_cleanup(names);
 }
 
 namespace {
 
 // What the transfer callbacks learn about the replies of one request; curl
-// calls them on the calling thread during curl_easy_perform.
+// calls them on the loop's thread while the loop drives the transfer.
 struct TransferState
 {
     int requestsSent = 0;
@@ -222,6 +170,7 @@ struct TransferState
     uint32_t bodyCapacity = 0;
     uint32_t bodyBytes = 0;
     bool bodyCut = false;  // we stopped the transfer because the buffer was full
+    int socketErrno = 0;   // why the socket of a connection could not be made
     ReceiveIdleClock idle;
     std::stop_token giveUp;
 
@@ -236,6 +185,7 @@ struct TransferState
         unauthorizedReplies = 0;
         bodyBytes = 0;
         bodyCut = false;
+        socketErrno = 0;
     }
 };
 
@@ -290,7 +240,7 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
     return true;
 }
 
-// Called by curl, on the calling thread, for every header line of every reply
+// Called by curl, on the loop's thread, for every header line of every reply
 // of the transfer (a challenge and the reply to the authenticated retry are
 // two replies).
 size_t OnHeaderLine(char* data, size_t size, size_t count, void* userData) noexcept
@@ -377,15 +327,30 @@ int OnDebug(CURL*, curl_infotype type, char*, size_t, void* userData) noexcept
     return 0;
 }
 
-// Called by curl, on the calling thread, when it makes the socket of a new
-// connection: connecting has a time-out of its own.
+// Makes the socket of a new connection as curl itself would, and keeps why
+// it could not be made: errno itself is anyone's once the loop goes on with
+// the other transfers.
+curl_socket_t OnOpenSocket(void* userData, curlsocktype, curl_sockaddr* address) noexcept
+{
+    const curl_socket_t made = ::socket(address->family, address->socktype, address->protocol);
+#ifndef _WIN32
+    if (made == CURL_SOCKET_BAD)
+        static_cast<TransferState*>(userData)->socketErrno = errno;
+#else
+    static_cast<void>(userData);
+#endif
+    return made;
+}
+
+// Called by curl when it has made the socket of a new connection: connecting
+// has a time-out of its own.
 int OnSocketMade(void* userData, curl_socket_t, curlsocktype) noexcept
 {
     static_cast<TransferState*>(userData)->idle.OnConnecting();
     return CURL_SOCKOPT_OK;
 }
 
-// Called by curl, on the calling thread, about once a second and whenever
+// Called by curl, on the loop's thread, about once a second and whenever
 // data moves; a nonzero return ends the transfer (CURLE_ABORTED_BY_CALLBACK):
 // when the camera has sent nothing for the receive time-out, or when the
 // user's second stop gives up every camera in progress.
@@ -424,8 +389,9 @@ HttpCode HttpClient::Connect(const std::string& host, uint16_t port)
     if (!m_session) {
         InitCurlOnce();
         auto session = std::make_unique<Session>();
-        session->curl = TakeHandle();
-        if (!session->curl)
+        session->curl = curl_easy_init();
+        session->names = curl_share_init();
+        if (!session->curl || !session->names)
             return HttpCode::SessionOption;
         m_session = std::move(session);
 
@@ -439,7 +405,9 @@ HttpCode HttpClient::Connect(const std::string& host, uint16_t port)
         const long totalMs = 2 * (timeouts.connectMs + 2 * timeouts.sendReceiveMs);
 
         CURL* curl = m_session->curl;
-        const bool ok = curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+        const bool ok = curl_share_setopt(m_session->names, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) == CURLSHE_OK &&
+                        curl_easy_setopt(curl, CURLOPT_SHARE, m_session->names) == CURLE_OK &&
+                        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
                         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeouts.connectMs) == CURLE_OK &&
                         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, totalMs) == CURLE_OK &&
                         curl_easy_setopt(curl, CURLOPT_PROXY, "") == CURLE_OK &&
@@ -455,6 +423,7 @@ HttpCode HttpClient::Connect(const std::string& host, uint16_t port)
                         curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeaderLine) == CURLE_OK &&
                         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBodyData) == CURLE_OK &&
                         curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &OnDebug) == CURLE_OK &&
+                        curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, &OnOpenSocket) == CURLE_OK &&
                         curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, &OnSocketMade) == CURLE_OK &&
                         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress) == CURLE_OK &&
                         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
@@ -513,8 +482,15 @@ HttpCode HttpClient::OpenRequest(const std::string& pathWithQuery)
 HttpCode HttpClient::SendRequest()
 {
     m_thread.Check();
+    TransferLoop loop;
+    return loop.RunToEnd(SendRequestOn(loop));
+}
+
+Task<HttpCode> HttpClient::SendRequestOn(TransferLoop& loop)
+{
+    m_thread.Check();
     if (!m_request || !m_session || !m_session->curl)
-        return HttpCode::NoRequest;
+        co_return HttpCode::NoRequest;
     Request& request = *m_request;
     request.ResetOutcome();
     TransferState& transfer = request.transfer;
@@ -527,7 +503,7 @@ HttpCode HttpClient::SendRequest()
     std::unique_ptr<CURLU, CurlUrlDeleter> url(curl_url());
     if (!urlHost || !url) {
         CloseRequest();
-        return HttpCode::SendFailed;
+        co_return HttpCode::SendFailed;
     }
     const std::string_view pathWithQuery(request.path);
     const std::size_t question = pathWithQuery.find('?');
@@ -546,12 +522,13 @@ HttpCode HttpClient::SendRequest()
         curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer) != CURLE_OK ||
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer) != CURLE_OK ||
         curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &transfer) != CURLE_OK ||
+        curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &transfer) != CURLE_OK ||
         curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &transfer) != CURLE_OK ||
         curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer) != CURLE_OK) {
         // Clearing a pointer option cannot fail.
         (void)curl_easy_setopt(curl, CURLOPT_CURLU, nullptr);
         CloseRequest();
-        return HttpCode::SendFailed;
+        co_return HttpCode::SendFailed;
     }
 
     // Only a connection that could not be made at all is tried again.
@@ -560,36 +537,21 @@ HttpCode HttpClient::SendRequest()
     char curlError[CURL_ERROR_SIZE] = {};
     (void)curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, curlError);
     std::unique_ptr<curl_slist, CurlSlistDeleter> resolvedHere;
-    // A handle taken over from an earlier client may still have this
-    // camera's name in its cache (the same camera's earlier request, or a
-    // duplicate entry): it is removed, so that a client's first transfer
-    // looks the name up as a fresh handle's does. A transfer after it, on
-    // this session, finds the name cached as it always did.
-    std::unique_ptr<curl_slist, CurlSlistDeleter> forgetName;
-    if (!m_session->transferred) {
-        m_session->transferred = true;
-        const std::string entry = "-" + m_session->host + ":" + port;
-        forgetName.reset(curl_slist_append(nullptr, entry.c_str()));
-        // Without it (out of memory) the name may be taken from the cache.
-        if (forgetName)
-            (void)curl_easy_setopt(curl, CURLOPT_RESOLVE, forgetName.get());
-    }
     const auto noSocketUntil =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(CurrentHttpTimeouts().connectMs);
     for (int attempt = 0; attempt < attempts; ++attempt) {
         request.ResetOutcome();
         transfer.idle = ReceiveIdleClock(m_session->receiveTimeout);
         curlError[0] = '\0';
-        errno = 0;
-        result = curl_easy_perform(curl);
-        const int performErrno = errno;
+        result = co_await loop.Transfer(curl);
         // No socket for the camera because this process (or the system) is
         // out of descriptors: our shortage, not the camera's fault. Another
-        // job or file may give one back soon; the camera gets the connect
-        // time-out's worth of waiting for it.
-        if (result == CURLE_COULDNT_CONNECT && NoSocketToSpare(curl, performErrno) &&
+        // transfer or file may give one back soon; the camera gets the
+        // connect time-out's worth of waiting for it, while the loop goes on
+        // with the other transfers.
+        if (result == CURLE_COULDNT_CONNECT && NoSocketToSpare(curl, transfer.socketErrno) &&
             std::chrono::steady_clock::now() < noSocketUntil && !m_giveUp.stop_requested()) {
-            std::this_thread::sleep_for(kNoSocketPause);
+            co_await loop.Pause(kNoSocketPause);
             --attempt;
             continue;
         }
@@ -642,12 +604,12 @@ HttpCode HttpClient::SendRequest()
         // own stop on a full buffer is no failure either.
         request.bodyFailed =
             result != CURLE_OK && result != CURLE_PARTIAL_FILE && !(result == CURLE_WRITE_ERROR && transfer.bodyCut);
-        return HttpCode::Ok;
+        co_return HttpCode::Ok;
     }
 
     const bool reset = (result == CURLE_RECV_ERROR || result == CURLE_SEND_ERROR) && IsConnectionReset(osErrno);
     CloseRequest();
-    return reset ? HttpCode::ConnectionReset : HttpCode::SendFailed;
+    co_return reset ? HttpCode::ConnectionReset : HttpCode::SendFailed;
 }
 
 uint32_t HttpClient::GetStatusCode() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/Task.h"
 #include "core/platform/ThreadCheck.h"
 
 #include <cstdint>
@@ -26,12 +27,15 @@ enum class HttpCode : int32_t {
     Status404 = 8015,
 };
 
+class TransferLoop;
+
 // One HTTP GET to one camera, on libcurl. Made for one request, used only on
-// the thread that made it (a thread of the run), closed with Close() and
-// destroyed.
+// the thread that made it (the thread of the loop that drives its
+// transfers), closed with Close() and destroyed.
 //
-// Calling order: Connect, SetCredentials, OpenRequest, SendRequest, then
-// GetStatusCode and ReadBody, and Close in every case.
+// Calling order: Connect, SetCredentials, OpenRequest, SendRequest (or
+// co_await SendRequestOn), then GetStatusCode and ReadBody, and Close in
+// every case.
 class HttpClient
 {
 public:
@@ -70,7 +74,11 @@ public:
     [[nodiscard]] HttpCode Connect(const std::string& host, uint16_t port);
     [[nodiscard]] HttpCode SetCredentials(const std::string& account, const std::string& password);
     [[nodiscard]] HttpCode OpenRequest(const std::string& pathWithQuery);
+    // The request's transfer, on a loop of its own, to its end.
     [[nodiscard]] HttpCode SendRequest();
+    // The same transfer, driven by loop with the other transfers on it; the
+    // client must outlive the task.
+    [[nodiscard]] Task<HttpCode> SendRequestOn(TransferLoop& loop);
     [[nodiscard]] uint32_t GetStatusCode() const;
     // Reads the body of a 200 reply into buffer by rules; 401, 503 and, by
     // rules, 404 have codes of their own. length holds the buffer's size on

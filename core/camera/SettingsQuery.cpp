@@ -1,6 +1,7 @@
 #include "core/camera/SettingsQuery.h"
 
 #include "core/camera/HttpClient.h"
+#include "core/camera/TransferLoop.h"
 
 #include <cstring>
 
@@ -38,7 +39,14 @@ AdminCode SettingsQuery::Connect(const CameraEntry& entry)
 HttpCode SettingsQuery::Query(const char* value)
 {
     m_thread.Check();
-    return SendQuery(BuildQueryPath(kQueryName, value));
+    TransferLoop loop;
+    return loop.RunToEnd(QueryOn(loop, value));
+}
+
+Task<HttpCode> SettingsQuery::QueryOn(TransferLoop& loop, const char* value)
+{
+    m_thread.Check();
+    return SendQuery(loop, BuildQueryPath(kQueryName, value));
 }
 
 std::string SettingsQuery::BuildQueryPath(const char* name, const char* value)
@@ -50,23 +58,23 @@ std::string SettingsQuery::BuildQueryPath(const char* name, const char* value)
     return path;
 }
 
-HttpCode SettingsQuery::SendQuery(const std::string& path)
+Task<HttpCode> SettingsQuery::SendQuery(TransferLoop& loop, std::string path)
 {
     // A failed query must never leave the reply of an earlier one behind
     // for GetReply to hand out.
     m_reply.clear();
     if (!m_client)
-        return HttpCode::NoConnection;
+        co_return HttpCode::NoConnection;
     HttpCode code = m_client->OpenRequest(path);
     if (code != HttpCode::Ok)
-        return code;
-    code = m_client->SendRequest();
+        co_return code;
+    code = co_await m_client->SendRequestOn(loop);
     if (code != HttpCode::Ok)
-        return code;
+        co_return code;
     // Read as into a buffer of kReplyBufferSize bytes, but held at the
     // reply's own size: a buffer of that size for every camera cost more
     // page faults than the rest of the camera's work.
-    return m_client->ReadBody(m_reply, kReplyBufferSize, HttpClient::kWholeBody);
+    co_return m_client->ReadBody(m_reply, kReplyBufferSize, HttpClient::kWholeBody);
 }
 
 AdminCode SettingsQuery::CheckStatus() const
@@ -132,16 +140,23 @@ void SettingsQuery::Disconnect()
 
 SettingsResult QueryCameraSettings(const CameraEntry& entry, std::string& settingsText, std::stop_token giveUp)
 {
+    TransferLoop loop;
+    return loop.RunToEnd(QueryCameraSettingsOn(loop, entry, settingsText, std::move(giveUp)));
+}
+
+Task<SettingsResult> QueryCameraSettingsOn(TransferLoop& loop, const CameraEntry& entry, std::string& settingsText,
+                                           std::stop_token giveUp)
+{
     SettingsQuery admin(std::move(giveUp));
     SettingsResult result;
     result.admin = admin.Connect(entry);
     if (result.admin != AdminCode::Ok) {
         admin.Disconnect();
-        return result;
+        co_return result;
     }
-    result.http = admin.Query("*");
+    result.http = co_await admin.QueryOn(loop, "*");
     if (result.http == HttpCode::Ok)
         result.admin = admin.GetReply(settingsText);
     admin.Disconnect();
-    return result;
+    co_return result;
 }

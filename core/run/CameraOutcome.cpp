@@ -4,6 +4,7 @@
 #include "core/camera/HttpClient.h"
 #include "core/camera/SettingsQuery.h"
 #include "core/camera/SupportedModels.h"
+#include "core/camera/TransferLoop.h"
 #include "core/log/LogCodes.h"
 #include "core/log/OperationLog.h"
 
@@ -37,35 +38,51 @@ CameraOutcome OutcomeOfReply(const CardReply& reply, Operation operation)
     return outcome;
 }
 
-// WorkOnCamera without its guard: may throw std::bad_alloc.
-CameraOutcome WorkOnCameraOrThrow(const CameraEntry& entry, Operation operation, const std::stop_token& giveUp)
+// WorkOnCameraOn without its guard: may throw std::bad_alloc.
+Task<CameraOutcome> WorkOnCameraOrThrow(TransferLoop& loop, const CameraEntry& entry, Operation operation,
+                                        std::stop_token giveUp)
 {
     CameraOutcome outcome;
     std::string text;
-    if (const SettingsResult result = QueryCameraSettings(entry, text, giveUp); !result.Ok()) {
+    const SettingsResult result = co_await QueryCameraSettingsOn(loop, entry, text, giveUp);
+    if (!result.Ok()) {
         outcome.error = result.http == HttpCode::Status401 ? LogCode::AuthFailed : LogCode::ConnectFailed;
-        return outcome;
+        co_return outcome;
     }
     SettingsMap settings;
     SettingsQuery::ParseSettings(settings, text);
     outcome.settingsAnswered = true;
     if (!IsSupportedCamera(settings)) {
         outcome.error = LogCode::NotSupported;
-        return outcome;
+        co_return outcome;
     }
-    return OutcomeOfReply(Camera(entry, giveUp).Execute(operation), operation);
+    const Camera camera(entry, giveUp);
+    const CardReply reply = co_await camera.ExecuteOn(loop, operation);
+    co_return OutcomeOfReply(reply, operation);
 }
 
 }  // namespace
 
-CameraOutcome WorkOnCamera(const CameraEntry& entry, Operation operation, const std::stop_token& giveUp) noexcept
+Task<CameraOutcome> WorkOnCameraOn(TransferLoop& loop, const CameraEntry& entry, Operation operation,
+                                   std::stop_token giveUp)
 {
     try {
-        return WorkOnCameraOrThrow(entry, operation, giveUp);
+        co_return co_await WorkOnCameraOrThrow(loop, entry, operation, std::move(giveUp));
     } catch (const std::exception&) {
         // Out of memory (or threads) half way: the camera could not be
         // worked on, which reads as a failure to connect (the outcome's
         // default), and the run goes on with the next one.
+    }
+    co_return CameraOutcome{};
+}
+
+CameraOutcome WorkOnCamera(const CameraEntry& entry, Operation operation, const std::stop_token& giveUp) noexcept
+{
+    try {
+        TransferLoop loop;
+        return loop.RunToEnd(WorkOnCameraOn(loop, entry, operation, giveUp));
+    } catch (const std::exception&) {
+        // Not even the task could be made: as above.
         return CameraOutcome{};
     }
 }

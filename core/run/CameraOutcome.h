@@ -3,6 +3,7 @@
 #include "core/camera/CameraEntry.h"
 #include "core/camera/CardCodes.h"
 #include "core/log/LogCodes.h"
+#include "core/platform/Task.h"
 
 #include <cstddef>
 #include <functional>
@@ -10,11 +11,14 @@
 #include <string>
 
 class OperationLog;
+class TransferLoop;
 
 // One camera's outcome, kept until its entry may be logged. Both kinds of
-// run go from a camera to its entry the same way, WorkOnCamera and then
-// AddOutcomeEntry; a run that works on several cameras at once calls the
-// first on its workers and the second in list order on one thread.
+// run go from a camera to its entry the same way, WorkOnCameraOn (driven to
+// its end by WorkOnCamera in a run of one camera at a time) and then
+// AddOutcomeEntry; a run that works on several cameras at once drives the
+// first on its transfer thread and calls the second in list order on the
+// run's thread.
 struct CameraOutcome
 {
     enum class Kind {
@@ -38,10 +42,16 @@ struct CameraOutcome
 };
 
 // The whole of one camera: the settings query, the model check and the
-// operation. Touches nothing shared but entry, which it only reads, so that
-// workers can call it at once. giveUp: see RunStop in core/run/RunStop.h.
-// Throws nothing: a camera whose work runs out of memory is a camera that
-// could not be reached (301).
+// operation, its transfers driven by loop beside those of the other cameras
+// on it. Touches nothing shared but entry, which it only reads and which
+// must outlive the task. giveUp: see RunStop in core/run/RunStop.h. A
+// camera whose work runs out of memory is a camera that could not be
+// reached (301): the task's result is then that outcome, and only making
+// the task itself may throw std::bad_alloc.
+[[nodiscard]] Task<CameraOutcome> WorkOnCameraOn(TransferLoop& loop, const CameraEntry& entry, Operation operation,
+                                                 std::stop_token giveUp);
+
+// The same work on a loop of its own, to its end. Throws nothing.
 CameraOutcome WorkOnCamera(const CameraEntry& entry, Operation operation, const std::stop_token& giveUp) noexcept;
 
 // Told each camera's outcome right after its entry, on the run's thread;

@@ -43,12 +43,14 @@ public:
 // The most cameras one run works on at once.
 inline constexpr int kMaxJobs = 64;
 
-// Descriptors one job may hold at once: its camera's socket, the wake-up
-// pair of curl's transfer and the pair of its name resolver.
-inline constexpr int kDescriptorsPerJob = 5;
+// Descriptors one job may hold at once: its camera's socket and the pair of
+// its name resolver. The jobs share one transfer loop, whose wake-up pair is
+// counted among the descriptors kept free.
+inline constexpr int kDescriptorsPerJob = 3;
 // Descriptors a run keeps for its files (camera files, the log, the failed
-// cameras) and whatever else the process opens meanwhile.
-inline constexpr int kDescriptorsKeptFree = 8;
+// cameras), the wake-up pair of its transfer loop and whatever else the
+// process opens meanwhile.
+inline constexpr int kDescriptorsKeptFree = 10;
 
 // The most of jobs that freeDescriptors leave room for, at least 1: a job
 // that found no descriptor would log a healthy camera as unreachable.
@@ -74,9 +76,9 @@ struct RunOptions
 // GetRunOperation, per camera in list order the counter, its entry and
 // CameraDone, 002 or 003, and FinishRun last. The entries and the operation stay unchanged
 // from the start until FinishRun. With options.jobs above 1 it also starts
-// workers for the cameras themselves (RunCamerasInParallel) and joins them
-// before 002 or 003; a worker only reads the entries and talks to cameras,
-// never to the host or the log. Anyone may ask the run to stop, through the
+// one transfer thread for the cameras themselves (RunCamerasInParallel) and
+// joins it before 002 or 003; that thread only reads the entries and talks
+// to cameras, never to the host or the log. Anyone may ask the run to stop, through the
 // RunStop behind stop.
 void RunOperation(RunHost& host, const RunOptions& options = {}, const RunStopToken& stop = {});
 

@@ -1,7 +1,7 @@
 // A run that works on several cameras at once: entries still in list order
 // whatever order the cameras answer in, the same entries as a run of one
-// camera at a time, as many cameras in flight as jobs asked for, a stop with
-// cameras in flight, and runs longer than the desktop list.
+// camera at a time, as many cameras in flight as jobs asked for, a stop and
+// a give-up with cameras in flight, and runs longer than the desktop list.
 #include "core/log/OperationLog.h"
 #include "core/platform/Platform.h"
 #include "core/platform/Process.h"
@@ -22,6 +22,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -87,9 +88,9 @@ void RunWithinDeadline(RecordingRunHost& host, const RunOptions& options = {}, c
 }
 
 // The most cameras in flight at once, as the simulator saw them: a camera
-// counts from its first request to its last. A worker asks its next camera
-// only after the last answer of the one before, so this never exceeds the
-// workers there are, however the threads are scheduled.
+// counts from its first request to its last. The run takes its next camera
+// only after the last answer of one before, so this never exceeds the jobs,
+// however the threads are scheduled.
 int MostCamerasInFlight(const std::vector<camsim::RecordedRequest>& requests)
 {
     std::map<std::string, std::size_t> last;
@@ -295,7 +296,8 @@ INSTANTIATE_TEST_SUITE_P(Fleets,
                          CamerasInFlight,
                          ::testing::Values(InFlightCase{"AsManyJobsAsCameras", 8, 8},
                                            InFlightCase{"FewerJobsThanCameras", 8, 3},
-                                           InFlightCase{"MoreJobsThanCameras", 4, 16}),
+                                           InFlightCase{"MoreJobsThanCameras", 4, 16},
+                                           InFlightCase{"ManyMoreCamerasThanJobs", 30, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
@@ -369,6 +371,95 @@ TEST_P(StopWithCamerasInFlight, FinishesThemInOrderThenCancels)
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Jobs, StopWithCamerasInFlight, ::testing::Values(2, 4, 8));
 // clang-format on
+
+// Giving up with as many silent cameras in flight as there are jobs: each
+// of them ends as an unreachable camera (301) long before any time-out
+// would end it, no camera after them is asked, and the run ends as
+// canceled.
+class GiveUpWithCamerasInFlight : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(GiveUpWithCamerasInFlight, EndsEachAsUnreachable)
+{
+    const int jobs = GetParam();
+    std::vector<camsim::CameraConfig> cameras;
+    for (int i = 0; i < jobs + 3; ++i) {
+        auto camera = HealthyCamera(Name(i), Address(i));
+        if (i < jobs)
+            camera.fault = camsim::Fault::Silent;  // answers the challenge, then nothing
+        cameras.push_back(camera);
+    }
+    SimulatedFleet fleet(cameras);
+    ASSERT_TRUE(fleet.Started()) << fleet.Error();
+    RecordingRunHost host(English());
+    host.entries = fleet.Entries();
+    RunStop stop;
+
+    auto run = std::async(std::launch::async, [&] { RunWithinDeadline(host, Jobs(jobs), stop.Token()); });
+    // Until every silent camera holds its authenticated request unanswered.
+    const auto waited = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto allWaiting = [&] {
+        for (int i = 0; i < jobs; ++i) {
+            if (fleet.Simulator().RequestsOf(Name(i)).size() < 2)
+                return false;
+        }
+        return true;
+    };
+    while (!allWaiting() && std::chrono::steady_clock::now() < waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(allWaiting());
+    const auto givenUp = std::chrono::steady_clock::now();
+    stop.GiveUp();
+    run.get();
+    const auto took = std::chrono::steady_clock::now() - givenUp;
+
+    std::vector<int> expected(static_cast<std::size_t>(jobs) + 2, 301);
+    expected.front() = 1;
+    expected.back() = 3;
+    EXPECT_EQ(expected, host.View().Codes());
+    for (int i = jobs; i < jobs + 3; ++i)
+        EXPECT_TRUE(fleet.Simulator().RequestsOf(Name(i)).empty()) << "camera " << i + 1;
+    // curl looks about once a second; the default time-out is 20 seconds.
+    EXPECT_LT(took, std::chrono::seconds(10));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Jobs, GiveUpWithCamerasInFlight, ::testing::Values(2, 6));
+// clang-format on
+
+// Cameras that end without any transfer (a name the client will not
+// contact) among cameras that answer slowly or fail: each outcome is logged
+// in its own place, as a run of one camera at a time logs it, and the
+// cameras that end at once do not hold up or end the others.
+TEST(ParallelRun, CamerasThatEndAtOnceKeepTheirPlaceAmongTheOthers)
+{
+    std::vector<camsim::CameraConfig> cameras = MixedFleet();
+    SimulatedFleet fleet(cameras);
+    ASSERT_TRUE(fleet.Started()) << fleet.Error();
+    std::vector<CameraEntry> entries;
+    for (const CameraEntry& entry : fleet.Entries()) {
+        CameraEntry unusable = entry;
+        unusable.host = "no camera";
+        entries.push_back(unusable);
+        entries.push_back(entry);
+    }
+    entries.push_back(entries.front());
+    RecordingRunHost inTurn(English());
+    RecordingRunHost parallel(English());
+    inTurn.entries = parallel.entries = entries;
+
+    RunWithinDeadline(inTurn);
+    RunWithinDeadline(parallel, Jobs(4));
+
+    const auto expected = Describe(inTurn.View().Rows());
+    ASSERT_EQ(expected.size(), entries.size() + 2);
+    EXPECT_EQ(expected, Describe(parallel.View().Rows()));
+    const std::vector<int> codes = parallel.View().Codes();
+    for (std::size_t k = 1; k < entries.size(); k += 2)
+        EXPECT_EQ(codes[k], 301) << "entry " << k;
+    EXPECT_EQ(codes.back(), 2);
+}
 
 // The command-line tool's run spans several camera files: the run works on
 // every entry the host gives, more than the desktop list's 64 included.

@@ -1,0 +1,183 @@
+// Several clients' transfers driven by one loop on one thread: all of them
+// at once, each coroutine resumed with its own transfer's outcome, and a
+// pause that lets the other transfers go on.
+#include "core/camera/CameraEntry.h"
+#include "core/camera/HttpClient.h"
+#include "core/camera/HttpTimeouts.h"
+#include "core/camera/TransferLoop.h"
+#include "core/platform/Task.h"
+#include "tests/support/PrintCodes.h"
+#include "tools/camsim/Simulator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct GetResult
+{
+    HttpCode send = HttpCode::NoRequest;
+    uint32_t status = 0;
+    std::string body;
+};
+
+// One GET as the camera layer makes it, its transfer on loop.
+Task<GetResult> Get(TransferLoop& loop, CameraEntry entry, std::string path)
+{
+    HttpClient client;
+    GetResult result;
+    if (client.Connect(entry.host, entry.port) != HttpCode::Ok)
+        co_return result;
+    (void)client.SetCredentials(entry.account, entry.password);
+    (void)client.OpenRequest(path);
+    result.send = co_await client.SendRequestOn(loop);
+    if (result.send == HttpCode::Ok) {
+        result.status = client.GetStatusCode();
+        (void)client.ReadBody(result.body, HttpClient::kMaxBodyBytes, HttpClient::kWholeBody);
+    }
+    (void)client.Close();
+    co_return result;
+}
+
+class TransferLoopTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { SetHttpTimeoutsForTesting({2000, 2, 2000}); }
+    void TearDown() override
+    {
+        if (m_sim)
+            m_sim->Stop();
+        ResetHttpTimeoutsForTesting();
+    }
+
+    bool Start(std::vector<camsim::CameraConfig> cameras)
+    {
+        m_sim = std::make_unique<camsim::Simulator>(std::move(cameras));
+        std::string error;
+        if (!m_sim->Start(&error)) {
+            ADD_FAILURE() << "simulator: " << error;
+            return false;
+        }
+        return true;
+    }
+
+    CameraEntry EntryOf(const std::string& name) const
+    {
+        const camsim::CameraConfig& camera = m_sim->Camera(name);
+        CameraEntry entry;
+        entry.host = camera.address;
+        entry.port = camera.port;
+        entry.account = camera.account;
+        entry.password = camera.password;
+        return entry;
+    }
+
+    std::unique_ptr<camsim::Simulator> m_sim;
+};
+
+// Each camera answers differently and only after a while, so that all of
+// them are waited for together; the loop must hand each coroutine the reply
+// of its own transfer.
+TEST_F(TransferLoopTest, DrivesEveryTransferAtOnceAndHandsEachItsOwnReply)
+{
+    constexpr int kAnswering = 4;
+    std::vector<camsim::CameraConfig> cameras;
+    for (int i = 0; i < kAnswering; ++i) {
+        camsim::CameraConfig camera;
+        camera.name = "cam" + std::to_string(i);
+        camera.address = "127.0.2." + std::to_string(10 + i);
+        // One connection each, so that the simulator's count of open
+        // connections is a count of cameras (a Digest challenge's
+        // connection may still be counted as the answer's opens).
+        camera.auth = camsim::Auth::None;
+        camera.capacityKiB = 1000 + i;  // tells the replies apart
+        camera.delayMs = 800;
+        if (i == 3)
+            camera.fault = camsim::Fault::Status404;
+        cameras.push_back(camera);
+    }
+    camsim::CameraConfig refusing;
+    refusing.name = "refusing";
+    refusing.address = "127.0.2.20";
+    refusing.fault = camsim::Fault::Refuse;
+    cameras.push_back(refusing);
+    ASSERT_TRUE(Start(cameras));
+
+    TransferLoop loop;
+    std::vector<Task<GetResult>> tasks;
+    for (const camsim::CameraConfig& camera : cameras)
+        tasks.push_back(Get(loop, EntryOf(camera.name), "/cgi-bin/cardctrl?i=1"));
+    for (Task<GetResult>& task : tasks)
+        task.Start();
+    int mostConnections = 0;
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while (!std::all_of(tasks.begin(), tasks.end(), [](const Task<GetResult>& task) { return task.Done(); }) &&
+           Clock::now() < deadline) {
+        loop.RunOnce();
+        mostConnections = std::max(mostConnections, m_sim->ActiveConnections());
+    }
+    ASSERT_EQ(loop.Pending(), 0);
+
+    for (int i = 0; i < kAnswering; ++i) {
+        SCOPED_TRACE("cam" + std::to_string(i));
+        ASSERT_TRUE(tasks[static_cast<std::size_t>(i)].Done());
+        const GetResult result = tasks[static_cast<std::size_t>(i)].TakeResult();
+        EXPECT_EQ(result.send, HttpCode::Ok);
+        if (i == 3) {
+            EXPECT_EQ(result.status, 404u);
+            continue;
+        }
+        EXPECT_EQ(result.status, 200u);
+        EXPECT_NE(result.body.find("sdcc=" + std::to_string(1000 + i)), std::string::npos) << result.body;
+    }
+    ASSERT_TRUE(tasks.back().Done());
+    const GetResult refused = tasks.back().TakeResult();
+    EXPECT_EQ(refused.send, HttpCode::SendFailed);
+    EXPECT_EQ(refused.status, 0u);
+    // Every answering camera had its connection open at the same time.
+    EXPECT_EQ(mostConnections, kAnswering);
+}
+
+// A coroutine that pauses holds up no other: the transfer started after the
+// pause ends first, and the pause lasts at least as long as asked.
+TEST_F(TransferLoopTest, APauseLetsTheOtherTransfersGoOn)
+{
+    camsim::CameraConfig camera;
+    camera.name = "cam";
+    camera.address = "127.0.2.30";
+    ASSERT_TRUE(Start({camera}));
+    constexpr std::chrono::milliseconds kPause{1500};
+
+    TransferLoop loop;
+    std::vector<std::string> ended;
+    Clock::time_point pauseEnded;
+    auto pause = [&]() -> Task<int> {
+        co_await loop.Pause(kPause);
+        pauseEnded = Clock::now();
+        ended.push_back("pause");
+        co_return 0;
+    };
+    auto transfer = [&]() -> Task<int> {
+        const GetResult result = co_await Get(loop, EntryOf("cam"), "/cgi-bin/cardctrl?i=1");
+        ended.push_back("transfer " + std::to_string(result.status));
+        co_return 0;
+    };
+    const auto started = Clock::now();
+    Task<int> first = pause();
+    Task<int> second = transfer();
+    first.Start();
+    second.Start();
+    while (!(first.Done() && second.Done()))
+        loop.RunOnce();
+
+    EXPECT_EQ(ended, (std::vector<std::string>{"transfer 200", "pause"}));
+    EXPECT_GE(pauseEnded - started, kPause);
+}
+
+}  // namespace
