@@ -10,11 +10,14 @@ work=$(mktemp -d)
 holder=""
 trap '[ -z "$holder" ] || kill "$holder" 2>/dev/null; rm -rf "$work"' EXIT
 
-# Holds the first demo camera's address and port. If something holds it
-# already, the port is just as taken.
+# Holds the first demo camera's address and port. If something listens
+# there already, the port is just as taken; connections of an earlier demo
+# that linger in TIME_WAIT must not keep the holder from it, hence
+# SO_REUSEADDR.
 python3 - "$work/held" <<'PY' &
 import socket, sys, time
 s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
 try:
     s.bind(("127.0.0.11", 47101))
     s.listen(1)
