@@ -39,20 +39,30 @@ if [ "$runTests" -eq 1 ]; then
     || status=$?
 fi
 
-# What a Windows user downloads: the stripped tool and a README written for
-# Windows, with CR LF line ends as Notepad and every Windows editor expect.
+# What a Windows user downloads: the stripped tool, a README written for
+# Windows and the licence texts of the libraries linked into the tool, with
+# CR LF line ends as Notepad and every Windows editor expect.
 version=${FENROW_VERSION:-$(sed -n 's/^project(Fenrowtool VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)}
 package="$build/fenrowtool-cli-$version-windows-x86_64.zip"
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 cp "$build/cli/fenrowtool-cli.exe" "$stage/"
 sed -e "s/@VERSION@/$version/" -e 's/\r*$/\r/' cli/README-windows.txt > "$stage/README.txt"
+mkdir "$stage/licenses"
+for entry in "curl-copyright.txt=/usr/share/doc/libcurl4-openssl-dev/copyright" \
+  "mingw-w64-copyright.txt=/usr/share/doc/mingw-w64-x86-64-dev/copyright" \
+  "GCC-runtime-copyright.txt=/usr/share/doc/gcc-mingw-w64-base/copyright"; do
+  [ -s "${entry#*=}" ] || { echo "Licence text missing: ${entry#*=}" >&2; exit 1; }
+  sed -e 's/\r*$/\r/' "${entry#*=}" > "$stage/licenses/${entry%%=*}"
+done
+sed -e "s/@VERSION@/$version/" -e "s/@CURL_VERSION@/$(dpkg-query -W -f='${Version}' libcurl4-openssl-dev)/" \
+  -e 's/\r*$/\r/' packaging/windows/cli-licenses-README.txt > "$stage/licenses/README.txt"
 rm -f "$package"
-(cd "$stage" && cmake -E tar cf "$OLDPWD/$package" --format=zip fenrowtool-cli.exe README.txt)
+(cd "$stage" && cmake -E tar cf "$OLDPWD/$package" --format=zip fenrowtool-cli.exe README.txt licenses)
 echo "-- $(basename "$package"): $(cmake -E tar tf "$package" | tr '\n' ' ')"
 
-# The zip as unpacked: every README line ends in CR LF, and the tool
-# carries no symbols.
+# The zip as unpacked: every README line ends in CR LF, the licence texts
+# are there, and the tool carries no symbols.
 check=$(mktemp -d)
 trap 'rm -rf "$stage" "$check"' EXIT
 (cd "$check" && cmake -E tar xf "$OLDPWD/$package")
@@ -61,6 +71,12 @@ if [ "$(grep -c $'\r$' "$check/README.txt")" -ne "$(wc -l < "$check/README.txt")
   echo "-- README.txt in the zip: a line without CR LF, or no version" >&2
   status=1
 fi
+for text in README curl-copyright mingw-w64-copyright GCC-runtime-copyright; do
+  if [ ! -s "$check/licenses/$text.txt" ]; then
+    echo "-- licenses/$text.txt is not in the zip" >&2
+    status=1
+  fi
+done
 if x86_64-w64-mingw32-objdump -t "$check/fenrowtool-cli.exe" | grep -q '^\['; then
   echo "-- fenrowtool-cli.exe in the zip carries symbols" >&2
   status=1
