@@ -1,6 +1,8 @@
 // Windows: what Explorer and the loader read from fenrowtool-cli.exe, its
 // version resource and its manifest.
 
+#include "tests/cli/CliExecutable-win32.h"
+
 #include "core/platform/WideText.h"
 
 #include <gtest/gtest.h>
@@ -12,16 +14,6 @@
 namespace {
 
 using fenrow::platform::FromWide;
-using fenrow::platform::ToWide;
-
-std::wstring CliPath()
-{
-    wchar_t self[MAX_PATH];
-    const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring path(self, length);
-    path.erase(path.find_last_of(L"\\/") + 1);
-    return path + ToWide(FENROW_CLI_FROM_TESTS);
-}
 
 std::string VersionValue(const std::vector<char>& info, const wchar_t* name)
 {
@@ -35,7 +27,7 @@ std::string VersionValue(const std::vector<char>& info, const wchar_t* name)
 
 TEST(CliExecutable, CarriesTheLinuxBuildsVersion)
 {
-    const std::wstring path = CliPath();
+    const std::wstring path = clitest::CliExecutablePath();
     const DWORD size = ::GetFileVersionInfoSizeW(path.c_str(), nullptr);
     ASSERT_NE(size, 0u) << "no version resource";
     std::vector<char> info(size);
@@ -47,7 +39,7 @@ TEST(CliExecutable, CarriesTheLinuxBuildsVersion)
 
 TEST(CliExecutable, ManifestAsksForLongPathsAndKeepsTheAnsiCodePage)
 {
-    const HMODULE exe = ::LoadLibraryExW(CliPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    const HMODULE exe = ::LoadLibraryExW(clitest::CliExecutablePath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(exe, nullptr);
     const HRSRC found = ::FindResourceW(exe, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
     std::string manifest;

@@ -10,6 +10,7 @@
 #include "core/platform/WideText.h"
 #include "core/res/StringIds.h"
 #include "core/res/StringTable.h"
+#include "tests/cli/CliExecutable-win32.h"
 #include "tests/cli/CliFixture.h"
 
 #include <gtest/gtest.h>
@@ -30,18 +31,9 @@ using fenrow::test::Sandbox;
 constexpr char kJapaneseFolder[] = "カメラ一覧";
 constexpr char kGermanFolder[] = "Übersicht";
 
-std::wstring CliPath()
-{
-    wchar_t self[MAX_PATH];
-    const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring path(self, length);
-    path.erase(path.find_last_of(L"\\/") + 1);
-    return path + ToWide(FENROW_CLI_FROM_TESTS);
-}
-
 std::wstring QuotedCommandLine(const std::vector<std::string>& args)
 {
-    std::wstring line = L"\"" + CliPath() + L"\"";
+    std::wstring line = L"\"" + CliExecutablePath() + L"\"";
     for (const std::string& arg : args)
         line += L" \"" + ToWide(arg) + L"\"";
     return line;
