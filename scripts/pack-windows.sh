@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Packs the Windows build's two downloads beside the CLI zip:
+# Packs the Windows build's three downloads:
+#   fenrowtool-cli-<version>-windows-x86_64.zip         the command-line tool,
+#       its Windows README and the licence texts of what it links in
 #   fenrowtool-<version>-windows-x86_64-setup.exe       the installer (NSIS,
 #       packaging/windows/fenrowtool.nsi): both programs, the Windows
 #       README and the licence texts
@@ -41,25 +43,49 @@ if [ "$(dpkg-query -W -f='${source:Version}' libqt6core6)" != "$qtVersion" ]; th
   exit 1
 fi
 
-# What the installer installs.
-stage=$scratch/stage
-mkdir -p "$stage/licenses"
-cp "$build/gui/app/fenrowtool.exe" "$build/cli/fenrowtool-cli.exe" res/windows/fenrowtool.ico "$stage/"
-sed -e "s/@VERSION@/$version/" cli/README-windows.txt | crlf > "$stage/README.txt"
-licenses=(
-  "Qt-copyright.txt=/usr/share/doc/libqt6core6/copyright"
-  "LGPL-3.txt=/usr/share/common-licenses/LGPL-3"
-  "GPL-3.txt=/usr/share/common-licenses/GPL-3"
+# The licence texts, as "name in licenses=Debian's file": of what both
+# programs link in, and of Qt, which only fenrowtool.exe does.
+runtimeLicenses=(
   "curl-copyright.txt=/usr/share/doc/libcurl4-openssl-dev/copyright"
   "mingw-w64-copyright.txt=/usr/share/doc/mingw-w64-x86-64-dev/copyright"
   "GCC-runtime-copyright.txt=/usr/share/doc/gcc-mingw-w64-base/copyright"
 )
-for entry in "${licenses[@]}"; do
-  [ -s "${entry#*=}" ] || { echo "Licence text missing: ${entry#*=}" >&2; exit 1; }
-  crlf "${entry#*=}" > "$stage/licenses/${entry%%=*}"
-done
-sed -e "s/@VERSION@/$version/g" -e "s/@QT_VERSION@/$qtVersion/g" -e "s/@CURL_VERSION@/$curlVersion/g" \
-  packaging/windows/licenses-README.txt | crlf > "$stage/licenses/README.txt"
+qtLicenses=(
+  "Qt-copyright.txt=/usr/share/doc/libqt6core6/copyright"
+  "LGPL-3.txt=/usr/share/common-licenses/LGPL-3"
+  "GPL-3.txt=/usr/share/common-licenses/GPL-3"
+)
+
+# copy_licenses FOLDER INDEX ENTRY...: the texts of ENTRY... into FOLDER with
+# INDEX (a template in packaging/windows) as its README.txt.
+copy_licenses() {
+  local folder=$1 index=$2 entry
+  shift 2
+  mkdir -p "$folder"
+  for entry in "$@"; do
+    [ -s "${entry#*=}" ] || { echo "Licence text missing: ${entry#*=}" >&2; exit 1; }
+    crlf "${entry#*=}" > "$folder/${entry%%=*}"
+  done
+  sed -e "s/@VERSION@/$version/g" -e "s/@QT_VERSION@/$qtVersion/g" -e "s/@CURL_VERSION@/$curlVersion/g" \
+    "$index" | crlf > "$folder/README.txt"
+}
+
+# What the installer installs.
+stage=$scratch/stage
+mkdir -p "$stage"
+cp "$build/gui/app/fenrowtool.exe" "$build/cli/fenrowtool-cli.exe" res/windows/fenrowtool.ico "$stage/"
+sed -e "s/@VERSION@/$version/" cli/README-windows.txt | crlf > "$stage/README.txt"
+copy_licenses "$stage/licenses" packaging/windows/licenses-README.txt "${qtLicenses[@]}" "${runtimeLicenses[@]}"
+
+# The command-line tool's zip, for those who install nothing.
+zipStage=$scratch/zip
+mkdir -p "$zipStage"
+cp "$build/cli/fenrowtool-cli.exe" "$stage/README.txt" "$zipStage/"
+copy_licenses "$zipStage/licenses" packaging/windows/cli-licenses-README.txt "${runtimeLicenses[@]}"
+zip=$build/fenrowtool-cli-$version-windows-x86_64.zip
+rm -f "$zip"
+(cd "$zipStage" && cmake -E tar cf "$(realpath -m "$OLDPWD/$zip")" --format=zip fenrowtool-cli.exe README.txt licenses)
+echo "-- $(basename "$zip"): $(cmake -E tar tf "$zip" | tr '\n' ' ')"
 
 # NSIS wants four numbers in the version resource.
 quad=$version

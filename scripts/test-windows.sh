@@ -39,32 +39,17 @@ if [ "$runTests" -eq 1 ]; then
     || status=$?
 fi
 
-# What a Windows user downloads: the stripped tool, a README written for
-# Windows and the licence texts of the libraries linked into the tool, with
-# CR LF line ends as Notepad and every Windows editor expect.
+# What a Windows user downloads: the CLI zip, the installer and the relink
+# kit (scripts/pack-windows.sh), every text in them with CR LF line ends as
+# Notepad and every Windows editor expect.
 version=${FENROW_VERSION:-$(sed -n 's/^project(Fenrowtool VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)}
+scripts/pack-windows.sh "$build" "$version"
 package="$build/fenrowtool-cli-$version-windows-x86_64.zip"
-stage=$(mktemp -d)
-trap 'rm -rf "$stage"' EXIT
-cp "$build/cli/fenrowtool-cli.exe" "$stage/"
-sed -e "s/@VERSION@/$version/" -e 's/\r*$/\r/' cli/README-windows.txt > "$stage/README.txt"
-mkdir "$stage/licenses"
-for entry in "curl-copyright.txt=/usr/share/doc/libcurl4-openssl-dev/copyright" \
-  "mingw-w64-copyright.txt=/usr/share/doc/mingw-w64-x86-64-dev/copyright" \
-  "GCC-runtime-copyright.txt=/usr/share/doc/gcc-mingw-w64-base/copyright"; do
-  [ -s "${entry#*=}" ] || { echo "Licence text missing: ${entry#*=}" >&2; exit 1; }
-  sed -e 's/\r*$/\r/' "${entry#*=}" > "$stage/licenses/${entry%%=*}"
-done
-sed -e "s/@VERSION@/$version/" -e "s/@CURL_VERSION@/$(dpkg-query -W -f='${Version}' libcurl4-openssl-dev)/" \
-  -e 's/\r*$/\r/' packaging/windows/cli-licenses-README.txt > "$stage/licenses/README.txt"
-rm -f "$package"
-(cd "$stage" && cmake -E tar cf "$OLDPWD/$package" --format=zip fenrowtool-cli.exe README.txt licenses)
-echo "-- $(basename "$package"): $(cmake -E tar tf "$package" | tr '\n' ' ')"
 
 # The zip as unpacked: every README line ends in CR LF, the licence texts
 # are there, and the tool carries no symbols.
 check=$(mktemp -d)
-trap 'rm -rf "$stage" "$check"' EXIT
+trap 'rm -rf "$check"' EXIT
 (cd "$check" && cmake -E tar xf "$OLDPWD/$package")
 if [ "$(grep -c $'\r$' "$check/README.txt")" -ne "$(wc -l < "$check/README.txt")" ] ||
   grep -q '@VERSION@' "$check/README.txt"; then
@@ -82,7 +67,6 @@ if x86_64-w64-mingw32-objdump -t "$check/fenrowtool-cli.exe" | grep -q '^\['; th
   status=1
 fi
 
-scripts/pack-windows.sh "$build" "$version"
 if [ "$runTests" -eq 1 ]; then
   scripts/check-windows-installer.sh "$build" || status=1
 fi
