@@ -4,42 +4,8 @@
 #include "gui/common/UiStrings.h"
 
 #include <QTest>
-#include <QtCore/private/qhooks_p.h>
-
-#include <atomic>
-#include <thread>
 
 namespace gui_test {
-
-namespace {
-
-std::atomic<std::thread::id> g_ownThread;
-std::atomic<bool> g_madeOffThread{false};
-
-void NoteQtObject(QObject*)
-{
-    if (std::this_thread::get_id() != g_ownThread.load())
-        g_madeOffThread = true;
-}
-
-}  // namespace
-
-QtObjectsOffThread::QtObjectsOffThread() : m_previousHook(qtHookData[QHooks::AddQObject])
-{
-    g_ownThread = std::this_thread::get_id();
-    g_madeOffThread = false;
-    qtHookData[QHooks::AddQObject] = reinterpret_cast<quintptr>(&NoteQtObject);
-}
-
-QtObjectsOffThread::~QtObjectsOffThread()
-{
-    qtHookData[QHooks::AddQObject] = m_previousHook;
-}
-
-bool QtObjectsOffThread::Seen() const
-{
-    return g_madeOffThread;
-}
 
 void TypeCamera(QWidget& window, const QString& host, const QString& port, const QString& account,
                 const QString& password)

@@ -51,23 +51,4 @@ std::unique_ptr<MainWindow> OpenMainWindow();
 // "%s (%03d)" as the window shows it, for the interface language.
 QString ErrorText(int messageId, int displayCode);
 
-// While it lives, notes whether any Qt object is made on a thread other than
-// the one that made it. A thread that makes one is taken on by Qt, which on
-// Windows then watches it from a thread of its own to clean up after it;
-// one of the run's threads ending while the program exits crashed it there.
-// One at a time.
-class QtObjectsOffThread
-{
-public:
-    QtObjectsOffThread();
-    ~QtObjectsOffThread();
-    QtObjectsOffThread(const QtObjectsOffThread&) = delete;
-    QtObjectsOffThread& operator=(const QtObjectsOffThread&) = delete;
-
-    [[nodiscard]] bool Seen() const;
-
-private:
-    quintptr m_previousHook;
-};
-
 }  // namespace gui_test

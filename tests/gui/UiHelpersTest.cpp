@@ -1,7 +1,5 @@
 // The small pieces under the main window: file filters, Qt's own
 // translations, the camera list's row data and the window-thread check.
-#include "tests/gui/MainWindowTestKit.h"
-
 #include "core/platform/Platform.h"
 #include "gui/app/QtTranslations.h"
 #include "gui/common/WindowThread.h"
@@ -11,6 +9,7 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QTest>
+#include <QtCore/private/qhooks_p.h>
 
 #include <atomic>
 #include <thread>
@@ -122,23 +121,44 @@ void UiHelpersTest::windowThreadIsTheApplicationsThreadOnly()
     QCOMPARE(onWorker, false);
 }
 
-// The run's threads hand their work to the window without being taken on
-// by Qt (see QtObjectsOffThread).
+namespace {
+
+// The thread whose making of Qt objects is watched, and whether it made one.
+std::atomic<std::thread::id> g_watchedThread;
+std::atomic<bool> g_madeQtObject{false};
+
+void NoteQtObject(QObject*)
+{
+    if (std::this_thread::get_id() == g_watchedThread.load())
+        g_madeQtObject = true;
+}
+
+}  // namespace
+
+// A thread that makes a Qt object is taken on by Qt, which on Windows then
+// watches it from a thread of its own to clean up after it; one of the
+// run's threads ending while the program exited crashed it there. The
+// run's threads hand their work to the window without that.
 void UiHelpersTest::aRunThreadHandingWorkToTheWindowStaysUnknownToQt()
 {
     QObject window;
     std::atomic<bool> ran{false};
     std::atomic<bool> onWorker{true};
-    gui_test::QtObjectsOffThread offThread;
+    g_madeQtObject = false;
+    const quintptr previousHook = qtHookData[QHooks::AddQObject];
+    qtHookData[QHooks::AddQObject] = reinterpret_cast<quintptr>(&NoteQtObject);
     std::thread worker([&] {
+        g_watchedThread = std::this_thread::get_id();
         onWorker = IsWindowThread();
         RunOnWindowThread(&window, [&ran] { ran = true; });
     });
     QTRY_VERIFY(ran);
     worker.join();
+    qtHookData[QHooks::AddQObject] = previousHook;
+    g_watchedThread = std::thread::id();
 
     QVERIFY(!onWorker);
-    QVERIFY2(!offThread.Seen(), "the run thread was taken on by Qt");
+    QVERIFY2(!g_madeQtObject, "the run thread was taken on by Qt");
 }
 
 QTEST_MAIN(UiHelpersTest)
