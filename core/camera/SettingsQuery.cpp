@@ -138,12 +138,6 @@ void SettingsQuery::Disconnect()
     }
 }
 
-SettingsResult QueryCameraSettings(const CameraEntry& entry, std::string& settingsText, std::stop_token giveUp)
-{
-    TransferLoop loop;
-    return loop.RunToEnd(QueryCameraSettingsOn(loop, entry, settingsText, std::move(giveUp)));
-}
-
 Task<SettingsResult> QueryCameraSettingsOn(TransferLoop& loop, const CameraEntry& entry, std::string& settingsText,
                                            std::stop_token giveUp)
 {
