@@ -33,9 +33,9 @@ qtDir=$(sed -n 's/^Qt6_DIR:[A-Z]*=//p' "$build/CMakeCache.txt")
 qtPrefix=$(realpath "$qtDir/../../..")
 
 export WINEDEBUG=-all
-# A crash ends the program at once instead of waiting in the debugger; no
-# menu entries of the shortcut on this machine's desktop.
-export WINEDLLOVERRIDES="winedbg.exe=d;winemenubuilder.exe=d;mscoree,mshtml="
+# No menu entries of the shortcut on this machine's desktop (the session
+# has already turned Wine's crash debugger off).
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}winemenubuilder.exe=d;mscoree,mshtml="
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
