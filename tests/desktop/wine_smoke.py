@@ -24,14 +24,13 @@ usage: scripts/wine-session.sh PREFIX python3 wine_smoke.py --app FENROWTOOL_EXE
 
 import argparse
 import os
-import re
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
-from real_desktop import MAIN, App, Camsim, Desktop, ProgramEnded, StepFailed, entries_of, wait_for
+from real_desktop import MAIN, App, Desktop, ProgramEnded, Scenarios, StepFailed, entries_of, wait_for
 
 # The demo fleet (fenrow-camsim --demo) in list order: one camera for each
 # outcome of a run, the eighth answering after 3 s.
@@ -96,34 +95,13 @@ class WineApp(App):
             return file.read()
 
 
-class Session:
+class Session(Scenarios):
+    """One session of real_desktop.py's kind (steps, screenshots of failed
+    ones, simulators), over the Windows program."""
+
     def __init__(self, args, desktop):
-        self.args = args
-        self.desktop = desktop
-        self.passed = 0
-        self.failed = 0
-        self.sims = []
+        super().__init__(args, desktop)
         self.app = None
-
-    def step(self, name, action):
-        try:
-            result = action()
-        except StepFailed as error:
-            self.failed += 1
-            shot = os.path.join(self.args.work, "failed-" + re.sub(r"[^A-Za-z0-9]+", "-", name).strip("-") + ".png")
-            self.desktop.screenshot(shot)
-            print(f"FAILED  {name}: {error}", flush=True)
-            print(f"        screen: {shot}" if os.path.exists(shot) else "        no screenshot taken", flush=True)
-            raise
-        self.passed += 1
-        print(f"ok      {name}", flush=True)
-        return result
-
-    @staticmethod
-    def expect(condition, detail):
-        if not condition:
-            raise StepFailed(detail)
-        return True
 
     @staticmethod
     def expect_entries(expected, found):
@@ -133,30 +111,6 @@ class Session:
                 raise StepFailed(f"entry {index + 1} is {got}, expected {want}; entries {found}")
         return Session.expect(len(expected) == len(found),
                               f"{len(found)} entries, expected {len(expected)}; entries {found}")
-
-    def close(self):
-        if self.app:
-            self.app.close()
-        for sim in self.sims:
-            sim.close()
-
-    def camsim(self, name, fleet):
-        sim = Camsim(self.args, os.path.join(self.args.work, name), fleet)
-        self.sims.append(sim)
-        return sim
-
-    def counter(self):
-        return self.app.widget(MAIN, "cameraCounterLabel")["text"]
-
-    def run_ended(self):
-        return self.app.enabled_widget(MAIN, "acquireButton")
-
-    def import_file(self, path):
-        app = self.app
-        app.click(MAIN, "importCameraFileButton")
-        wait_for("the open dialog", lambda: app.window("openCameraFileDialog", active=True))
-        app.type(windows_path(path))
-        app.key("Return")
 
     def x_window_names(self):
         """The titles of the windows on the X server: what Wine really drew."""
@@ -180,6 +134,7 @@ class Session:
         demo = self.camsim("demo", None)
         slow = self.camsim("slow", SLOW_FLEET)
         self.app = app = WineApp(self.desktop, self.args, "wine", agreed=False)
+        self.apps.append(app)
 
         self.step("the licence agreement opens at the first start",
                   lambda: wait_for("the agreement", lambda: app.window("eulaDialog", active=True), timeout=60))
@@ -189,9 +144,9 @@ class Session:
                                    lambda: app.settled_window(MAIN, active=True), timeout=30))
         self.step("the main window is a window on the X server", lambda: self.shown_on_x(MAIN))
 
-        self.import_file(demo.camera_file)
+        self.import_file(app, windows_path(demo.camera_file))
         self.step("the demo fleet is imported through the file dialog",
-                  lambda: wait_for("counter 11 / 64", lambda: self.counter() == "11 / 64"))
+                  lambda: wait_for("counter 11 / 64", lambda: self.counter(app) == "11 / 64"))
         if self.args.screenshots:
             time.sleep(0.5)
             self.crop(MAIN, "windows-main-window-en.png")
@@ -200,7 +155,7 @@ class Session:
         self.step("Acquire Information opens the log window",
                   lambda: wait_for("the log window", lambda: app.window("logWindow"), timeout=20))
         self.step("the run over the demo fleet ends",
-                  lambda: wait_for("the run to end", lambda: self.run_ended() and "002" in self.codes(), timeout=60))
+                  lambda: wait_for("the run to end", lambda: self.run_ended(app) and "002" in self.log_codes(app), timeout=60))
         first = entries_of(app.log_lines())
         self.step("the log file holds the start, every camera's code in list order and the end",
                   lambda: self.expect_entries([("001", "")] + DEMO_ENTRIES + [("002", "")], first))
@@ -212,15 +167,15 @@ class Session:
         self.step("the log window lists the run's 13 entries and counts 11 / 11",
                   lambda: wait_for("13 rows and 11 / 11",
                                    lambda: app.widget("logWindow", "logList")["rows"] == 13
-                                   and self.run_counter() == "11 / 11", timeout=5))
+                                   and self.log_counter(app) == "11 / 11", timeout=5))
         self.step("the log window is a window on the X server", lambda: self.shown_on_x("logWindow"))
         if self.args.screenshots:
             time.sleep(0.5)
             self.crop("logWindow", "windows-log-window-en.png")
 
-        self.import_file(slow.camera_file)
+        self.import_file(app, windows_path(slow.camera_file))
         self.step("the slow cameras are added to the list",
-                  lambda: wait_for("counter 15 / 64", lambda: self.counter() == "15 / 64"))
+                  lambda: wait_for("counter 15 / 64", lambda: self.counter(app) == "15 / 64"))
         lines_before = len(app.log_lines())
         app.click(MAIN, "acquireButton")
         # Stop once the first slow camera is done: the others still take
@@ -228,13 +183,13 @@ class Session:
         done = len(DEMO_ENTRIES) + 1
         self.step("the second run reaches the slow cameras",
                   lambda: wait_for(f"the log window's counter at {done} / 15",
-                                   lambda: self.run_counter() in [f"{n} / 15" for n in range(done, 15)], timeout=60))
+                                   lambda: self.log_counter(app) in [f"{n} / 15" for n in range(done, 15)], timeout=60))
         app.click("logWindow", "stopButton")
         self.step("Stop is taken: the button reads Stop Now",
                   lambda: wait_for("Stop Now", lambda: app.widget("logWindow", "stopButton")["text"] == "Stop Now",
                                    timeout=5))
         self.step("the stopped run ends",
-                  lambda: wait_for("the run to end", lambda: self.run_ended() and "003" in self.codes(), timeout=30))
+                  lambda: wait_for("the run to end", lambda: self.run_ended(app) and "003" in self.log_codes(app), timeout=30))
         second = entries_of(app.log_lines()[lines_before:])
         slow_done = second[1 + len(DEMO_ENTRIES):-1]
         self.step("the stopped run logs the demo fleet, the slow cameras done in list order, then 003",
@@ -250,12 +205,6 @@ class Session:
                   lambda: wait_for("the log window gone", lambda: not app.window("logWindow")))
         app.click(MAIN, "exitButton")
         self.step("Exit ends the program with exit code 0", self.exited)
-
-    def run_counter(self):
-        return self.app.widget("logWindow", "counterLabel")["text"]
-
-    def codes(self):
-        return [code for code, _ in entries_of(self.app.log_lines())]
 
     def crlf_only(self):
         data = self.app.log_bytes()
@@ -301,6 +250,7 @@ def main():
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     args.work = work
+    args.shots = work  # where a failed step's screenshot goes
     desktop = Desktop(work, display=os.environ["DISPLAY"])
     session = Session(args, desktop)
     start = time.monotonic()
@@ -310,7 +260,7 @@ def main():
     except StepFailed:
         pass
     finally:
-        session.close()
+        session.close_all()
         desktop.stop()
     ok = session.failed == 0
     if ok:
