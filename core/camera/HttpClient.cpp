@@ -350,18 +350,6 @@ int OnSocketMade(void* userData, curl_socket_t, curlsocktype) noexcept
     return CURL_SOCKOPT_OK;
 }
 
-// Called by curl, on the loop's thread, about once a second and whenever
-// data moves; a nonzero return ends the transfer (CURLE_ABORTED_BY_CALLBACK):
-// when the camera has sent nothing for the receive time-out, or when the
-// user's second stop gives up every camera in progress.
-int OnProgress(void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept
-{
-    const auto* transfer = static_cast<const TransferState*>(userData);
-    if (transfer->idle.Expired() || transfer->giveUp.stop_requested())
-        return 1;
-    return 0;
-}
-
 bool IsConnectionReset(long osErrno)
 {
     return osErrno == ECONNRESET || osErrno == EPIPE || osErrno == ECONNABORTED;
@@ -397,9 +385,10 @@ HttpCode HttpClient::Connect(const std::string& host, uint16_t port)
 
         const HttpTimeouts timeouts = CurrentHttpTimeouts();
         m_session->receiveTimeout = std::chrono::milliseconds(timeouts.sendReceiveMs);
-        // The receive time-out is an idle time-out (OnProgress): a reply may
-        // take longer than one time-out as long as its bytes keep coming.
-        // This bounds a camera that trickles bytes just often enough: two
+        // The receive time-out is an idle time-out (ReceiveIdleClock, fed by
+        // OnDebug and looked at by the loop): a reply may take longer than
+        // one time-out as long as its bytes keep coming. The total time-out
+        // bounds a camera that trickles bytes just often enough: two
         // round trips (a challenge and its answer), each with its connect and
         // its send and receive stages.
         const long totalMs = 2 * (timeouts.connectMs + 2 * timeouts.sendReceiveMs);
@@ -425,8 +414,12 @@ HttpCode HttpClient::Connect(const std::string& host, uint16_t port)
                         curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, &OnDebug) == CURLE_OK &&
                         curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, &OnOpenSocket) == CURLE_OK &&
                         curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, &OnSocketMade) == CURLE_OK &&
-                        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress) == CURLE_OK &&
-                        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
+                        // A transfer that ends while its name is still
+                        // being looked up leaves the look-up's thread to
+                        // finish on its own: waiting for it would hold up
+                        // the loop, and every other camera on it, for as
+                        // long as the name server stays silent.
+                        curl_easy_setopt(curl, CURLOPT_QUICK_EXIT, 1L) == CURLE_OK &&
                         curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L) == CURLE_OK;
         if (!ok)
             return HttpCode::SessionOption;
@@ -523,8 +516,7 @@ Task<HttpCode> HttpClient::SendRequestOn(TransferLoop& loop)
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer) != CURLE_OK ||
         curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &transfer) != CURLE_OK ||
         curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &transfer) != CURLE_OK ||
-        curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &transfer) != CURLE_OK ||
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer) != CURLE_OK) {
+        curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &transfer) != CURLE_OK) {
         // Clearing a pointer option cannot fail.
         (void)curl_easy_setopt(curl, CURLOPT_CURLU, nullptr);
         CloseRequest();
@@ -543,21 +535,25 @@ Task<HttpCode> HttpClient::SendRequestOn(TransferLoop& loop)
         request.ResetOutcome();
         transfer.idle = ReceiveIdleClock(m_session->receiveTimeout);
         curlError[0] = '\0';
-        result = co_await loop.Transfer(curl);
+        result = co_await loop.Transfer(curl, m_giveUp, &transfer.idle);
+        // Given up: no attempt more, no new look-up of the name.
+        if (m_giveUp.stop_requested())
+            break;
         // No socket for the camera because this process (or the system) is
         // out of descriptors: our shortage, not the camera's fault. Another
         // transfer or file may give one back soon; the camera gets the
         // connect time-out's worth of waiting for it, while the loop goes on
         // with the other transfers.
         if (result == CURLE_COULDNT_CONNECT && NoSocketToSpare(curl, transfer.socketErrno) &&
-            std::chrono::steady_clock::now() < noSocketUntil && !m_giveUp.stop_requested()) {
+            std::chrono::steady_clock::now() < noSocketUntil) {
             co_await loop.Pause(kNoSocketPause);
             --attempt;
             continue;
         }
         // curl looks a name up on a thread of its own; when the process has
-        // no thread to spare, the name is looked up here instead, as our own
-        // shortage is no fault of the camera's.
+        // no thread to spare at all, the name is looked up here instead,
+        // holding up the loop meanwhile, as our own shortage is no fault of
+        // the camera's.
         if (result == CURLE_COULDNT_RESOLVE_HOST && !resolvedHere && ResolverThreadFailed(curlError)) {
             resolvedHere = ResolveHere(*urlHost, m_session->port);
             if (resolvedHere && curl_easy_setopt(curl, CURLOPT_RESOLVE, resolvedHere.get()) == CURLE_OK) {

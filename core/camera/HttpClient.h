@@ -62,9 +62,8 @@ public:
     // The card requests' read.
     static constexpr BodyRules kBoundedBody{true, false};
 
-    // giveUp: once it is requested, a transfer in progress fails within
-    // about a second, as a camera that cannot be reached does, and every
-    // later one fails at once.
+    // giveUp: once it is requested, a transfer in progress fails at once, as
+    // a camera that cannot be reached does, and so does every later one.
     explicit HttpClient(std::stop_token giveUp = {});
     virtual ~HttpClient();  // closes nothing on purpose: the owner calls Close()
 

@@ -17,3 +17,10 @@ bool ReceiveIdleClock::Expired(Clock::time_point now) const
 {
     return m_running && now - m_lastActivity >= m_limit;
 }
+
+std::optional<ReceiveIdleClock::Clock::time_point> ReceiveIdleClock::Deadline() const
+{
+    if (!m_running)
+        return std::nullopt;
+    return m_lastActivity + m_limit;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 
 // The receive time-out of one transfer: it expires when nothing went out or
 // came in for a whole time-out while a reply is awaited, however long the
@@ -9,7 +10,8 @@
 // socket until the request goes out on it (the answer to a challenge goes
 // out on a new connection).
 //
-// Fed and asked by curl's callbacks, on the thread that runs the transfer.
+// Fed by curl's callbacks and asked by the loop that drives the transfer,
+// on the loop's thread.
 class ReceiveIdleClock
 {
 public:
@@ -22,6 +24,9 @@ public:
     // The request went out, or bytes of it or of the reply moved.
     void OnActivity(Clock::time_point now = Clock::now());
     [[nodiscard]] bool Expired(Clock::time_point now = Clock::now()) const;
+    // When it expires unless something moves before; none while it stands
+    // still.
+    [[nodiscard]] std::optional<Clock::time_point> Deadline() const;
 
 private:
     std::chrono::milliseconds m_limit;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/camera/ReceiveIdleClock.h"
 #include "core/platform/Task.h"
 #include "core/platform/ThreadCheck.h"
 
@@ -7,6 +8,8 @@
 
 #include <chrono>
 #include <coroutine>
+#include <optional>
+#include <stop_token>
 #include <vector>
 
 // curl's set-up for the whole process, made once, before any of its handles.
@@ -24,21 +27,39 @@ public:
     TransferLoop(const TransferLoop&) = delete;
     TransferLoop& operator=(const TransferLoop&) = delete;
 
-    // co_await loop.Transfer(curl): the whole transfer of an easy handle the
-    // awaiting coroutine set up, as curl_easy_perform makes it; the result
-    // is curl's code for it.
+    // Wakes the loop from a wait, from any thread.
+    struct Wake
+    {
+        CURLM* multi;
+        void operator()() const noexcept { (void)curl_multi_wakeup(multi); }
+    };
+
+    // co_await loop.Transfer(curl, giveUp, idle): the whole transfer of an
+    // easy handle the awaiting coroutine set up, as curl_easy_perform makes
+    // it; the result is curl's code for it. The loop itself ends the
+    // transfer with CURLE_ABORTED_BY_CALLBACK as soon as giveUp is requested
+    // (at once when it already is) or idle (if given; kept by the caller's
+    // callbacks, and it must outlive the transfer) expires, and wakes for
+    // either: no wait of the loop outlasts them.
     struct TransferAwaiter
     {
         TransferLoop& loop;
         CURL* curl;
+        std::stop_token giveUp;
+        const ReceiveIdleClock* idle = nullptr;
         CURLcode result = CURLE_OK;
         std::coroutine_handle<> waiting;
+        std::optional<std::stop_callback<Wake>> wakeOnGiveUp;
 
         bool await_ready() noexcept { return false; }
         bool await_suspend(std::coroutine_handle<> awaiting) noexcept;
         CURLcode await_resume() noexcept { return result; }
     };
-    [[nodiscard]] TransferAwaiter Transfer(CURL* curl) { return {*this, curl, CURLE_OK, {}}; }
+    [[nodiscard]] TransferAwaiter Transfer(CURL* curl, std::stop_token giveUp = {},
+                                           const ReceiveIdleClock* idle = nullptr)
+    {
+        return TransferAwaiter{*this, curl, std::move(giveUp), idle, CURLE_OK, {}, {}};
+    }
 
     // co_await loop.Pause(delay): resumes the awaiting coroutine after delay,
     // while the other transfers go on. May throw std::bad_alloc.
@@ -56,10 +77,10 @@ public:
     // Transfers and pauses not yet ended.
     [[nodiscard]] int Pending() const;
 
-    // Waits, at most about a second, for something to happen to the
-    // transfers and pauses in progress, and resumes the coroutines whose
-    // transfer or pause ended. curl looks at each transfer's progress
-    // callback at least that often, which is how a transfer given up ends.
+    // Waits for something to happen to the transfers and pauses in
+    // progress, never past the nearest time-out among them (curl's own, a
+    // pause's end, a transfer's idle limit) nor past a give-up, and resumes
+    // the coroutines whose transfer or pause ended.
     void RunOnce();
 
     // Drives task from start to end on this loop and returns its result.
@@ -80,10 +101,17 @@ private:
     };
 
     [[nodiscard]] bool Add(TransferAwaiter& transfer);
+    // How long the next poll may wait, in milliseconds.
+    [[nodiscard]] long WaitMs() const;
+    // Takes transfer's handle off the loop and resumes its coroutine with
+    // result.
+    void End(TransferAwaiter& transfer, CURLcode result);
+    void EndFinishedTransfers();
+    void EndTransfersGivenUpOrIdle();
     void ResumeEndedPauses();
 
     ThreadCheck m_thread;
     CURLM* m_multi = nullptr;
-    int m_transfers = 0;
+    std::vector<TransferAwaiter*> m_transfers;  // on the multi handle, not yet ended
     std::vector<PendingPause> m_pauses;
 };

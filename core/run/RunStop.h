@@ -18,9 +18,9 @@ struct RunStopToken
 // Stop: no camera is started after it; the cameras in progress finish and
 // are logged, then the run ends with 003.
 // GiveUp: Stop, and the cameras in progress are given up as well: their
-// transfers fail as an unreachable camera's do (301), within about a second
-// (curl looks at giveUp about once a second while it waits), and every
-// later transfer of the run fails at once.
+// transfers fail as an unreachable camera's do (301), at once (the loop that
+// drives them wakes for giveUp, even in the middle of a name's look-up), and
+// every later transfer of the run fails at once.
 //
 // Threads: any thread may ask for either; the run's threads read the token.
 class RunStop

@@ -5,14 +5,12 @@
 // two time-outs of each case, so that a clock left running, or one time-out
 // taken for the other, turns the outcome round.
 
-#include "tests/camera/PrivateNetwork.h"
 #include "tests/camera/SimulatorFixture.h"
+#include "tests/support/PrivateNetwork.h"
 
 #include <chrono>
 
 namespace {
-
-std::string g_noPrivateNetwork;
 
 using Clock = std::chrono::steady_clock;
 using camsim::Auth;
@@ -30,7 +28,7 @@ using SlowSecondConnect = SimulatorTest;
 
 TEST_F(SlowSecondConnect, IsBoundedByTheConnectTimeOutAlone)
 {
-    ASSERT_EQ(g_noPrivateNetwork, "");
+    ASSERT_EQ(PrivateNetworkProblem(), "");
     const SlowConnectCase cases[] = {
         {"connectLongerThanTheDelay", 8000, 300, HttpCode::Ok, 1},
         {"connectShorterThanTheDelay", 300, 8000, HttpCode::SendFailed, 0},
@@ -62,11 +60,3 @@ TEST_F(SlowSecondConnect, IsBoundedByTheConnectTimeOutAlone)
 }
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    // Before gtest or the simulator start a thread.
-    g_noPrivateNetwork = EnterPrivateNetwork();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

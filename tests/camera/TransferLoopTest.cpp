@@ -180,4 +180,27 @@ TEST_F(TransferLoopTest, APauseLetsTheOtherTransfersGoOn)
     EXPECT_GE(pauseEnded - started, kPause);
 }
 
+// The loop wakes for a transfer's receive time-out itself: a camera that
+// takes the request and never answers ends at its time-out, not at whatever
+// later moment the loop happens to look again.
+TEST_F(TransferLoopTest, ASilentCameraEndsAtItsReceiveTimeOut)
+{
+    constexpr std::chrono::milliseconds kReceiveTimeOut{700};
+    SetHttpTimeoutsForTesting({2000, 0, kReceiveTimeOut.count()});
+    camsim::CameraConfig camera;
+    camera.name = "cam";
+    camera.address = "127.0.2.31";
+    camera.fault = camsim::Fault::Silent;
+    ASSERT_TRUE(Start({camera}));
+
+    TransferLoop loop;
+    const auto started = Clock::now();
+    const GetResult result = loop.RunToEnd(Get(loop, EntryOf("cam"), "/cgi-bin/cardctrl?i=1"));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+
+    EXPECT_EQ(result.send, HttpCode::SendFailed);
+    EXPECT_GE(took, kReceiveTimeOut);
+    EXPECT_LT(took, kReceiveTimeOut + std::chrono::milliseconds(150));
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "tools/camsim/Socket.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace camsim {
 
@@ -142,7 +143,8 @@ void Connection::Serve()
     detail::ParsedRequest request;
     const bool wellFormed = detail::ParseRequestHead(head, request);
     const bool authenticated = wellFormed && Authenticate(request);
-    m_sim.Record({m_config.name, request.requestLine, request.headers, request.rawHead, authenticated});
+    m_sim.Record({m_config.name, request.requestLine, request.headers, request.rawHead, authenticated,
+                  std::chrono::steady_clock::now()});
     m_headOnly = wellFormed && request.method == "HEAD";
 
     if (!wellFormed) {

@@ -11,6 +11,7 @@
 // any thread; Stop() (and the destructor) end and join all of them promptly,
 // even while connections are held open by a silent camera.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -105,6 +106,7 @@ struct RecordedRequest
     std::vector<std::pair<std::string, std::string>> headers;  // in order, names as sent, values trimmed
     std::string rawHead;         // every byte of the head, request line to the empty line included
     bool authenticated = false;  // passed authentication (always true for Auth::None)
+    std::chrono::steady_clock::time_point received;  // when its head was read whole
 };
 
 class Simulator

@@ -1,15 +1,21 @@
-#include "tests/camera/PrivateNetwork.h"
+#include "tests/support/PrivateNetwork.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <net/if.h>
+#include <netinet/in.h>
 #include <sched.h>
 #include <spawn.h>
+#include <stdlib.h>
+#include <string>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
@@ -67,7 +73,60 @@ std::string BringLoopbackUp()
     return error;
 }
 
+// Binds a file holding text over path, in this process's mount namespace.
+std::string MountTextOver(const char* path, const std::string& text)
+{
+    char name[] = "/tmp/fenrow-network-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0)
+        return SystemError("mkstemp");
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    std::string error;
+    if (!written)
+        error = SystemError("writing the file to mount");
+    else if (chmod(name, 0644) != 0 || mount(name, path, nullptr, MS_BIND, nullptr) != 0)
+        error = SystemError((std::string("mount over ") + path).c_str());
+    // The mount keeps the file's contents; its name is not needed any more.
+    unlink(name);
+    return error;
+}
+
 }  // namespace
+
+std::string SilenceNameServers(int lookupSeconds)
+{
+    if (unshare(CLONE_NEWNS) != 0)
+        return SystemError("unshare(CLONE_NEWNS)");
+    // Nothing mounted here may show up in the machine's namespace.
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return SystemError("making the mounts private");
+
+    // Bound and never read: every query waits in its queue, no answer and no
+    // "port unreachable" ever comes back.
+    const int server = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (server < 0)
+        return SystemError("socket");
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(53);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return SystemError("bind 127.0.0.1:53");
+    // The socket stays open for the life of the process.
+
+    // One attempt: the resolver asks for both address families at once, so
+    // a look-up fails after lookupSeconds.
+    const std::string resolvConf =
+        "nameserver 127.0.0.1\noptions timeout:" + std::to_string(lookupSeconds) + " attempts:1\n";
+    for (const auto& [path, text] : {std::pair<const char*, std::string>{"/etc/resolv.conf", resolvConf},
+                                     {"/etc/hosts", "127.0.0.1 localhost\n::1 localhost\n"},
+                                     {"/etc/nsswitch.conf", "hosts: files dns\n"}}) {
+        if (std::string error = MountTextOver(path, text); !error.empty())
+            return error;
+    }
+    return {};
+}
 
 std::string EnterPrivateNetwork()
 {
