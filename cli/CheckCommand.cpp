@@ -19,7 +19,7 @@ class NoRowPrinter final : public RowPrinter
 {
 public:
     void Begin() override {}
-    void Print(const LogRow&, const CameraSource*) override {}
+    void Print(const LogRow&, const CameraSource*, const CameraOutcome*) override {}
 };
 
 bool ModeFromName(std::string_view name, int& mode)

@@ -86,6 +86,10 @@ Verdict Judge(const CameraReport& camera, const CheckLimits& limits)
         verdict.Add(CheckState::Unknown, "not reached, the run was stopped");
         return verdict;
     }
+    if (camera.outcome.givenUp) {
+        verdict.Add(CheckState::Unknown, "given up, the run was stopped");
+        return verdict;
+    }
     switch (camera.code) {
     case LogCode::Mounted:
         break;

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -84,6 +85,8 @@ private:
     // Writes text on notice the first time only (announced notes it) and
     // clears the progress line first.
     void AnnounceOnce(bool& announced, std::ostream* notice, const char* text);
+    // Prints the camera row that waits for its camera's outcome, if any.
+    void PrintRowAwaitingOutcomeLocked(const CameraOutcome* outcome);
     void ClearProgressLocked();
     void DrawProgressLocked();
     void StartTicker();
@@ -104,7 +107,8 @@ private:
     bool m_progressShown = false;
     bool m_stopAnnounced = false;
     bool m_giveUpAnnounced = false;
-    int m_camerasLogged = 0;    // camera entries so far, the next one's index
+    int m_camerasLogged = 0;  // camera entries so far, the next one's index
+    std::optional<LogRow> m_rowAwaitingOutcome;
     std::vector<int> m_failed;  // indexes of the cameras with an error entry
     std::chrono::steady_clock::time_point m_start;
     std::chrono::system_clock::time_point m_startWallClock;

@@ -95,13 +95,15 @@ std::string FormatJsonLine(const LogRow& row)
     return line;
 }
 
-std::string FormatJsonLine(const LogRow& row, const std::string& file, int cameraRow, int line)
+std::string FormatJsonLine(const LogRow& row, const std::string& file, int cameraRow, int line, bool givenUp)
 {
     std::string text = FormatJsonLine(row);
     text.pop_back();  // the closing brace
     text += ",\"file\":" + JsonString(file);
     text += ",\"row\":" + std::to_string(cameraRow);
     text += ",\"line\":" + std::to_string(line);
+    if (givenUp)
+        text += ",\"given_up\":true";
     text += '}';
     return text;
 }

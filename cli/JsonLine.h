@@ -21,5 +21,6 @@ std::string FormatJsonLine(const LogRow& row);
 // The same object with where the camera came from appended:
 // ...,"file":"cameras.csv","row":3,"line":5}
 // row is the camera's position among its file's cameras, line the file's
-// line that holds it (both 1-based).
-std::string FormatJsonLine(const LogRow& row, const std::string& file, int cameraRow, int line);
+// line that holds it (both 1-based). givenUp adds ,"given_up":true: the
+// row's 301 came from the run's give-up, not from the camera.
+std::string FormatJsonLine(const LogRow& row, const std::string& file, int cameraRow, int line, bool givenUp = false);

@@ -57,6 +57,7 @@ enum class Outcome {
     Unreachable,
     AuthFailed,
     CardRequestFailed,
+    GivenUp,
     NotReached,
 };
 
@@ -68,6 +69,7 @@ constexpr std::pair<Outcome, const char*> kOutcomeNames[] = {
     {Outcome::Unreachable, "unreachable"},
     {Outcome::AuthFailed, "auth_failed"},
     {Outcome::CardRequestFailed, "card_request_failed"},
+    {Outcome::GivenUp, "given_up"},
     {Outcome::NotReached, "not_reached"},
 };
 
@@ -75,6 +77,8 @@ Outcome OutcomeOf(const CameraReport& camera)
 {
     if (!camera.logged)
         return Outcome::NotReached;
+    if (camera.outcome.givenUp)
+        return Outcome::GivenUp;
     switch (camera.code) {
     case LogCode::Mounted:
         return Outcome::Mounted;
@@ -162,8 +166,11 @@ std::string FormatPrometheusText(const RunReport& report)
     std::set<std::string> seen;
     int counts[std::size(kOutcomeNames)] = {};
     for (const CameraReport& camera : report.cameras) {
-        ++counts[static_cast<int>(OutcomeOf(camera))];
-        if (!camera.logged)
+        const Outcome outcome = OutcomeOf(camera);
+        ++counts[static_cast<int>(outcome)];
+        // A camera the run never reached, or gave up on, told nothing about
+        // itself: no series says it is down.
+        if (outcome == Outcome::NotReached || outcome == Outcome::GivenUp)
             continue;
         std::string labels = Label("host", camera.host) + ',' + Label("port", std::to_string(camera.port));
         if (report.severalFiles)

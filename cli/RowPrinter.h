@@ -3,6 +3,7 @@
 #include "cli/CameraSet.h"
 #include "cli/TableLayout.h"
 #include "core/log/LogEntry.h"
+#include "core/run/CameraOutcome.h"
 
 #include <ostream>
 
@@ -12,9 +13,9 @@ class RowPrinter
 public:
     virtual ~RowPrinter() = default;
     virtual void Begin() = 0;
-    // source: where the row's camera came from; null for the rows of the
-    // run itself (001, 002, 003).
-    virtual void Print(const LogRow& row, const CameraSource* source) = 0;
+    // source and outcome: where the row's camera came from and what it
+    // answered; null for the rows of the run itself (001, 002, 003).
+    virtual void Print(const LogRow& row, const CameraSource* source, const CameraOutcome* outcome) = 0;
 };
 
 // The readable, aligned table; a header line first.
@@ -23,7 +24,7 @@ class TablePrinter : public RowPrinter
 public:
     TablePrinter(std::ostream& out, TableLayout layout) : m_out(out), m_layout(std::move(layout)) {}
     void Begin() override { m_out << m_layout.HeaderLine() << '\n' << std::flush; }
-    void Print(const LogRow& row, const CameraSource*) override
+    void Print(const LogRow& row, const CameraSource*, const CameraOutcome*) override
     {
         m_out << m_layout.FormatRow(row) << '\n' << std::flush;
     }
@@ -39,7 +40,7 @@ class JsonPrinter : public RowPrinter
 public:
     explicit JsonPrinter(std::ostream& out) : m_out(out) {}
     void Begin() override {}
-    void Print(const LogRow& row, const CameraSource* source) override;
+    void Print(const LogRow& row, const CameraSource* source, const CameraOutcome* outcome) override;
 
 private:
     std::ostream& m_out;

@@ -47,6 +47,7 @@ Task<CameraOutcome> WorkOnCameraOrThrow(TransferLoop& loop, const CameraEntry& e
     const SettingsResult result = co_await QueryCameraSettingsOn(loop, entry, text, giveUp);
     if (!result.Ok()) {
         outcome.error = result.http == HttpCode::Status401 ? LogCode::AuthFailed : LogCode::ConnectFailed;
+        outcome.givenUp = outcome.error == LogCode::ConnectFailed && giveUp.stop_requested();
         co_return outcome;
     }
     SettingsMap settings;
@@ -58,7 +59,9 @@ Task<CameraOutcome> WorkOnCameraOrThrow(TransferLoop& loop, const CameraEntry& e
     }
     const Camera camera(entry, giveUp);
     const CardReply reply = co_await camera.ExecuteOn(loop, operation);
-    co_return OutcomeOfReply(reply, operation);
+    outcome = OutcomeOfReply(reply, operation);
+    outcome.givenUp = outcome.kind == CameraOutcome::Kind::Error && giveUp.stop_requested();
+    co_return outcome;
 }
 
 }  // namespace

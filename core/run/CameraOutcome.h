@@ -32,6 +32,10 @@ struct CameraOutcome
     // The camera answered the settings query with its settings: 301 comes
     // both from a camera that never did and from a failed card request.
     bool settingsAnswered = false;
+    // The run's give-up (see RunStop) ended the camera's work before it had
+    // an answer: its entry is the 301 of an unreachable camera, but nothing
+    // is known of the camera itself.
+    bool givenUp = false;
     LogCode error = LogCode::ConnectFailed;
     CardState state = CardState::NoCard;
     CardResult result = CardResult::Done;

@@ -63,6 +63,15 @@ CameraReport NotReached()
     return camera;
 }
 
+// Given up by a second stop while its settings query was under way: logged
+// as 301, as an unreachable camera is.
+CameraReport GivenUp()
+{
+    CameraReport camera = Camera(LogCode::ConnectFailed, CameraOutcome::Kind::Error, false);
+    camera.outcome.givenUp = true;
+    return camera;
+}
+
 CheckLimits RequiringManual()
 {
     CheckLimits limits;
@@ -139,6 +148,7 @@ const VerdictCase kVerdictCases[] = {
      "CRITICAL - cam-1:8080: camera not supported"},
     {"NotReached", NotReached(), {}, CheckState::Unknown,
      "UNKNOWN - cam-1:8080: not reached, the run was stopped"},
+    {"GivenUp", GivenUp(), {}, CheckState::Unknown, "UNKNOWN - cam-1:8080: given up, the run was stopped"},
 };
 // clang-format on
 

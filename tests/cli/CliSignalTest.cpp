@@ -193,11 +193,16 @@ TEST_F(CliFixture, InterruptFinishesTheCamerasInProgressThenCancels)
 }
 
 // A second stop does not wait for a camera that takes far longer than the
-// test allows: the camera is logged as unreachable, then 003, at once.
+// test allows: the camera is logged as unreachable, then 003, at once. Only
+// the log reads it as unreachable: the JSON line and the metrics say the
+// camera was given up, and no series says it is down.
 TEST_P(CliSignalTest, ASecondStopGivesUpTheCameraInProgress)
 {
     StartSlowFleet(120000);
-    ChildProcess child(CommandLine(FENROW_CLI_PATH, JsonRunArgs()));
+    const std::string metricsPath = m_sandbox.File("fenrowtool.prom");
+    std::vector<std::string> args = JsonRunArgs();
+    args.insert(args.end(), {"--prometheus", metricsPath});
+    ChildProcess child(CommandLine(FENROW_CLI_PATH, args));
     ASSERT_TRUE(child.Started());
     ASSERT_TRUE(WaitForTheSlowCamera());
     ASSERT_EQ(kill(child.Pid(), SIGINT), 0);
@@ -213,8 +218,19 @@ TEST_P(CliSignalTest, ASecondStopGivesUpTheCameraInProgress)
     EXPECT_LT(took.count(), 5000);
     EXPECT_EQ(CodesOf(out), (std::vector<long long>{1, 301, 3})) << out;
     EXPECT_TRUE(m_simulator->RequestsOf("after-1").empty());
+    const std::vector<std::string> rows = SplitLines(out);
+    ASSERT_EQ(rows.size(), 3u) << out;
+    EXPECT_NE(rows[1].find(",\"given_up\":true}"), std::string::npos) << rows[1];
 
     EXPECT_TRUE(LogIsTheSlowCameraThenCanceled("\tFailed to connect to the camera.(301)\r"));
+
+    const std::string metrics = fenrow::test::Sandbox::ReadFile(metricsPath);
+    const std::vector<std::string> lines = SplitLines(metrics);
+    for (const char* line :
+         {"fenrowtool_run_cameras{outcome=\"given_up\"} 1", "fenrowtool_run_cameras{outcome=\"unreachable\"} 0",
+          "fenrowtool_run_cameras{outcome=\"not_reached\"} 2"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << "no " << line << " in\n" << metrics;
+    EXPECT_EQ(metrics.find("fenrowtool_camera_up{"), std::string::npos) << metrics;
 }
 
 // A background job of a script inherits Ctrl+C as ignored; it must run on.

@@ -95,7 +95,7 @@ TEST(JsonLine, CardRowCarriesCapacityAndModesInOrder)
         EXPECT_EQ(modes[k].text, expectedModes[k]) << k;
 }
 
-TEST(JsonLine, ErrorRowHasNoCardFields)
+LogRow ConnectFailedRow()
 {
     LogRow row;
     row.icon = LogIcon::kError;
@@ -104,12 +104,33 @@ TEST(JsonLine, ErrorRowHasNoCardFields)
     row.timeText = "2026/12/14 06:00:01";
     row.host = "10.0.0.1";
     row.message = "Failed to connect to the camera.";
-    const auto parsed = minijson::Parse(FormatJsonLine(row));
+    return row;
+}
+
+TEST(JsonLine, ErrorRowHasNoCardFields)
+{
+    const auto parsed = minijson::Parse(FormatJsonLine(ConnectFailedRow()));
     ASSERT_TRUE(parsed.has_value());
     EXPECT_EQ(parsed->members.at("code").number, 301);
     EXPECT_EQ(parsed->members.at("kind").text, "error");
     EXPECT_EQ(parsed->members.count("capacity"), 0u);
     EXPECT_EQ(parsed->members.count("modes"), 0u);
+}
+
+// A 301 that a stop made says so; a camera's own 301 carries no such member.
+TEST(JsonLine, TellsAGivenUpCameraFromAnUnreachableOne)
+{
+    for (const bool givenUp : {false, true}) {
+        const auto parsed = minijson::Parse(FormatJsonLine(ConnectFailedRow(), "north.csv", 2, 3, givenUp));
+        ASSERT_TRUE(parsed.has_value()) << givenUp;
+        EXPECT_EQ(parsed->members.at("code").number, 301) << givenUp;
+        EXPECT_EQ(parsed->members.at("row").number, 2) << givenUp;
+        EXPECT_EQ(parsed->members.count("given_up"), givenUp ? 1u : 0u);
+        if (givenUp) {
+            EXPECT_EQ(parsed->members.at("given_up").kind, minijson::Value::Kind::Bool);
+            EXPECT_TRUE(parsed->members.at("given_up").boolean);
+        }
+    }
 }
 
 TEST(MiniJson, RejectsWhatJsonForbids)

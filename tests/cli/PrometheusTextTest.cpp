@@ -132,6 +132,14 @@ CameraReport Failed(LogCode code, bool settingsAnswered)
     return camera;
 }
 
+// Given up by a second stop while its settings query was under way.
+CameraReport GivenUp()
+{
+    CameraReport camera = Failed(LogCode::ConnectFailed, false);
+    camera.outcome.givenUp = true;
+    return camera;
+}
+
 CameraReport NotReached()
 {
     CameraReport camera;
@@ -238,6 +246,11 @@ const OutcomeCase kOutcomeCases[] = {
      {"fenrowtool_camera_up", "fenrowtool_camera_entry_code", "fenrowtool_card_inserted", "fenrowtool_card_mounted",
       "fenrowtool_card_used_bytes", "fenrowtool_card_size_bytes", "fenrowtool_card_mode_can_save"},
      "not_reached"},
+    // Its 301 is the stop's, not the camera's: nothing says it is down.
+    {"GivenUp", GivenUp(), {},
+     {"fenrowtool_camera_up", "fenrowtool_camera_entry_code", "fenrowtool_card_inserted", "fenrowtool_card_mounted",
+      "fenrowtool_card_used_bytes", "fenrowtool_card_size_bytes", "fenrowtool_card_mode_can_save"},
+     "given_up"},
 };
 // clang-format on
 
@@ -306,6 +319,7 @@ TEST(PrometheusText, IsTheWholeExpositionOfARun)
         "fenrowtool_run_cameras{outcome=\"unreachable\"} 0\n"
         "fenrowtool_run_cameras{outcome=\"auth_failed\"} 0\n"
         "fenrowtool_run_cameras{outcome=\"card_request_failed\"} 0\n"
+        "fenrowtool_run_cameras{outcome=\"given_up\"} 0\n"
         "fenrowtool_run_cameras{outcome=\"not_reached\"} 1\n";
     EXPECT_EQ(expected, FormatPrometheusText(report));
 }
