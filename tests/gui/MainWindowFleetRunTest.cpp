@@ -66,29 +66,6 @@ camsim::CameraConfig Camera(int i, camsim::Fault fault = camsim::Fault::None)
     return camera;
 }
 
-struct Row
-{
-    QString code;
-    QString host;
-};
-
-std::vector<Row> RowsOf(LogWindow& logWindow)
-{
-    std::vector<Row> rows;
-    LogListView& list = logWindow.List();
-    for (int row = 0; row < list.GetItemCount(); ++row)
-        rows.push_back({list.GetItemText(row, 0), list.GetItemText(row, 2)});
-    return rows;
-}
-
-QString Describe(const std::vector<Row>& rows)
-{
-    QStringList texts;
-    for (const Row& row : rows)
-        texts << row.code + (row.host.isEmpty() ? QString() : QLatin1Char(' ') + row.host);
-    return texts.join(QStringLiteral(", "));
-}
-
 QAction* Choice(MainWindow& window, int cameras)
 {
     return window.findChild<QAction*>(QStringLiteral("camerasAtOnce%1").arg(cameras));
@@ -398,9 +375,9 @@ void MainWindowFleetRunTest::stopNowGivesUpTheCameraInProgress()
     QVERIFY(!stop->isEnabled());
     QCOMPARE(notice->text(), QStringLiteral("The cameras in progress are given up; the run ends now."));
     WaitForRunEnd(15000);
-    // curl looks about once a second; the bound leaves room for a loaded
-    // machine and still lies well below the 20-second time-outs.
-    QVERIFY2(sinceStopNow.elapsed() < 5000, qPrintable(QString::number(sinceStopNow.elapsed())));
+    // The loop wakes for the give-up at once; the bound is what a user
+    // waits for, with room for a loaded machine.
+    QVERIFY2(sinceStopNow.elapsed() < 2000, qPrintable(QString::number(sinceStopNow.elapsed())));
 
     // The cameras taken are logged in list order, the stuck ones as
     // unreachable; no camera after them was started.

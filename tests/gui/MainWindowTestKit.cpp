@@ -2,6 +2,8 @@
 
 #include "core/list/CameraInput.h"
 #include "gui/common/UiStrings.h"
+#include "gui/log/LogListView.h"
+#include "gui/log/LogWindow.h"
 
 #include <QTest>
 
@@ -36,6 +38,23 @@ std::unique_ptr<MainWindow> OpenMainWindow()
 QString ErrorText(int messageId, int displayCode)
 {
     return FromBytes(FormatErrorMessage(UiStrings(), messageId, static_cast<DisplayCode>(displayCode)));
+}
+
+std::vector<Row> RowsOf(LogWindow& logWindow)
+{
+    std::vector<Row> rows;
+    LogListView& list = logWindow.List();
+    for (int row = 0; row < list.GetItemCount(); ++row)
+        rows.push_back({list.GetItemText(row, 0), list.GetItemText(row, 2)});
+    return rows;
+}
+
+QString Describe(const std::vector<Row>& rows)
+{
+    QStringList texts;
+    for (const Row& row : rows)
+        texts << row.code + (row.host.isEmpty() ? QString() : QLatin1Char(' ') + row.host);
+    return texts.join(QStringLiteral(", "));
 }
 
 }  // namespace gui_test

@@ -9,6 +9,9 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
+
+class LogWindow;
 
 // Small helpers for driving the main window the way a user does.
 namespace gui_test {
@@ -50,5 +53,15 @@ std::unique_ptr<MainWindow> OpenMainWindow();
 
 // "%s (%03d)" as the window shows it, for the interface language.
 QString ErrorText(int messageId, int displayCode);
+
+// A row of the log window: its code and host.
+struct Row
+{
+    QString code;
+    QString host;
+};
+std::vector<Row> RowsOf(LogWindow& logWindow);
+// "001, 005 host, ..., 002": the rows as one line, for comparisons.
+QString Describe(const std::vector<Row>& rows);
 
 }  // namespace gui_test
