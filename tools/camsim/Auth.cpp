@@ -175,7 +175,7 @@ bool DigestNonces::Known(const std::string& nonce) const
 bool DigestNonces::Consume(const std::string& nonce, uint32_t nc)
 {
     auto it = m_lastCount.find(nonce);
-    if (it == m_lastCount.end() || nc <= it->second)
+    if (it == m_lastCount.end() || nc <= it->second || (m_singleUse && it->second != 0))
         return false;
     it->second = nc;
     return true;
@@ -231,9 +231,10 @@ bool CheckDigest(std::string_view authorization, std::string_view method, std::s
     return nonces.Consume(nonce, nc);
 }
 
-std::string DigestChallenge(const std::string& realm, const std::string& nonce)
+std::string DigestChallenge(const std::string& realm, const std::string& nonce, bool stale)
 {
-    return "Digest realm=" + QuotedString(realm) + ", qop=\"auth\", nonce=\"" + nonce + "\", algorithm=MD5";
+    return "Digest realm=" + QuotedString(realm) + ", qop=\"auth\", nonce=\"" + nonce + "\", algorithm=MD5" +
+           (stale ? ", stale=true" : "");
 }
 
 std::string BasicChallenge(const std::string& realm)

@@ -14,6 +14,7 @@ Simulator::Impl::Impl(std::vector<CameraConfig> cameras)
     for (auto& config : cameras) {
         auto runtime = std::make_unique<CameraRuntime>();
         runtime->cardState = config.cardState;
+        runtime->nonces = detail::DigestNonces(config.nonceUse == NonceUse::SingleUse);
         runtime->config = std::move(config);
         m_cameras.push_back(std::move(runtime));
     }
