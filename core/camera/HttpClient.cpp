@@ -165,7 +165,9 @@ struct TransferState
     int answeredRequest = 0;        // requestsSent when that status line came
     bool headersComplete = false;   // the reply being received reached its blank line
     bool challengeOffered = false;  // it carried WWW-Authenticate
+    bool challengeStale = false;    // with stale=true
     int unauthorizedReplies = 0;
+    int staleChallenges = 0;       // 401 replies whose challenge said stale=true
     std::unique_ptr<char[]> body;  // grown as bytes come, up to kMaxBodyBytes
     uint32_t bodyCapacity = 0;
     uint32_t bodyBytes = 0;
@@ -182,7 +184,9 @@ struct TransferState
         answeredRequest = 0;
         headersComplete = false;
         challengeOffered = false;
+        challengeStale = false;
         unauthorizedReplies = 0;
+        staleChallenges = 0;
         bodyBytes = 0;
         bodyCut = false;
         socketErrno = 0;
@@ -240,6 +244,40 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
     return true;
 }
 
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// Whether a challenge line says stale=true (the parameter's value quoted or
+// not), so that the number of fresh answers to stale challenges can be held.
+bool SaysStale(std::string_view line)
+{
+    constexpr std::string_view kName = "stale";
+    for (std::size_t at = 0; at + kName.size() <= line.size(); ++at) {
+        if (!StartsWithNoCase(line.substr(at), kName) || (at > 0 && !IsSpace(line[at - 1]) && line[at - 1] != ','))
+            continue;
+        std::string_view rest = line.substr(at + kName.size());
+        while (!rest.empty() && IsSpace(rest.front()))
+            rest.remove_prefix(1);
+        if (rest.empty() || rest.front() != '=')
+            continue;
+        rest.remove_prefix(1);
+        while (!rest.empty() && IsSpace(rest.front()))
+            rest.remove_prefix(1);
+        if (!rest.empty() && rest.front() == '"')
+            rest.remove_prefix(1);
+        if (StartsWithNoCase(rest, "true"))
+            return true;
+    }
+    return false;
+}
+
+// curl answers every stale challenge afresh; a camera that calls each of its
+// nonces stale would draw requests without end. One fresh answer is granted,
+// and the reply to it is final, as a refusal of the credentials.
+constexpr int kStaleChallengesAnswered = 1;
+
 // Called by curl, on the loop's thread, for every header line of every reply
 // of the transfer (a challenge and the reply to the authenticated retry are
 // two replies).
@@ -253,6 +291,7 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* userData) noexc
         request->inHeaders = true;
         request->headersComplete = false;
         request->challengeOffered = false;
+        request->challengeStale = false;
         request->answeredRequest = request->requestsSent;
         request->bodyBytes = 0;
         request->bodyCut = false;
@@ -269,8 +308,13 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* userData) noexc
         request->inHeaders = false;
         if (request->status >= 200)
             request->headersComplete = true;
+        // Returning short ends the transfer here, before curl answers again.
+        if (request->status == 401 && request->challengeStale && ++request->staleChallenges > kStaleChallengesAnswered)
+            return 0;
     } else if (request->inHeaders && StartsWithNoCase(line, "WWW-Authenticate:")) {
         request->challengeOffered = true;
+        if (SaysStale(line))
+            request->challengeStale = true;
     }
     return length;
 }

@@ -125,6 +125,23 @@ TEST_F(HttpClientWire, EveryClientOfAThreadMeetsTheChallengeAfresh)
     }
 }
 
+TEST_F(HttpClientWire, AStaleChallengeIsAnsweredAfreshOnceThenTheReplyIsFinal)
+{
+    // The camera calls every nonce stale, however right the answer; curl on
+    // its own would answer it again and again.
+    camsim::CameraConfig config = Camera(Auth::Digest);
+    config.nonceUse = camsim::NonceUse::Stale;
+    ASSERT_TRUE(Start(config));
+    const GetOutcome outcome = HttpGet(m_entry, "/admin/-set-?el=*", ReadKind::Body);
+    EXPECT_EQ(outcome.send, HttpCode::Ok);
+    EXPECT_EQ(outcome.status, 401u);
+    EXPECT_EQ(outcome.read, HttpCode::Status401);
+    const auto requests = Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_FALSE(HasHeader(requests[0], "Authorization")) << requests[0].rawHead;
+    EXPECT_NE(requests[1].rawHead.find("Authorization: Digest "), std::string::npos) << requests[1].rawHead;
+}
+
 TEST_F(HttpClientWire, WrongPasswordEndsWith401)
 {
     for (Auth auth : {Auth::Basic, Auth::Digest}) {
