@@ -167,8 +167,9 @@ struct TransferState
     bool challengeOffered = false;  // it carried WWW-Authenticate
     bool challengeStale = false;    // with stale=true
     int unauthorizedReplies = 0;
-    int staleChallenges = 0;       // 401 replies whose challenge said stale=true
-    std::unique_ptr<char[]> body;  // grown as bytes come, up to kMaxBodyBytes
+    int staleChallenges = 0;        // 401 replies whose challenge said stale=true
+    bool credentialsAhead = false;  // the first request went out with credentials
+    std::unique_ptr<char[]> body;   // grown as bytes come, up to kMaxBodyBytes
     uint32_t bodyCapacity = 0;
     uint32_t bodyBytes = 0;
     bool bodyCut = false;  // we stopped the transfer because the buffer was full
@@ -187,6 +188,7 @@ struct TransferState
         challengeStale = false;
         unauthorizedReplies = 0;
         staleChallenges = 0;
+        credentialsAhead = false;
         bodyBytes = 0;
         bodyCut = false;
         socketErrno = 0;
@@ -208,6 +210,14 @@ struct HttpClient::Request
     uint32_t finalStatus = 0;
     int64_t contentLength = -1;  // -1: no Content-Length
     bool bodyFailed = false;     // the transfer failed after the final headers
+
+    // The camera refused the credentials that curl sent with the request
+    // ahead of any challenge, with a challenge that curl has taken in.
+    [[nodiscard]] bool RefusedAhead() const
+    {
+        return sent && finalStatus == 401 && transfer.credentialsAhead && transfer.requestsSent == 1 &&
+               transfer.challengeOffered;
+    }
 
     ~Request()
     {
@@ -356,13 +366,23 @@ size_t OnBodyData(char* data, size_t size, size_t count, void* userData) noexcep
     return length;
 }
 
+// Whether a request head that curl puts on the wire has an Authorization line.
+bool CarriesCredentials(std::string_view head)
+{
+    for (std::size_t at = head.find('\n'); at != std::string_view::npos; at = head.find('\n', at + 1)) {
+        if (StartsWithNoCase(head.substr(at + 1), "Authorization:"))
+            return true;
+    }
+    return false;
+}
+
 // Counts the requests curl puts on the wire, so that a reply can be told
 // apart from a challenge that curl went on to answer.
-int OnDebug(CURL*, curl_infotype type, char*, size_t, void* userData) noexcept
+int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* userData) noexcept
 {
     auto* transfer = static_cast<TransferState*>(userData);
-    if (type == CURLINFO_HEADER_OUT)
-        ++transfer->requestsSent;
+    if (type == CURLINFO_HEADER_OUT && ++transfer->requestsSent == 1)
+        transfer->credentialsAhead = CarriesCredentials(std::string_view(data, size));
     // Every byte that moves, header lines included, keeps the receive
     // time-out from expiring.
     if (type == CURLINFO_HEADER_OUT || type == CURLINFO_DATA_OUT || type == CURLINFO_HEADER_IN ||
@@ -533,6 +553,18 @@ HttpCode HttpClient::SendRequest()
 Task<HttpCode> HttpClient::SendRequestOn(TransferLoop& loop)
 {
     m_thread.Check();
+    HttpCode code = co_await TransferRequestOn(loop);
+    // A camera that takes a nonce for one request only, or whose nonce has
+    // expired, refuses what curl sent ahead on the session with a fresh
+    // challenge, which curl does not answer in the same transfer; the
+    // request goes once more with curl's answer to that challenge.
+    if (code == HttpCode::Ok && m_request && m_request->RefusedAhead())
+        code = co_await TransferRequestOn(loop);
+    co_return code;
+}
+
+Task<HttpCode> HttpClient::TransferRequestOn(TransferLoop& loop)
+{
     if (!m_request || !m_session || !m_session->curl)
         co_return HttpCode::NoRequest;
     Request& request = *m_request;
