@@ -102,10 +102,21 @@ TEST_P(CameraSession, ExchangesAndEntryOfOneCamera)
         seen.emplace_back(request.requestLine, request.authenticated);
     const std::vector<std::pair<std::string, bool>> expected(c.requests.begin(), c.requests.end());
     EXPECT_EQ(expected, seen);
-    // The card request's first try, with what curl sent ahead of any
-    // challenge, and every request's fixed header lines as they always were.
+    // Every request's header lines as they always were, the credentials
+    // aside, and the card request's first try with what curl sent ahead of
+    // any challenge.
     for (const auto& request : requests) {
-        EXPECT_NE(request.rawHead.find("\r\nConnection: close\r\n"), std::string::npos) << request.rawHead;
+        std::vector<std::string> names;
+        for (const auto& header : request.headers) {
+            if (header.first != "Authorization")
+                names.push_back(header.first);
+        }
+        EXPECT_EQ((std::vector<std::string>{"Host", "User-Agent", "Connection", "Cache-control"}), names)
+            << request.rawHead;
+        EXPECT_NE(request.rawHead.find("\r\nUser-Agent: http client for qn \r\nConnection: close\r\n"
+                                       "Cache-control: no-cache, no-store\r\n"),
+                  std::string::npos)
+            << request.rawHead;
         if (request.requestLine != kMountLine)
             continue;
         const std::string authorization = AuthorizationOf(request);
