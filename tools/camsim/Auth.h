@@ -25,20 +25,16 @@ std::map<std::string, std::string> ParseAuthParams(std::string_view params);
 class DigestNonces
 {
 public:
-    // singleUse: a nonce answers one request only, as a camera that insists
-    // on a fresh challenge per request has it.
-    explicit DigestNonces(bool singleUse = false) : m_singleUse(singleUse) {}
-
     std::string Issue();
     // True when nonce was issued here and nc is higher than any count seen
-    // with it (single use: when none was seen); records nc. Call only after
-    // the response itself checked out.
-    [[nodiscard]] bool Consume(const std::string& nonce, uint32_t nc);
+    // with it (singleUse: when none was seen, as a camera that insists on a
+    // fresh challenge per request has it); records nc. Call only after the
+    // response itself checked out.
+    [[nodiscard]] bool Consume(const std::string& nonce, uint32_t nc, bool singleUse = false);
     bool Known(const std::string& nonce) const;
 
 private:
     static constexpr size_t kMaxNonces = 4096;
-    bool m_singleUse = false;
     std::map<std::string, uint32_t> m_lastCount;
     std::deque<std::string> m_order;
 };
@@ -55,7 +51,8 @@ struct Credentials
 // (origin).
 [[nodiscard]] bool CheckBasic(std::string_view authorization, const Credentials& creds);
 [[nodiscard]] bool CheckDigest(std::string_view authorization, std::string_view method, std::string_view target,
-                               std::string_view origin, const Credentials& creds, DigestNonces& nonces);
+                               std::string_view origin, const Credentials& creds, DigestNonces& nonces,
+                               bool singleUse = false);
 // stale: the challenge says stale=true, as to an answer on an expired nonce.
 std::string DigestChallenge(const std::string& realm, const std::string& nonce, bool stale = false);
 std::string BasicChallenge(const std::string& realm);

@@ -138,6 +138,8 @@ public:
     std::vector<CameraConfig> Cameras() const;                  // all, as started, in fleet order
     int CardStateOf(const std::string& name) const;             // after mounts and unmounts
     void SetCardState(const std::string& name, int cardState);
+    // From the next request on; the nonces issued so far stay valid.
+    void SetNonceUse(const std::string& name, NonceUse use);
 
     // The most recent requests, in arrival order, all cameras. Only the last
     // RequestRecordLimit() are kept, so that a long-running simulator does
