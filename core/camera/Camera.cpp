@@ -3,6 +3,9 @@
 #include "core/camera/HttpClient.h"
 #include "core/camera/TransferLoop.h"
 
+#include <memory>
+#include <utility>
+
 namespace {
 
 constexpr const char* kUnmountPath = "/cgi-bin/cardctrl?m=0";
@@ -31,12 +34,15 @@ Task<ExecuteCode> SendCardRequest(TransferLoop& loop, HttpClient& client, const 
 
 // One card request from connect to close: sends path and, for a 200 reply
 // with a usable body (read without error, fitting BufferBytes, non-empty),
-// hands the body to parse, which makes the reply of it.
+// hands the body to parse, which makes the reply of it. session: as
+// Camera::ExecuteOn's.
 template <uint32_t BufferBytes, typename Parse>
-Task<CardReply> RunCardRequest(TransferLoop& loop, const CameraEntry& entry, std::stop_token giveUp, const char* path,
-                               Parse parse)
+Task<CardReply> RunCardRequest(TransferLoop& loop, const CameraEntry& entry, std::stop_token giveUp,
+                               std::unique_ptr<HttpClient> session, const char* path, Parse parse)
 {
-    HttpClient client(std::move(giveUp));
+    if (!session)
+        session = std::make_unique<HttpClient>(std::move(giveUp));
+    HttpClient& client = *session;
     CardReply reply;
     reply.execute = co_await SendCardRequest(loop, client, entry, path);
     if (reply.execute == ExecuteCode::Answered) {
@@ -80,11 +86,11 @@ CardReply Camera::Execute(Operation operation) const
     return loop.RunToEnd(ExecuteOn(loop, operation));
 }
 
-Task<CardReply> Camera::ExecuteOn(TransferLoop& loop, Operation operation) const
+Task<CardReply> Camera::ExecuteOn(TransferLoop& loop, Operation operation, std::unique_ptr<HttpClient> session) const
 {
     m_thread.Check();
     if (operation == Operation::AcquireInformation) {
-        return RunCardRequest<kInformationReplyBytes>(loop, m_entry, m_giveUp, kInformationPath,
+        return RunCardRequest<kInformationReplyBytes>(loop, m_entry, m_giveUp, std::move(session), kInformationPath,
                                                       [](std::string_view body) {
                                                           const CardInformation info = ParseCardInformationReply(body);
                                                           CardReply reply;
@@ -97,9 +103,10 @@ Task<CardReply> Camera::ExecuteOn(TransferLoop& loop, Operation operation) const
                                                       });
     }
     const char* path = operation == Operation::Unmount ? kUnmountPath : kMountPath;
-    return RunCardRequest<kControlReplyBytes>(loop, m_entry, m_giveUp, path, [](std::string_view body) {
-        CardReply reply;
-        reply.result = ParseCardControlReply(body);
-        return reply;
-    });
+    return RunCardRequest<kControlReplyBytes>(loop, m_entry, m_giveUp, std::move(session), path,
+                                              [](std::string_view body) {
+                                                  CardReply reply;
+                                                  reply.result = ParseCardControlReply(body);
+                                                  return reply;
+                                              });
 }

@@ -3,9 +3,11 @@
 #include "core/camera/CameraEntry.h"
 #include "core/camera/CardCodes.h"
 #include "core/camera/CardReply.h"
+#include "core/camera/HttpClient.h"
 #include "core/platform/Task.h"
 #include "core/platform/ThreadCheck.h"
 
+#include <memory>
 #include <stop_token>
 
 class TransferLoop;
@@ -25,8 +27,12 @@ public:
     // value.
     [[nodiscard]] CardReply Execute(Operation operation) const;
     // The same request, its transfer driven by loop with the other transfers
-    // on it; the camera must outlive the task.
-    [[nodiscard]] Task<CardReply> ExecuteOn(TransferLoop& loop, Operation operation) const;
+    // on it; the camera must outlive the task. session: the camera's client
+    // from its settings query (QueryCameraSettingsOn), so that curl sends
+    // the credentials ahead on the challenge it answered there; the request
+    // closes it. Null: a client of the request's own.
+    [[nodiscard]] Task<CardReply> ExecuteOn(TransferLoop& loop, Operation operation,
+                                            std::unique_ptr<HttpClient> session = nullptr) const;
 
     const CameraEntry& m_entry;
     std::stop_token m_giveUp;

@@ -165,8 +165,11 @@ struct TransferState
     int answeredRequest = 0;        // requestsSent when that status line came
     bool headersComplete = false;   // the reply being received reached its blank line
     bool challengeOffered = false;  // it carried WWW-Authenticate
+    bool challengeStale = false;    // with stale=true
     int unauthorizedReplies = 0;
-    std::unique_ptr<char[]> body;  // grown as bytes come, up to kMaxBodyBytes
+    int staleChallenges = 0;        // 401 replies whose challenge said stale=true
+    bool credentialsAhead = false;  // the first request went out with credentials
+    std::unique_ptr<char[]> body;   // grown as bytes come, up to kMaxBodyBytes
     uint32_t bodyCapacity = 0;
     uint32_t bodyBytes = 0;
     bool bodyCut = false;  // we stopped the transfer because the buffer was full
@@ -182,7 +185,10 @@ struct TransferState
         answeredRequest = 0;
         headersComplete = false;
         challengeOffered = false;
+        challengeStale = false;
         unauthorizedReplies = 0;
+        staleChallenges = 0;
+        credentialsAhead = false;
         bodyBytes = 0;
         bodyCut = false;
         socketErrno = 0;
@@ -204,6 +210,14 @@ struct HttpClient::Request
     uint32_t finalStatus = 0;
     int64_t contentLength = -1;  // -1: no Content-Length
     bool bodyFailed = false;     // the transfer failed after the final headers
+
+    // The camera refused the credentials that curl sent with the request
+    // ahead of any challenge, with a challenge that curl has taken in.
+    [[nodiscard]] bool RefusedAhead() const
+    {
+        return sent && finalStatus == 401 && transfer.credentialsAhead && transfer.requestsSent == 1 &&
+               transfer.challengeOffered;
+    }
 
     ~Request()
     {
@@ -240,6 +254,40 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
     return true;
 }
 
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// Whether a challenge line says stale=true (the parameter's value quoted or
+// not), so that the number of fresh answers to stale challenges can be held.
+bool SaysStale(std::string_view line)
+{
+    constexpr std::string_view kName = "stale";
+    for (std::size_t at = 0; at + kName.size() <= line.size(); ++at) {
+        if (!StartsWithNoCase(line.substr(at), kName) || (at > 0 && !IsSpace(line[at - 1]) && line[at - 1] != ','))
+            continue;
+        std::string_view rest = line.substr(at + kName.size());
+        while (!rest.empty() && IsSpace(rest.front()))
+            rest.remove_prefix(1);
+        if (rest.empty() || rest.front() != '=')
+            continue;
+        rest.remove_prefix(1);
+        while (!rest.empty() && IsSpace(rest.front()))
+            rest.remove_prefix(1);
+        if (!rest.empty() && rest.front() == '"')
+            rest.remove_prefix(1);
+        if (StartsWithNoCase(rest, "true"))
+            return true;
+    }
+    return false;
+}
+
+// curl answers every stale challenge afresh; a camera that calls each of its
+// nonces stale would draw requests without end. One fresh answer is granted,
+// and the reply to it is final, as a refusal of the credentials.
+constexpr int kStaleChallengesAnswered = 1;
+
 // Called by curl, on the loop's thread, for every header line of every reply
 // of the transfer (a challenge and the reply to the authenticated retry are
 // two replies).
@@ -253,6 +301,7 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* userData) noexc
         request->inHeaders = true;
         request->headersComplete = false;
         request->challengeOffered = false;
+        request->challengeStale = false;
         request->answeredRequest = request->requestsSent;
         request->bodyBytes = 0;
         request->bodyCut = false;
@@ -269,8 +318,13 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* userData) noexc
         request->inHeaders = false;
         if (request->status >= 200)
             request->headersComplete = true;
+        // Returning short ends the transfer here, before curl answers again.
+        if (request->status == 401 && request->challengeStale && ++request->staleChallenges > kStaleChallengesAnswered)
+            return 0;
     } else if (request->inHeaders && StartsWithNoCase(line, "WWW-Authenticate:")) {
         request->challengeOffered = true;
+        if (SaysStale(line))
+            request->challengeStale = true;
     }
     return length;
 }
@@ -312,13 +366,23 @@ size_t OnBodyData(char* data, size_t size, size_t count, void* userData) noexcep
     return length;
 }
 
+// Whether a request head that curl puts on the wire has an Authorization line.
+bool CarriesCredentials(std::string_view head)
+{
+    for (std::size_t at = head.find('\n'); at != std::string_view::npos; at = head.find('\n', at + 1)) {
+        if (StartsWithNoCase(head.substr(at + 1), "Authorization:"))
+            return true;
+    }
+    return false;
+}
+
 // Counts the requests curl puts on the wire, so that a reply can be told
 // apart from a challenge that curl went on to answer.
-int OnDebug(CURL*, curl_infotype type, char*, size_t, void* userData) noexcept
+int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* userData) noexcept
 {
     auto* transfer = static_cast<TransferState*>(userData);
-    if (type == CURLINFO_HEADER_OUT)
-        ++transfer->requestsSent;
+    if (type == CURLINFO_HEADER_OUT && ++transfer->requestsSent == 1)
+        transfer->credentialsAhead = CarriesCredentials(std::string_view(data, size));
     // Every byte that moves, header lines included, keeps the receive
     // time-out from expiring.
     if (type == CURLINFO_HEADER_OUT || type == CURLINFO_DATA_OUT || type == CURLINFO_HEADER_IN ||
@@ -482,6 +546,18 @@ HttpCode HttpClient::SendRequest()
 Task<HttpCode> HttpClient::SendRequestOn(TransferLoop& loop)
 {
     m_thread.Check();
+    HttpCode code = co_await TransferRequestOn(loop);
+    // A camera that takes a nonce for one request only, or whose nonce has
+    // expired, refuses what curl sent ahead on the session with a fresh
+    // challenge, which curl does not answer in the same transfer; the
+    // request goes once more with curl's answer to that challenge.
+    if (code == HttpCode::Ok && m_request && m_request->RefusedAhead())
+        code = co_await TransferRequestOn(loop);
+    co_return code;
+}
+
+Task<HttpCode> HttpClient::TransferRequestOn(TransferLoop& loop)
+{
     if (!m_request || !m_session || !m_session->curl)
         co_return HttpCode::NoRequest;
     Request& request = *m_request;

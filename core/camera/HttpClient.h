@@ -29,13 +29,16 @@ enum class HttpCode : int32_t {
 
 class TransferLoop;
 
-// One HTTP GET to one camera, on libcurl. Made for one request, used only on
-// the thread that made it (the thread of the loop that drives its
-// transfers), closed with Close() and destroyed.
+// HTTP GETs to one camera, on libcurl, one after another. Made for one
+// camera, used only on the thread that made it (the thread of the loop that
+// drives its transfers), closed with Close() and destroyed. Its requests
+// share one curl easy handle: once a Digest challenge has been answered,
+// curl sends the next request's credentials ahead on that nonce (the nonce
+// count one higher), each request still on a connection of its own.
 //
-// Calling order: Connect, SetCredentials, OpenRequest, SendRequest (or
-// co_await SendRequestOn), then GetStatusCode and ReadBody, and Close in
-// every case.
+// Calling order: Connect, SetCredentials, then for each request OpenRequest,
+// SendRequest (or co_await SendRequestOn), GetStatusCode and ReadBody; Close
+// in every case.
 class HttpClient
 {
 public:
@@ -94,6 +97,8 @@ public:
 private:
     struct Session;
     struct Request;
+    // One transfer of the open request, curl answering the challenges.
+    [[nodiscard]] Task<HttpCode> TransferRequestOn(TransferLoop& loop);
     // What ReadBody hands out of the open request of a reply: its code and
     // the body's bytes, still held by the request.
     [[nodiscard]] HttpCode TakeBody(uint32_t bufferSize, const BodyRules& rules, std::string_view& body) const;

@@ -4,6 +4,7 @@
 #include "core/camera/TransferLoop.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -129,6 +130,12 @@ AdminCode SettingsQuery::GetReply(std::string& text)
     return status;
 }
 
+std::unique_ptr<HttpClient> SettingsQuery::TakeSession()
+{
+    m_thread.Check();
+    return std::move(m_client);
+}
+
 void SettingsQuery::Disconnect()
 {
     m_thread.Check();
@@ -139,7 +146,7 @@ void SettingsQuery::Disconnect()
 }
 
 Task<SettingsResult> QueryCameraSettingsOn(TransferLoop& loop, const CameraEntry& entry, std::string& settingsText,
-                                           std::stop_token giveUp)
+                                           std::unique_ptr<HttpClient>& session, std::stop_token giveUp)
 {
     SettingsQuery admin(std::move(giveUp));
     SettingsResult result;
@@ -151,6 +158,8 @@ Task<SettingsResult> QueryCameraSettingsOn(TransferLoop& loop, const CameraEntry
     result.http = co_await admin.QueryOn(loop, "*");
     if (result.http == HttpCode::Ok)
         result.admin = admin.GetReply(settingsText);
+    if (result.Ok())
+        session = admin.TakeSession();
     admin.Disconnect();
     co_return result;
 }

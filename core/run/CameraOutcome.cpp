@@ -9,6 +9,8 @@
 #include "core/log/OperationLog.h"
 
 #include <exception>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -44,7 +46,10 @@ Task<CameraOutcome> WorkOnCameraOrThrow(TransferLoop& loop, const CameraEntry& e
 {
     CameraOutcome outcome;
     std::string text;
-    const SettingsResult result = co_await QueryCameraSettingsOn(loop, entry, text, giveUp);
+    // The camera's one session: the card request goes out on the settings
+    // query's answered challenge.
+    std::unique_ptr<HttpClient> session;
+    const SettingsResult result = co_await QueryCameraSettingsOn(loop, entry, text, session, giveUp);
     if (!result.Ok()) {
         outcome.error = result.http == HttpCode::Status401 ? LogCode::AuthFailed : LogCode::ConnectFailed;
         outcome.givenUp = outcome.error == LogCode::ConnectFailed && giveUp.stop_requested();
@@ -55,10 +60,11 @@ Task<CameraOutcome> WorkOnCameraOrThrow(TransferLoop& loop, const CameraEntry& e
     outcome.settingsAnswered = true;
     if (!IsSupportedCamera(settings)) {
         outcome.error = LogCode::NotSupported;
+        (void)session->Close();  // nothing is left to report to
         co_return outcome;
     }
     const Camera camera(entry, giveUp);
-    const CardReply reply = co_await camera.ExecuteOn(loop, operation);
+    const CardReply reply = co_await camera.ExecuteOn(loop, operation, std::move(session));
     outcome = OutcomeOfReply(reply, operation);
     outcome.givenUp = outcome.kind == CameraOutcome::Kind::Error && giveUp.stop_requested();
     co_return outcome;

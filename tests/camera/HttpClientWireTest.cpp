@@ -125,6 +125,74 @@ TEST_F(HttpClientWire, EveryClientOfAThreadMeetsTheChallengeAfresh)
     }
 }
 
+TEST_F(HttpClientWire, AStaleChallengeIsAnsweredAfreshOnceThenTheReplyIsFinal)
+{
+    // The camera calls every nonce stale, however right the answer; curl on
+    // its own would answer it again and again.
+    camsim::CameraConfig config = Camera(Auth::Digest);
+    config.nonceUse = camsim::NonceUse::Stale;
+    ASSERT_TRUE(Start(config));
+    const GetOutcome outcome = HttpGet(m_entry, "/admin/-set-?el=*", ReadKind::Body);
+    EXPECT_EQ(outcome.send, HttpCode::Ok);
+    EXPECT_EQ(outcome.status, 401u);
+    EXPECT_EQ(outcome.read, HttpCode::Status401);
+    const auto requests = Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_FALSE(HasHeader(requests[0], "Authorization")) << requests[0].rawHead;
+    EXPECT_NE(requests[1].rawHead.find("Authorization: Digest "), std::string::npos) << requests[1].rawHead;
+}
+
+TEST_F(HttpClientWire, OneClientSendsItsNextRequestsCredentialsAheadOnTheAnsweredChallenge)
+{
+    struct AheadCase
+    {
+        const char* label;
+        camsim::NonceUse secondRequest;  // how the camera takes nonces back from the second request on
+        uint32_t status;                 // of the second request
+        // Whether each of the second request's exchanges passed
+        // authentication.
+        std::vector<bool> authenticated;
+    };
+    const AheadCase cases[] = {
+        {"reusable", camsim::NonceUse::Reusable, 200, {true}},
+        // Refused with a fresh challenge, which the request then answers.
+        {"singleUse", camsim::NonceUse::SingleUse, 200, {false, true}},
+        // Refused as stale: one fresh answer, refused again, and the 401 is
+        // final.
+        {"stale", camsim::NonceUse::Stale, 401, {false, false}},
+    };
+    for (const AheadCase& c : cases) {
+        ASSERT_TRUE(Start(Camera(Auth::Digest)));
+        HttpClient client;
+        ASSERT_EQ(client.Connect(m_entry.host, m_entry.port), HttpCode::Ok);
+        ASSERT_EQ(client.SetCredentials(m_entry.account, m_entry.password), HttpCode::Ok);
+        ASSERT_EQ(client.OpenRequest("/admin/-set-?el=*"), HttpCode::Ok);
+        ASSERT_EQ(client.SendRequest(), HttpCode::Ok) << c.label;
+        EXPECT_EQ(client.GetStatusCode(), 200u) << c.label;
+        client.CloseRequest();
+        Sim().SetNonceUse("cam", c.secondRequest);
+        Sim().ClearRequests();
+
+        ASSERT_EQ(client.OpenRequest("/cgi-bin/cardctrl?i=1"), HttpCode::Ok);
+        EXPECT_EQ(client.SendRequest(), HttpCode::Ok) << c.label;
+        EXPECT_EQ(client.GetStatusCode(), c.status) << c.label;
+        (void)client.Close();  // the outcome is checked above
+        const auto requests = Requests();
+        std::vector<bool> authenticated;
+        for (const auto& request : requests)
+            authenticated.push_back(request.authenticated);
+        EXPECT_EQ(authenticated, c.authenticated) << c.label;
+        ASSERT_FALSE(requests.empty()) << c.label;
+        EXPECT_NE(requests[0].rawHead.find(", nc=00000002, "), std::string::npos) << c.label << "\n"
+                                                                                  << requests[0].rawHead;
+        // The answer to the camera's challenge, on the fresh nonce.
+        if (requests.size() > 1) {
+            EXPECT_NE(requests[1].rawHead.find(", nc=00000001, "), std::string::npos) << c.label << "\n"
+                                                                                      << requests[1].rawHead;
+        }
+    }
+}
+
 TEST_F(HttpClientWire, WrongPasswordEndsWith401)
 {
     for (Auth auth : {Auth::Basic, Auth::Digest}) {

@@ -205,6 +205,51 @@ TEST_F(DigestRaw, TamperedResponseFails)
     EXPECT_EQ(Answer(auth).StatusLine(), "HTTP/1.1 401 Unauthorized");
 }
 
+struct NonceUseCase
+{
+    const char* label;
+    NonceUse use;
+    const char* firstAnswer;   // status line of the answer with nonce count 1
+    const char* secondAnswer;  // and of the next request on the same nonce, count 2
+    const char* stale;         // the challenges' stale parameter, "" none
+};
+
+TEST(DigestNonceUse, DecidesWhatANonceAnswersAndWhetherItIsStale)
+{
+    constexpr const char* kUri = "/cgi-bin/cardctrl?i=1";
+    constexpr const char* kOk = "HTTP/1.1 200 OK";
+    constexpr const char* kRefused = "HTTP/1.1 401 Unauthorized";
+    const NonceUseCase cases[] = {
+        {"reusable", NonceUse::Reusable, kOk, kOk, ""},
+        {"singleUse", NonceUse::SingleUse, kOk, kRefused, ""},
+        {"stale", NonceUse::Stale, kRefused, kRefused, "true"},
+    };
+    for (const NonceUseCase& c : cases) {
+        CameraConfig config = Camera(Auth::Digest);
+        config.nonceUse = c.use;
+        Simulator sim({config});
+        ASSERT_TRUE(sim.Start()) << c.label;
+        const uint16_t port = sim.PortOf("cam");
+        auto answer = [&](const std::string& nonce, const char* nc) {
+            const std::string authorization = DigestAuthorization("admin", "OCL-D110", "s3cret", nonce, kUri, nc);
+            return RawExchange(port, GetRequest(kUri, "Authorization: " + authorization + "\r\n"));
+        };
+        const RawReply challenge = RawExchange(port, GetRequest(kUri));
+        EXPECT_EQ(ChallengeParam(challenge, "stale"), c.stale) << c.label;
+        const std::string nonce = ChallengeParam(challenge, "nonce");
+        const RawReply first = answer(nonce, "00000001");
+        EXPECT_EQ(first.StatusLine(), c.firstAnswer) << c.label;
+        const RawReply second = answer(nonce, "00000002");
+        EXPECT_EQ(second.StatusLine(), c.secondAnswer) << c.label;
+        if (second.StatusLine() == kRefused) {
+            EXPECT_EQ(ChallengeParam(second, "stale"), c.stale) << c.label;
+            EXPECT_NE(ChallengeParam(second, "nonce"), nonce) << c.label;
+        }
+        // Whatever a nonce is good for, a replayed count never passes.
+        EXPECT_EQ(answer(nonce, "00000002").StatusLine(), kRefused) << c.label;
+    }
+}
+
 TEST(AuthFaults, ChallengeComesBeforeTheFault)
 {
     CameraConfig c = Camera(Auth::Digest);

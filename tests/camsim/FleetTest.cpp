@@ -27,6 +27,7 @@ TEST(FleetFile, ReadsEveryKey)
         "password = pw1\n"
         "camera_file_password = pw2\n"
         "auth = basic\n"
+        "nonce_use = single-use\n"
         "card = mounted\n"
         "card_in_use = yes\n"
         "mount_result = 5\n"
@@ -61,6 +62,7 @@ TEST(FleetFile, ReadsEveryKey)
     EXPECT_EQ(a.password, "pw1");
     EXPECT_EQ(a.cameraFilePassword, "pw2");
     EXPECT_EQ(a.auth, Auth::Basic);
+    EXPECT_EQ(a.nonceUse, camsim::NonceUse::SingleUse);
     EXPECT_EQ(a.cardState, camsim::CardState::kMounted);
     EXPECT_TRUE(a.cardInUse);
     EXPECT_EQ(a.mountResultOverride, 5);
@@ -82,6 +84,7 @@ TEST(FleetFile, ReadsEveryKey)
     const CameraConfig& b = fleet[1];
     EXPECT_EQ(b.name, "yard");
     EXPECT_EQ(b.auth, Auth::Digest);
+    EXPECT_EQ(b.nonceUse, camsim::NonceUse::Reusable);
     EXPECT_EQ(b.port, 0);
     EXPECT_EQ(b.fault, Fault::None);
     EXPECT_EQ(b.bodyDelayMs, 0);
@@ -98,6 +101,17 @@ TEST(FleetFile, EveryFaultNameRoundTrips)
         ASSERT_TRUE(ParseFleetText("[camera c]\nfault = " + std::string(FaultName(fault)) + "\n", fleet, error))
             << error;
         EXPECT_EQ(fleet[0].fault, fault) << FaultName(fault);
+    }
+}
+
+TEST(FleetFile, EveryNonceUseNameRoundTrips)
+{
+    for (NonceUse use : {NonceUse::Reusable, NonceUse::SingleUse, NonceUse::Stale}) {
+        std::vector<CameraConfig> fleet;
+        std::string error;
+        ASSERT_TRUE(ParseFleetText("[camera c]\nnonce_use = " + std::string(NonceUseName(use)) + "\n", fleet, error))
+            << error;
+        EXPECT_EQ(fleet[0].nonceUse, use) << NonceUseName(use);
     }
 }
 
@@ -138,6 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFleet{"badPort", "[camera a]\nport = 70000\n", "line 2: \"70000\" is not a valid number for port"},
         BadFleet{"portText", "[camera a]\nport = 8o\n", "line 2: \"8o\" is not a valid number for port"},
         BadFleet{"badAuth", "[camera a]\nauth = ntlm\n", "line 2: unknown auth \"ntlm\" (none, basic or digest)"},
+        BadFleet{"badNonceUse", "[camera a]\nnonce_use = once\n",
+                 "line 2: unknown nonce_use \"once\" (reusable, single-use or stale)"},
         BadFleet{"badFault", "[camera a]\nfault = flaky\n", "line 2: unknown fault \"flaky\""},
         BadFleet{"badCard", "[camera a]\ncard = 3\n", "line 2: unknown card \"3\" (none, inserted or mounted)"},
         BadFleet{"badBool", "[camera a]\ncard_in_use = maybe\n", "line 2: \"maybe\" is not yes or no for card_in_use"},

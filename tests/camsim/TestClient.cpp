@@ -231,6 +231,8 @@ std::string ChallengeParam(const RawReply& reply, const std::string& name)
         return {};
     size_t end = head.find('\n', at);
     std::string value = head.substr(at + 18, end - at - 18);
+    if (!value.empty() && value.back() == '\r')
+        value.pop_back();
     size_t space = value.find(' ');
     auto params = detail::ParseAuthParams(value.substr(space + 1));
     auto it = params.find(name);

@@ -55,16 +55,20 @@ void PrintTo(const ApacheCase& c, std::ostream* os)
 constexpr ApacheReplies kStatic = ApacheReplies::StaticFiles;
 constexpr ApacheReplies kNph = ApacheReplies::NphScript;
 
+// The runs each case makes: an information run and a mount run.
+constexpr std::size_t kRuns = 2;
+
 const ApacheCase kCases[] = {
-    // Two requests a run (settings query, card request), each a challenge
-    // and its answer where the camera asks for credentials.
+    // Two requests a run (settings query, card request); where the camera
+    // asks for credentials, the settings query's challenge and its answer,
+    // and the card request with the credentials sent ahead on that answer.
     {"staticOpen", PeerAuth::None, kStatic, "pass", 5, 9, "", "", 4},
-    {"staticBasic", PeerAuth::Basic, kStatic, "pass", 5, 9, "Basic ", "", 8},
-    {"staticDigestMd5", PeerAuth::DigestMd5, kStatic, "pass", 5, 9, "Digest ", "algorithm=MD5", 8},
+    {"staticBasic", PeerAuth::Basic, kStatic, "pass", 5, 9, "Basic ", "", 6},
+    {"staticDigestMd5", PeerAuth::DigestMd5, kStatic, "pass", 5, 9, "Digest ", "algorithm=MD5", 6},
     {"nphOpen", PeerAuth::None, kNph, "pass", 5, 9, "", "", 4},
-    {"nphBasic", PeerAuth::Basic, kNph, "pass", 5, 9, "Basic ", "", 8},
-    {"nphDigestMd5", PeerAuth::DigestMd5, kNph, "pass", 5, 9, "Digest ", "algorithm=MD5", 8},
-    {"nphDigestSha256", PeerAuth::DigestSha256, kNph, "pass", 5, 9, "Digest ", "algorithm=SHA-256", 8},
+    {"nphBasic", PeerAuth::Basic, kNph, "pass", 5, 9, "Basic ", "", 6},
+    {"nphDigestMd5", PeerAuth::DigestMd5, kNph, "pass", 5, 9, "Digest ", "algorithm=MD5", 6},
+    {"nphDigestSha256", PeerAuth::DigestSha256, kNph, "pass", 5, 9, "Digest ", "algorithm=SHA-256", 6},
     // A refused settings query ends the camera's turn.
     {"staticDigestMd5WrongPassword", PeerAuth::DigestMd5, kStatic, "wrong", 302, 302, "Digest ", "", 4},
     {"nphBasicWrongPassword", PeerAuth::Basic, kNph, "wrong", 302, 302, "Basic ", "", 4},
@@ -162,12 +166,50 @@ TEST_P(ApachePeer, RunsAndSpeaksOnlyBasicOrDigest)
         EXPECT_EQ(authorization.rfind(c.scheme, 0), 0u);
         EXPECT_NE(authorization.find(c.schemeDetail), std::string::npos);
     }
-    // Nothing about the credentials before the challenge.
-    EXPECT_EQ(answered, std::string(c.scheme).empty() ? 0 : c.requests / 2);
+    // Nothing about the credentials before each run's first challenge.
+    EXPECT_EQ(answered, std::string(c.scheme).empty() ? 0 : c.requests - kRuns);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ApachePeer, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The value of a Digest parameter in an access log line's Authorization.
+std::string DigestParam(const std::string& line, const std::string& name)
+{
+    const std::size_t at = line.find(", " + name + "=");
+    if (at == std::string::npos)
+        return "(absent)";
+    const std::size_t start = at + name.size() + 3;
+    return line.substr(start, line.find(',', start) - start);
+}
+
+// Apache's own Digest takes a nonce again with a higher count, as cameras
+// do: a whole camera is three exchanges, the card request answered ahead.
+TEST(ApacheDigestSession, AWholeCameraInThreeExchanges)
+{
+    if (ApacheServer::FindProgram().empty())
+        GTEST_SKIP() << "apache2 is not installed: scripts/install-deps.sh peer installs it";
+    ApacheServer server({Peer("camera", PeerAuth::DigestMd5, kStatic)});
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+
+    RecordingRunHost host(English());
+    host.entries = {CameraEntry{"127.0.0.1", server.PortOf("camera"), "root", "pass"}};
+    host.operation = Operation::Mount;
+    RunOperation(host);
+    EXPECT_EQ(host.View().Codes(), (std::vector<int>{1, 9, 2}));
+
+    // "PORT REQUEST-LINE|AUTHORIZATION"
+    const std::vector<std::string> log = server.AccessLogOf("camera", 3);
+    ASSERT_EQ(log.size(), 3u);
+    const std::string port = std::to_string(server.PortOf("camera"));
+    EXPECT_EQ(log[0], port + " GET /admin/-set-?el=* HTTP/1.1|-");
+    EXPECT_EQ(log[1].rfind(port + " GET /admin/-set-?el=* HTTP/1.1|Digest ", 0), 0u) << log[1];
+    EXPECT_EQ(log[2].rfind(port + " GET /cgi-bin/cardctrl?m=1 HTTP/1.1|Digest ", 0), 0u) << log[2];
+    EXPECT_EQ(DigestParam(log[1], "nc"), "00000001");
+    EXPECT_EQ(DigestParam(log[2], "nc"), "00000002");
+    EXPECT_EQ(DigestParam(log[2], "nonce"), DigestParam(log[1], "nonce"));
+}
 
 size_t Collect(char* data, size_t size, size_t count, void* user)
 {

@@ -52,17 +52,21 @@ void PrintTo(const PeerCase& c, std::ostream* os)
     *os << c.name;
 }
 
+// The runs each case makes: an information run and a mount run.
+constexpr std::size_t kRuns = 2;
+
 const PeerCase kCases[] = {
-    // Two requests a run (settings query, card request), each a challenge
-    // and its answer where the camera asks for credentials.
+    // Two requests a run (settings query, card request); where the camera
+    // asks for credentials, the settings query's challenge and its answer,
+    // and the card request with the credentials sent ahead on that answer.
     {"open", PeerAuth::None, false, false, false, "pass", 5, 9, "", "", "", 4},
-    {"basic", PeerAuth::Basic, false, false, false, "pass", 5, 9, "Basic ", "", "200", 8},
-    {"digestMd5", PeerAuth::DigestMd5, false, false, false, "pass", 5, 9, "Digest ", "algorithm=MD5", "200", 8},
+    {"basic", PeerAuth::Basic, false, false, false, "pass", 5, 9, "Basic ", "", "200", 6},
+    {"digestMd5", PeerAuth::DigestMd5, false, false, false, "pass", 5, 9, "Digest ", "algorithm=MD5", "200", 6},
     {"digestSha256", PeerAuth::DigestSha256, false, false, false, "pass", 5, 9, "Digest ", "algorithm=SHA-256", "200",
-     8},
-    {"basicWithNegotiateOffered", PeerAuth::Basic, true, false, false, "pass", 5, 9, "Basic ", "", "200", 8},
+     6},
+    {"basicWithNegotiateOffered", PeerAuth::Basic, true, false, false, "pass", 5, 9, "Basic ", "", "200", 6},
     {"digestWithNegotiateOffered", PeerAuth::DigestMd5, true, false, false, "pass", 5, 9, "Digest ", "algorithm=MD5",
-     "200", 8},
+     "200", 6},
     // A refused settings query ends the camera's turn.
     {"wrongPassword", PeerAuth::DigestMd5, false, false, false, "wrong", 302, 302, "Digest ", "", "401", 4},
     // The reply is read by its Content-Length; a chunked one is unusable.
@@ -200,7 +204,8 @@ TEST_P(LighttpdPeer, RunsAndSpeaksOnlyBasicOrDigest)
             continue;
         }
         if (line.authorization == "-") {
-            // Nothing about the credentials before the challenge.
+            // Nothing about the credentials before each run's first
+            // challenge.
             EXPECT_EQ(line.status, "401");
             continue;
         }
@@ -211,7 +216,7 @@ TEST_P(LighttpdPeer, RunsAndSpeaksOnlyBasicOrDigest)
         EXPECT_EQ(line.request.find("/moved/"), std::string::npos);
     }
     if (!std::string(c.scheme).empty()) {
-        EXPECT_EQ(static_cast<std::size_t>(answered), c.requests / 2);
+        EXPECT_EQ(static_cast<std::size_t>(answered), c.requests - kRuns);
     }
 
     if (c.chunkedSettings && c.auth == PeerAuth::None) {

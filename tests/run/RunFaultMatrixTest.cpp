@@ -78,6 +78,8 @@ const Situation kSituations[] = {
      {302, 302, 302}},
     {"SettingsStatus401", WithFault(Fault::Status401, FaultScope::SettingsQuery), {302, 302, 302}},
     {"CardRequest401", WithFault(Fault::Status401, FaultScope::CardRequest), {301, 301, 301}},
+    {"SingleUseNonces", [](CameraConfig& c) { c.nonceUse = camsim::NonceUse::SingleUse; }, {8, 9, 5}},
+    {"StaleNonces", [](CameraConfig& c) { c.nonceUse = camsim::NonceUse::Stale; }, {302, 302, 302}},
     {"UnsupportedModel", [](CameraConfig& c) { c.model = "OCL-X999"; }, {201, 201, 201}},
     {"ModelCaseDiffers", [](CameraConfig& c) { c.model = "ocl-d110"; }, {201, 201, 201}},
     {"Refused", WithFault(Fault::Refuse, FaultScope::All), {301, 301, 301}},

@@ -172,10 +172,10 @@ bool DigestNonces::Known(const std::string& nonce) const
     return m_lastCount.count(nonce) != 0;
 }
 
-bool DigestNonces::Consume(const std::string& nonce, uint32_t nc)
+bool DigestNonces::Consume(const std::string& nonce, uint32_t nc, bool singleUse)
 {
     auto it = m_lastCount.find(nonce);
-    if (it == m_lastCount.end() || nc <= it->second)
+    if (it == m_lastCount.end() || nc <= it->second || (singleUse && it->second != 0))
         return false;
     it->second = nc;
     return true;
@@ -193,7 +193,7 @@ bool CheckBasic(std::string_view authorization, const Credentials& creds)
 }
 
 bool CheckDigest(std::string_view authorization, std::string_view method, std::string_view target,
-                 std::string_view origin, const Credentials& creds, DigestNonces& nonces)
+                 std::string_view origin, const Credentials& creds, DigestNonces& nonces, bool singleUse)
 {
     authorization = TrimLeft(authorization);
     if (!StartsWithNoCase(authorization, "digest "))
@@ -228,12 +228,13 @@ bool CheckDigest(std::string_view authorization, std::string_view method, std::s
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (!SameBytes(response, expected))
         return false;
-    return nonces.Consume(nonce, nc);
+    return nonces.Consume(nonce, nc, singleUse);
 }
 
-std::string DigestChallenge(const std::string& realm, const std::string& nonce)
+std::string DigestChallenge(const std::string& realm, const std::string& nonce, bool stale)
 {
-    return "Digest realm=" + QuotedString(realm) + ", qop=\"auth\", nonce=\"" + nonce + "\", algorithm=MD5";
+    return "Digest realm=" + QuotedString(realm) + ", qop=\"auth\", nonce=\"" + nonce + "\", algorithm=MD5" +
+           (stale ? ", stale=true" : "");
 }
 
 std::string BasicChallenge(const std::string& realm)

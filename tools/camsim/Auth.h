@@ -27,8 +27,10 @@ class DigestNonces
 public:
     std::string Issue();
     // True when nonce was issued here and nc is higher than any count seen
-    // with it; records nc. Call only after the response itself checked out.
-    [[nodiscard]] bool Consume(const std::string& nonce, uint32_t nc);
+    // with it (singleUse: when none was seen, as a camera that insists on a
+    // fresh challenge per request has it); records nc. Call only after the
+    // response itself checked out.
+    [[nodiscard]] bool Consume(const std::string& nonce, uint32_t nc, bool singleUse = false);
     bool Known(const std::string& nonce) const;
 
 private:
@@ -49,8 +51,10 @@ struct Credentials
 // (origin).
 [[nodiscard]] bool CheckBasic(std::string_view authorization, const Credentials& creds);
 [[nodiscard]] bool CheckDigest(std::string_view authorization, std::string_view method, std::string_view target,
-                               std::string_view origin, const Credentials& creds, DigestNonces& nonces);
-std::string DigestChallenge(const std::string& realm, const std::string& nonce);
+                               std::string_view origin, const Credentials& creds, DigestNonces& nonces,
+                               bool singleUse = false);
+// stale: the challenge says stale=true, as to an answer on an expired nonce.
+std::string DigestChallenge(const std::string& realm, const std::string& nonce, bool stale = false);
 std::string BasicChallenge(const std::string& realm);
 
 }  // namespace camsim::detail

@@ -235,7 +235,10 @@ bool Connection::Authenticate(const detail::ParsedRequest& request)
     if (m_config.auth == Auth::Basic)
         return detail::CheckBasic(*authorization, creds);
     std::lock_guard lock(m_sim.m_mutex);
-    return detail::CheckDigest(*authorization, request.method, request.target, request.origin, creds, m_camera.nonces);
+    const bool answered = detail::CheckDigest(*authorization, request.method, request.target, request.origin, creds,
+                                              m_camera.nonces, m_camera.nonceUse == NonceUse::SingleUse);
+    // A camera whose nonces have all expired by the time they come back.
+    return answered && m_camera.nonceUse != NonceUse::Stale;
 }
 
 std::vector<std::pair<std::string, std::string>> Connection::Challenge()
@@ -250,7 +253,8 @@ std::vector<std::pair<std::string, std::string>> Connection::Challenge()
         challenges.emplace_back("WWW-Authenticate", detail::BasicChallenge(realm));
     } else {
         std::lock_guard lock(m_sim.m_mutex);
-        challenges.emplace_back("WWW-Authenticate", detail::DigestChallenge(realm, m_camera.nonces.Issue()));
+        challenges.emplace_back("WWW-Authenticate", detail::DigestChallenge(realm, m_camera.nonces.Issue(),
+                                                                            m_camera.nonceUse == NonceUse::Stale));
     }
     return challenges;
 }

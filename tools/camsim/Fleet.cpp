@@ -157,6 +157,15 @@ std::string ApplyKey(CameraConfig& c, const std::string& key, const std::string&
         }
         return "unknown auth \"" + value + "\" (none, basic or digest)";
     }
+    if (key == "nonce_use") {
+        for (NonceUse use : {NonceUse::Reusable, NonceUse::SingleUse, NonceUse::Stale}) {
+            if (value == NonceUseName(use)) {
+                c.nonceUse = use;
+                return "";
+            }
+        }
+        return "unknown nonce_use \"" + value + "\" (reusable, single-use or stale)";
+    }
     if (key == "card") {
         if (value == "none")
             c.cardState = CardState::kNone;
@@ -264,6 +273,19 @@ const char* AuthName(Auth auth)
         return "basic";
     case Auth::Digest:
         return "digest";
+    }
+    return "?";
+}
+
+const char* NonceUseName(NonceUse use)
+{
+    switch (use) {
+    case NonceUse::Reusable:
+        return "reusable";
+    case NonceUse::SingleUse:
+        return "single-use";
+    case NonceUse::Stale:
+        return "stale";
     }
     return "?";
 }

@@ -14,6 +14,7 @@ Simulator::Impl::Impl(std::vector<CameraConfig> cameras)
     for (auto& config : cameras) {
         auto runtime = std::make_unique<CameraRuntime>();
         runtime->cardState = config.cardState;
+        runtime->nonceUse = config.nonceUse;
         runtime->config = std::move(config);
         m_cameras.push_back(std::move(runtime));
     }
@@ -238,6 +239,13 @@ void Simulator::SetCardState(const std::string& name, int cardState)
     CameraRuntime& camera = m_impl->Find(name);
     std::lock_guard lock(m_impl->m_mutex);
     camera.cardState = cardState;
+}
+
+void Simulator::SetNonceUse(const std::string& name, NonceUse use)
+{
+    CameraRuntime& camera = m_impl->Find(name);
+    std::lock_guard lock(m_impl->m_mutex);
+    camera.nonceUse = use;
 }
 
 std::vector<RecordedRequest> Simulator::Requests() const

@@ -45,6 +45,13 @@ enum class Fault {
     EmptyBody,            // 200 with Content-Length: 0
 };
 
+// How a Digest camera takes back the nonces it issued.
+enum class NonceUse {
+    Reusable,   // a nonce answers any number of requests, each with a higher nonce count
+    SingleUse,  // a nonce answers one request; a later one gets a fresh challenge
+    Stale,      // every answer is refused, and every challenge says stale=true
+};
+
 // Which requests a fault hits. Authentication is always checked first: the
 // fault hits only requests that passed it (every request of a camera without
 // authentication), so the challenge round of Basic and Digest stays intact.
@@ -74,6 +81,7 @@ struct CameraConfig
     // empty: the way to describe a camera whose administrator typed a wrong one.
     std::string cameraFilePassword;
     Auth auth = Auth::Digest;
+    NonceUse nonceUse = NonceUse::Reusable;  // Digest only
     int cardState = CardState::kInserted;
     bool cardInUse = false;                // mount and unmount answer 102
     int mountResultOverride = -1;          // >= 0: mount and unmount answer this code, state unchanged
@@ -132,6 +140,8 @@ public:
     std::vector<CameraConfig> Cameras() const;                  // all, as started, in fleet order
     int CardStateOf(const std::string& name) const;             // after mounts and unmounts
     void SetCardState(const std::string& name, int cardState);
+    // From the next request on; the nonces issued so far stay valid.
+    void SetNonceUse(const std::string& name, NonceUse use);
 
     // The most recent requests, in arrival order, all cameras. Only the last
     // RequestRecordLimit() are kept, so that a long-running simulator does
@@ -175,7 +185,8 @@ std::string CameraFileText(const std::vector<CameraConfig>& fleet);
 [[nodiscard]] bool WriteCameraFile(const std::vector<CameraConfig>& fleet, const std::string& path,
                                    std::string* error = nullptr);
 
-const char* FaultName(Fault fault);  // as in fleet files: "none", "refuse", "reset-before-reply", ...
-const char* AuthName(Auth auth);     // "none", "basic", "digest"
+const char* FaultName(Fault fault);      // as in fleet files: "none", "refuse", "reset-before-reply", ...
+const char* AuthName(Auth auth);         // "none", "basic", "digest"
+const char* NonceUseName(NonceUse use);  // "reusable", "single-use", "stale"
 
 }  // namespace camsim

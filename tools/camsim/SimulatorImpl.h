@@ -25,6 +25,7 @@ struct CameraRuntime
     detail::SocketHandle heldFd = detail::kNoSocket;
     // Guarded by Simulator::Impl::m_mutex.
     int cardState = CardState::kNone;
+    NonceUse nonceUse = NonceUse::Reusable;
     detail::DigestNonces nonces;
     std::atomic<uint64_t> bodyBytesSent{0};
 };
@@ -46,7 +47,7 @@ public:
     std::string Realm(const CameraRuntime& camera) const;
 
     std::vector<std::unique_ptr<CameraRuntime>> m_cameras;
-    mutable std::mutex m_mutex;              // card states, nonces, recorded requests and their limit
+    mutable std::mutex m_mutex;              // card states, nonce use, nonces, recorded requests and their limit
     std::deque<RecordedRequest> m_requests;  // the newest at the back
     size_t m_requestRecordLimit = Simulator::kDefaultRequestRecordLimit;
     std::atomic<int> m_activeConnections{0};
