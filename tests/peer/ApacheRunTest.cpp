@@ -15,6 +15,7 @@
 #include "tests/support/RecordingRunHost.h"
 #include "tools/camsim/CameraReplies.h"
 
+#include <algorithm>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
@@ -199,16 +200,24 @@ TEST(ApacheDigestSession, AWholeCameraInThreeExchanges)
     RunOperation(host);
     EXPECT_EQ(host.View().Codes(), (std::vector<int>{1, 9, 2}));
 
-    // "PORT REQUEST-LINE|AUTHORIZATION"
-    const std::vector<std::string> log = server.AccessLogOf("camera", 3);
+    // "PORT REQUEST-LINE|AUTHORIZATION". Each request comes on a connection
+    // of its own, and Apache's workers log them as each ends, in any order.
+    std::vector<std::string> log = server.AccessLogOf("camera", 3);
     ASSERT_EQ(log.size(), 3u);
     const std::string port = std::to_string(server.PortOf("camera"));
-    EXPECT_EQ(log[0], port + " GET /admin/-set-?el=* HTTP/1.1|-");
-    EXPECT_EQ(log[1].rfind(port + " GET /admin/-set-?el=* HTTP/1.1|Digest ", 0), 0u) << log[1];
-    EXPECT_EQ(log[2].rfind(port + " GET /cgi-bin/cardctrl?m=1 HTTP/1.1|Digest ", 0), 0u) << log[2];
-    EXPECT_EQ(DigestParam(log[1], "nc"), "00000001");
-    EXPECT_EQ(DigestParam(log[2], "nc"), "00000002");
-    EXPECT_EQ(DigestParam(log[2], "nonce"), DigestParam(log[1], "nonce"));
+    const std::string challenged = port + " GET /admin/-set-?el=* HTTP/1.1|-";
+    const std::string answered = port + " GET /admin/-set-?el=* HTTP/1.1|Digest ";
+    const std::string ahead = port + " GET /cgi-bin/cardctrl?m=1 HTTP/1.1|Digest ";
+    const auto find = [&log](const std::string& start) {
+        return std::find_if(log.begin(), log.end(),
+                            [&start](const std::string& line) { return line.rfind(start, 0) == 0; });
+    };
+    ASSERT_NE(find(challenged), log.end()) << log[0] << '\n' << log[1] << '\n' << log[2];
+    ASSERT_NE(find(answered), log.end()) << log[0] << '\n' << log[1] << '\n' << log[2];
+    ASSERT_NE(find(ahead), log.end()) << log[0] << '\n' << log[1] << '\n' << log[2];
+    EXPECT_EQ(DigestParam(*find(answered), "nc"), "00000001");
+    EXPECT_EQ(DigestParam(*find(ahead), "nc"), "00000002");
+    EXPECT_EQ(DigestParam(*find(ahead), "nonce"), DigestParam(*find(answered), "nonce"));
 }
 
 size_t Collect(char* data, size_t size, size_t count, void* user)
