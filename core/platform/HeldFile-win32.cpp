@@ -1,0 +1,147 @@
+#include "core/platform/HeldFile.h"
+#include "core/platform/WideText.h"
+
+#include <windows.h>
+
+#include <cerrno>
+
+namespace fenrow::platform {
+
+namespace {
+
+// Deletion is the one thing shared: the holder itself renames the file by
+// its name. Anyone else's open fails with a sharing violation while the
+// handle lives, which is how a live file is told from an abandoned one.
+constexpr DWORD kHeldSharing = FILE_SHARE_DELETE;
+constexpr DWORD kHeldAccess = GENERIC_READ | GENERIC_WRITE | DELETE;
+
+bool WriteAll(HANDLE file, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        if (!::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) || written == 0)
+            return false;
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+bool MoveToOffset(HANDLE file, DWORD from)
+{
+    LARGE_INTEGER zero = {};
+    return ::SetFilePointerEx(file, zero, nullptr, from) != 0;
+}
+
+}  // namespace
+
+HeldFile::~HeldFile()
+{
+    Close();
+}
+
+bool HeldFile::CreateNew(const std::string& folder, const std::string& prefix, int& error)
+{
+    Close();
+    constexpr int kTries = 100;
+    error = EEXIST;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        const std::string path = JoinPath(folder, prefix + RandomNameSuffix());
+        // Created and held in one call: nobody can take it in between.
+        const HANDLE file = ::CreateFileW(ToWide(path).c_str(), kHeldAccess, kHeldSharing, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            const DWORD code = ::GetLastError();
+            if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS)
+                continue;
+            error = code == ERROR_ACCESS_DENIED ? EACCES : code == ERROR_PATH_NOT_FOUND ? ENOENT : EIO;
+            return false;
+        }
+        m_handle = file;
+        m_path = path;
+        return true;
+    }
+    return false;
+}
+
+bool HeldFile::TakeAbandoned(const std::string& path)
+{
+    Close();
+    // Sharing nothing: fails while the writer, or another remover, has it.
+    const HANDLE file =
+        ::CreateFileW(ToWide(path).c_str(), kHeldAccess, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    m_handle = file;
+    m_path = path;
+    return true;
+}
+
+bool HeldFile::Append(std::string_view bytes)
+{
+    return m_handle && MoveToOffset(m_handle, FILE_END) && WriteAll(m_handle, bytes);
+}
+
+bool HeldFile::Replace(std::string_view text)
+{
+    return m_handle && MoveToOffset(m_handle, FILE_BEGIN) && ::SetEndOfFile(m_handle) && WriteAll(m_handle, text);
+}
+
+bool HeldFile::Sync()
+{
+    return m_handle && ::FlushFileBuffers(m_handle);
+}
+
+bool HeldFile::ReadAll(std::string& bytes)
+{
+    bytes.clear();
+    if (!m_handle || !MoveToOffset(m_handle, FILE_BEGIN))
+        return false;
+    char buffer[65536];
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(m_handle, buffer, sizeof buffer, &got, nullptr))
+            return false;
+        if (got == 0)
+            return true;
+        bytes.append(buffer, got);
+    }
+}
+
+bool HeldFile::MoveTo(const std::string& target, int& error)
+{
+    // The rename opens the file for deletion, which our handle shares.
+    if (!m_handle || !::MoveFileExW(ToWide(m_path).c_str(), ToWide(target).c_str(),
+                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        error = m_handle && ::GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+        return false;
+    }
+    m_path = target;
+    return true;
+}
+
+void HeldFile::Remove()
+{
+    if (m_handle) {
+        // Marked through the held handle, so the file goes when it closes
+        // and nobody can open it in between.
+        FILE_DISPOSITION_INFO disposition = {};
+        disposition.DeleteFile = TRUE;
+        (void)::SetFileInformationByHandle(m_handle, FileDispositionInfo, &disposition, sizeof disposition);
+    }
+    Close();
+}
+
+void HeldFile::Close()
+{
+    if (m_handle)
+        ::CloseHandle(m_handle);
+    m_handle = nullptr;
+    m_path.clear();
+}
+
+bool HeldFile::IsOpen() const
+{
+    return m_handle != nullptr;
+}
+
+}  // namespace fenrow::platform
