@@ -45,7 +45,10 @@ public:
     bool IsOpen() const;
     const std::string& Path() const { return m_path; }
 #ifndef _WIN32
-    int Descriptor() const { return m_fd; }
+    int Descriptor() const
+    {
+        return m_fd;
+    }
 #endif
 
 private:

@@ -278,8 +278,7 @@ class PeerLock
 public:
     // operation: LOCK_EX as a peer's append takes it, LOCK_SH as a reader
     // might.
-    explicit PeerLock(const std::string& path, int operation = LOCK_EX)
-        : m_fd(open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    explicit PeerLock(const std::string& path, int operation = LOCK_EX) : m_fd(open(path.c_str(), O_RDONLY | O_CLOEXEC))
     {
         m_held = m_fd >= 0 && flock(m_fd, operation | LOCK_NB) == 0;
     }
