@@ -9,11 +9,31 @@ namespace fenrow::platform {
 
 namespace {
 
-// Deletion is the one thing shared: the holder itself renames the file by
-// its name. Anyone else's open fails with a sharing violation while the
-// handle lives, which is how a live file is told from an abandoned one.
-constexpr DWORD kHeldSharing = FILE_SHARE_DELETE;
-constexpr DWORD kHeldAccess = GENERIC_READ | GENERIC_WRITE | DELETE;
+// Everyone may read, write, rename and delete the file, so that a reader
+// can look into it and the holder rename it by name. It is held through a
+// byte-range lock far past any content (Windows' locks keep others from
+// the bytes they cover): the lock goes with the handle, however its
+// process ends.
+constexpr DWORD kSharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr DWORD kAccess = GENERIC_READ | GENERIC_WRITE;
+constexpr DWORD kHoldOffsetHigh = 0x7FFFFFFF;
+
+bool Hold(HANDLE file)
+{
+    OVERLAPPED at = {};
+    at.Offset = 0;
+    at.OffsetHigh = kHoldOffsetHigh;
+    return ::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
+}
+
+// Held, and not already deleted by a remover that held it a moment before
+// (a deleted file lingers until its last handle closes).
+bool HoldIfStillThere(HANDLE file)
+{
+    FILE_STANDARD_INFO info = {};
+    return Hold(file) && ::GetFileInformationByHandleEx(file, FileStandardInfo, &info, sizeof info) &&
+           !info.DeletePending;
+}
 
 bool WriteAll(HANDLE file, std::string_view bytes)
 {
@@ -46,15 +66,19 @@ bool HeldFile::CreateNew(const std::string& folder, const std::string& prefix, i
     error = EEXIST;
     for (int attempt = 0; attempt < kTries; ++attempt) {
         const std::string path = JoinPath(folder, prefix + RandomNameSuffix());
-        // Created and held in one call: nobody can take it in between.
-        const HANDLE file = ::CreateFileW(ToWide(path).c_str(), kHeldAccess, kHeldSharing, nullptr, CREATE_NEW,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE file =
+            ::CreateFileW(ToWide(path).c_str(), kAccess, kSharing, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             const DWORD code = ::GetLastError();
             if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS)
                 continue;
             error = code == ERROR_ACCESS_DENIED ? EACCES : code == ERROR_PATH_NOT_FOUND ? ENOENT : EIO;
             return false;
+        }
+        // A remover may have taken it between the creation and the lock.
+        if (!HoldIfStillThere(file)) {
+            ::CloseHandle(file);
+            continue;
         }
         m_handle = file;
         m_path = path;
@@ -66,11 +90,15 @@ bool HeldFile::CreateNew(const std::string& folder, const std::string& prefix, i
 bool HeldFile::TakeAbandoned(const std::string& path)
 {
     Close();
-    // Sharing nothing: fails while the writer, or another remover, has it.
+    // A file marked for deletion (another remover's) cannot be opened.
     const HANDLE file =
-        ::CreateFileW(ToWide(path).c_str(), kHeldAccess, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ::CreateFileW(ToWide(path).c_str(), kAccess, kSharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
+    if (!HoldIfStillThere(file)) {
+        ::CloseHandle(file);
+        return false;
+    }
     m_handle = file;
     m_path = path;
     return true;
@@ -121,13 +149,10 @@ bool HeldFile::MoveTo(const std::string& target, int& error)
 
 void HeldFile::Remove()
 {
-    if (m_handle) {
-        // Marked through the held handle, so the file goes when it closes
-        // and nobody can open it in between.
-        FILE_DISPOSITION_INFO disposition = {};
-        disposition.DeleteFile = TRUE;
-        (void)::SetFileInformationByHandle(m_handle, FileDispositionInfo, &disposition, sizeof disposition);
-    }
+    // Deleted while still held: the file goes at the close, and nobody can
+    // open it in between.
+    if (m_handle)
+        ::DeleteFileW(ToWide(m_path).c_str());
     Close();
 }
 

@@ -7,7 +7,7 @@
 namespace fenrow::platform {
 
 // A file that its writer holds for as long as it works on it (POSIX: an
-// exclusive flock; Windows: a handle that shares nothing but deletion), so
+// exclusive flock; Windows: a byte-range lock past its content), so
 // that a later process tells a file left by a killed writer, which nobody
 // holds, from one still in use, whatever became of the writer's process id.
 // One thread uses a HeldFile at a time, except Sync, which may run beside
