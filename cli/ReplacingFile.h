@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/platform/HeldFile.h"
+
 #include <string>
 
 // A file that is written whole and then replaces its target in one rename:
@@ -9,7 +11,9 @@
 //
 // Prepare creates the temporary file, so that a folder that cannot take it
 // is known before any work; Commit writes and renames. The temporary file
-// is removed when Commit is not reached or fails.
+// is removed when Commit is not reached or fails. It is held while it
+// lives (HeldFile), so that Prepare removes the temporary files that
+// killed runs left in the folder, and never one in use.
 class ReplacingFile
 {
 public:
@@ -34,8 +38,10 @@ private:
 
     std::string m_path;
     unsigned m_mode;
-    std::string m_tempPath;
-#ifndef _WIN32
-    int m_fd = -1;
-#endif
+    fenrow::platform::HeldFile m_temp;
 };
+
+// The start of the temporary files' names: a dot name, which
+// node_exporter's textfile collector (it reads *.prom only) and a directory
+// listing both pass over.
+inline constexpr char kReplacingFilePrefix[] = ".fenrow-";

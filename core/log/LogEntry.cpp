@@ -93,3 +93,16 @@ std::string FormatLogLine(const LogRow& row)
     line += "\r\n";
     return line;
 }
+
+bool IsRunEndLine(std::string_view line)
+{
+    if (line.ends_with("\r\n"))
+        line.remove_suffix(2);
+    // The code closes the message, and the end lines carry no details
+    // behind it.
+    for (const LogCode code : {LogCode::Completed, LogCode::Canceled}) {
+        if (line.ends_with("(" + FormatCode(code) + ")"))
+            return true;
+    }
+    return false;
+}

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class StringTable;
 
@@ -47,3 +48,6 @@ LogRow FormatLogRow(const LogEntry& entry, const fenrow::platform::LocalTime& ti
 
 // The log-file line of a row: tab-separated, ending in CR LF.
 std::string FormatLogLine(const LogRow& row);
+
+// A log-file line (with or without its CR LF) that ends a run: 002 or 003.
+bool IsRunEndLine(std::string_view line);

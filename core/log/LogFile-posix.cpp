@@ -1,4 +1,5 @@
 #include "core/log/LogFile.h"
+#include "core/log/LogJournal.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -82,7 +83,7 @@ bool WriteAll(int fd, std::string_view bytes, std::size_t& done)
 }  // namespace
 
 LogAppendResult AppendAtFileEnd(const std::string& path, std::string_view bytes, bool knownTorn,
-                                std::chrono::milliseconds lockWait)
+                                std::chrono::milliseconds lockWait, JournalRecovery* recovery)
 {
     LogAppendResult result;
     // O_NONBLOCK: opening a FIFO for writing would otherwise wait for a
@@ -127,16 +128,19 @@ LogAppendResult AppendAtFileEnd(const std::string& path, std::string_view bytes,
         }
         lengthBefore = status.st_size;
     }
+    // Killed runs' lines come before ours, and only under the lock: without
+    // it a peer may be recovering them at the same time.
+    const std::string recovered = locked && recovery ? recovery->Collect(path) : std::string();
     // An empty append changes nothing, not even a torn end. Without the lock
     // the end may be a peer's line in progress, so only our own tear counts.
     std::string_view lineBreak;
-    if (!bytes.empty())
+    if (!bytes.empty() || !recovered.empty())
         lineBreak = locked ? LineBreakBefore(fd, lengthBefore, knownTorn) : knownTorn ? "\r\n" : "";
-    std::string withBreak;
-    if (!lineBreak.empty()) {
-        withBreak.reserve(lineBreak.size() + bytes.size());
-        withBreak.append(lineBreak).append(bytes);
-        bytes = withBreak;
+    std::string whole;
+    if (!lineBreak.empty() || !recovered.empty()) {
+        whole.reserve(lineBreak.size() + recovered.size() + bytes.size());
+        whole.append(lineBreak).append(recovered).append(bytes);
+        bytes = whole;
     }
 
     std::size_t writtenBytes = 0;
@@ -162,6 +166,8 @@ LogAppendResult AppendAtFileEnd(const std::string& path, std::string_view bytes,
         result.tornLine = !bytes.empty();
     } else {
         result.written = true;
+        if (recovery)
+            recovery->RemoveCollected();
     }
     return result;
 }

@@ -1,4 +1,5 @@
 #include "core/log/LogFile.h"
+#include "core/log/LogJournal.h"
 #include "core/platform/WideText.h"
 
 #include <windows.h>
@@ -32,16 +33,21 @@ std::string ReasonOf(DWORD error)
 }  // namespace
 
 LogAppendResult AppendAtFileEnd(const std::string& path, std::string_view bytes, bool knownTorn,
-                                std::chrono::milliseconds lockWait)
+                                std::chrono::milliseconds lockWait, JournalRecovery* recovery)
 {
     LogAppendResult result;
+    // Killed runs' lines come before ours. Without a lock on the log file,
+    // the journals' own handles, which share nothing, keep two writers from
+    // taking the same one.
+    const std::string recovered = recovery ? recovery->Collect(path) : std::string();
     // Without the lock the file's end may be a peer's line in progress, so
     // only a line this process tore is ended.
-    std::string withBreak;
-    if (knownTorn && !bytes.empty()) {
-        withBreak = "\r\n";
-        withBreak += bytes;
-        bytes = withBreak;
+    std::string whole;
+    if (knownTorn && (!bytes.empty() || !recovered.empty()))
+        whole = "\r\n";
+    if (!whole.empty() || !recovered.empty()) {
+        whole.append(recovered).append(bytes);
+        bytes = whole;
     }
     // A failed append is never cut back here, so there is nothing for a
     // lock to guard.
@@ -72,6 +78,8 @@ LogAppendResult AppendAtFileEnd(const std::string& path, std::string_view bytes,
     const DWORD writeError = ::GetLastError();
     const bool closed = ::CloseHandle(file) != 0;
     result.written = ok && closed;
+    if (result.written && recovery)
+        recovery->RemoveCollected();
     if (!result.written) {
         result.reason = ReasonOf(ok ? ::GetLastError() : writeError);
         result.tornLine = written != 0;

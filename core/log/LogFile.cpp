@@ -1,9 +1,11 @@
 #include "core/log/LogFile.h"
+#include "core/log/LogJournal.h"
 #include "core/platform/Platform.h"
 #include "core/res/StringIds.h"
 #include "core/res/StringTable.h"
 
 #include <cerrno>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <system_error>
@@ -25,7 +27,8 @@ std::function<void()> g_onLogWritten;
 
 }  // namespace
 
-LogAppendResult AppendToLogFile(const std::string& path, std::string_view bytes, std::chrono::milliseconds lockWait)
+LogAppendResult AppendToLogFile(const std::string& path, std::string_view bytes, std::chrono::milliseconds lockWait,
+                                JournalRecovery* recovery)
 {
     LogAppendResult result;
     // A NUL inside the path would silently name a different file.
@@ -40,7 +43,7 @@ LogAppendResult AppendToLogFile(const std::string& path, std::string_view bytes,
         knownTorn = g_tornFiles.count(path) != 0;
     }
 
-    result = AppendAtFileEnd(path, bytes, knownTorn, lockWait);
+    result = AppendAtFileEnd(path, bytes, knownTorn, lockWait, recovery);
 
     std::lock_guard lock(g_tornMutex);
     if (result.written && !bytes.empty())
@@ -56,7 +59,10 @@ bool WritePendingLog(PendingLog& pending, const std::string& path, std::string* 
     // Lines appended while the file is written stay behind the snapshot and
     // go with the next write.
     const std::string snapshot = pending.Snapshot();
-    LogAppendResult result = AppendToLogFile(path, snapshot);
+    std::unique_ptr<JournalRecovery> recovery;
+    if (auto canceledLine = pending.CanceledLine())
+        recovery = std::make_unique<JournalRecovery>(std::move(canceledLine));
+    LogAppendResult result = AppendToLogFile(path, snapshot, kLogLockWait, recovery.get());
     if (inUse)
         *inUse = result.inUse;
     if (!result.written) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+class JournalRecovery;
+
 inline constexpr char kLogFileName[] = "Fenrowtool.log";
 
 // How long an append waits for another process (a second copy of the
@@ -41,11 +43,19 @@ struct LogAppendResult
 // not cut back: it is reported as a torn line instead. Whoever tore the last
 // line, this process or another, the appended text starts on a line of its
 // own.
+//
+// With a recovery, the journals of killed runs beside the file go in front
+// of the text, in the same write and under the same lock, and are removed
+// once written (see JournalRecovery). POSIX recovers only while it holds
+// the lock, so that their lines never land in the middle of a peer's.
 [[nodiscard]] LogAppendResult AppendToLogFile(const std::string& path, std::string_view bytes,
-                                              std::chrono::milliseconds lockWait = kLogLockWait);
+                                              std::chrono::milliseconds lockWait = kLogLockWait,
+                                              JournalRecovery* recovery = nullptr);
 
 // The file step of both writes: appends the pending text to the file and,
-// on success, removes what was written from the pending text. On failure
+// on success, removes what was written from the pending text. The
+// journals of killed runs beside the file go in front (AppendToLogFile)
+// when the pending text knows how to end them. On failure
 // the pending text stays whole for the next try, and failureReason (when
 // given) says why. Two writes never overlap.
 // inUse (when given) tells a file that another program holds, so that the
@@ -69,9 +79,9 @@ std::string DefaultLogPath(const std::string& startFolder);
 // path is neither empty nor holds a NUL. Non-empty bytes start on a line of
 // their own: a file that does not end in CR LF gets one first. Where the
 // file's end cannot be read under the lock, knownTorn (this process tore
-// it) decides.
+// it) decides. recovery, when given, is collected under the lock.
 [[nodiscard]] LogAppendResult AppendAtFileEnd(const std::string& path, std::string_view bytes, bool knownTorn,
-                                              std::chrono::milliseconds lockWait);
+                                              std::chrono::milliseconds lockWait, JournalRecovery* recovery);
 
 // A system error number in words.
 std::string LogFileErrorText(int error);

@@ -21,26 +21,38 @@ LogEntry MakeEntry(int32_t icon, LogCode code, const std::string& host, std::str
 
 }  // namespace
 
-OperationLog::OperationLog(const StringTable& strings, LogView& view) : m_strings(strings), m_view(view) {}
+OperationLog::OperationLog(const StringTable& strings, LogView& view) : m_strings(strings), m_view(view)
+{
+    // A killed run's journal ends as a stopped run does, with the language
+    // and time of the run that recovers it.
+    m_pendingLog.SetCanceledLine([&strings] {
+        return FormatLogLine(FormatLogRow(RunEntry(LogCode::Canceled, "", strings), fenrow::platform::Now(), strings));
+    });
+}
 
-void OperationLog::AddRunEntry(LogCode code, const std::string& host)
+LogEntry OperationLog::RunEntry(LogCode code, const std::string& host, const StringTable& strings)
 {
     std::string message;
     switch (code) {
     case LogCode::Started:
-        message = m_strings.Get(Ids::kProcessingStarted);
+        message = strings.Get(Ids::kProcessingStarted);
         break;
     case LogCode::Completed:
-        message = m_strings.Get(Ids::kProcessingCompleted);
+        message = strings.Get(Ids::kProcessingCompleted);
         break;
     case LogCode::Canceled:
-        message = m_strings.Get(Ids::kProcessingCanceled);
+        message = strings.Get(Ids::kProcessingCanceled);
         break;
     default:
-        message = ErrorEntryText(code, m_strings).value_or("");
+        message = ErrorEntryText(code, strings).value_or("");
         break;
     }
-    AddEntry(MakeEntry(LogIcon::kInformation, code, host, std::move(message)));
+    return MakeEntry(LogIcon::kInformation, code, host, std::move(message));
+}
+
+void OperationLog::AddRunEntry(LogCode code, const std::string& host)
+{
+    AddEntry(RunEntry(code, host, m_strings));
 }
 
 void OperationLog::AddErrorEntry(LogCode code, const std::string& host)

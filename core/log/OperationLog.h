@@ -53,6 +53,8 @@ public:
     const StringTable& Strings() const { return m_strings; }
 
 private:
+    static LogEntry RunEntry(LogCode code, const std::string& host, const StringTable& strings);
+
     const StringTable& m_strings;
     LogView& m_view;
     ThreadCheck m_runThread;  // bound by ResetForRun

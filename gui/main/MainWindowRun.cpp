@@ -139,6 +139,12 @@ void MainWindow::StartRunOverEntries()
         return;
     }
     m_logWindow->PrepareForRun();
+    {
+        // The run's lines reach the disk as they come, beside the file that
+        // the automatic write appends them to.
+        std::lock_guard lock(m_logPathMutex);
+        m_logWindow->Log().Pending().KeepJournalBeside(m_logPath);
+    }
 
     m_logSaved.store(false);
     m_timerId = startTimer(m_keepAwakePeriodMs);

@@ -2,6 +2,7 @@
 // failed cameras must all be different files, and a failed-cameras file that
 // cannot be written leaves no older list behind for a retry to trust.
 
+#include "core/platform/HeldFile.h"
 #include "tests/cli/CliFixture.h"
 
 #include <gtest/gtest.h>
@@ -213,6 +214,24 @@ TEST_F(CliFixture, AFailedCamerasFileThatCannotBeWrittenGivesStatusThreeAndLeave
         EXPECT_EQ(item.path().filename().string().rfind(".fenrow-", 0), std::string::npos) << item.path();
 }
 #endif
+
+// The temporary files that killed runs left beside the metrics file and the
+// list of failed cameras go with the next run that writes there; one that
+// a run still going holds stays.
+TEST_F(CliFixture, TemporaryFilesOfKilledRunsGoAndThoseInUseStay)
+{
+    StartFleet(GoodFleet());
+    const std::string abandoned = m_sandbox.File(".fenrow-K1lled");
+    Sandbox::WriteFile(abandoned, "");
+    fenrow::platform::HeldFile live;
+    int error = 0;
+    ASSERT_TRUE(live.CreateNew(m_sandbox.Path(), ".fenrow-", error)) << error;
+
+    const CliResult result = Run({"info", "--cameras", m_camerasPath, "--log", LogPath(), "--prometheus",
+                                  m_sandbox.File("cards.prom"), "--failed-cameras", m_sandbox.File("failed.csv")});
+    EXPECT_EQ(result.status, CliExit::kOk) << result.err;
+    EXPECT_EQ(fenrow::platform::FilesStartingWith(m_sandbox.Path(), ".fenrow-"), std::vector<std::string>{live.Path()});
+}
 
 }  // namespace
 }  // namespace clitest

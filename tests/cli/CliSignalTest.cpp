@@ -4,6 +4,7 @@
 // ignored signal stays ignored; closed standard descriptors change nothing;
 // no core file is allowed.
 
+#include "core/platform/HeldFile.h"
 #include "tests/cli/ChildProcess-posix.h"
 #include "tests/cli/CliFixture.h"
 
@@ -357,6 +358,72 @@ TEST_F(CliFixture, AReaderThatGoesAwayDoesNotCostTheLog)
     ASSERT_EQ(log.size(), 4u);
     EXPECT_NE(log[2].find("Not Mounted.(006)"), std::string::npos) << log[2];
     EXPECT_NE(log[3].find("Processing completed.(002)"), std::string::npos) << log[3];
+}
+
+// A run killed outright (kill -9, as a power cut but with the system still
+// up) loses no line of its log: the next run over the same log file puts
+// them in front of its own, ended by 003, and removes the temporary files
+// that the killed run left beside its metrics file and its list of failed
+// cameras.
+TEST_F(CliFixture, ARunKilledOutrightLosesNoLineOfItsLog)
+{
+    auto slow = Camera("slow", camsim::Auth::None, camsim::CardState::kMounted);
+    slow.delayMs = 120000;
+    StartFleet({Camera("before-1", camsim::Auth::None, camsim::CardState::kMounted),
+                Camera("before-2", camsim::Auth::None, camsim::CardState::kInserted), slow});
+    const std::string metricsPath = m_sandbox.File("cards.prom");
+    const std::string failedPath = m_sandbox.File("failed.csv");
+    const auto filesStartingWith = [this](const std::string& prefix) {
+        return fenrow::platform::FilesStartingWith(m_sandbox.Path(), prefix);
+    };
+    const auto runArgs = [&](const std::string& cameras) {
+        return std::vector<std::string>{"info",         "--json",    "--jobs",           "1",       "--cameras",
+                                        cameras,        "--log",     LogPath(),          "--lang",  "1033",
+                                        "--prometheus", metricsPath, "--failed-cameras", failedPath};
+    };
+
+    std::string killedLines;
+    {
+        ChildProcess child(CommandLine(FENROW_CLI_PATH, runArgs(m_camerasPath)));
+        ASSERT_TRUE(child.Started());
+        // The start and the two cameras before the slow one are logged.
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (SplitLines(killedLines).size() < 3 && Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const auto journals = filesStartingWith("run.log.fenrow-journal-");
+            killedLines = journals.size() == 1 ? fenrow::test::Sandbox::ReadFile(journals.front()) : "";
+        }
+        ASSERT_EQ(SplitLines(killedLines).size(), 3u) << killedLines;
+        ASSERT_EQ(kill(child.Pid(), SIGKILL), 0);
+        std::string out;
+        EXPECT_EQ(child.Finish(out, std::chrono::seconds(30)), 128 + SIGKILL);
+    }
+    EXPECT_FALSE(fenrow::test::Sandbox::Exists(LogPath()));
+    EXPECT_EQ(filesStartingWith(".fenrow-").size(), 2u) << "the killed run left no temporary files to remove";
+
+    // The next run, over the cameras that answer.
+    const std::string slowPort = "," + std::to_string(m_simulator->PortOf("slow"));
+    std::string answering;
+    for (const std::string& line : SplitLines(fenrow::test::Sandbox::ReadFile(m_camerasPath))) {
+        if (line.find(slowPort) == std::string::npos)
+            answering += line + "\n";
+    }
+    const std::string answeringPath = m_sandbox.File("answering.csv");
+    fenrow::test::Sandbox::WriteFile(answeringPath, answering);
+    const CliResult next = Run(runArgs(answeringPath));
+    EXPECT_EQ(next.status, CliExit::kOk) << next.err;
+
+    const std::string log = ReadLog();
+    ASSERT_EQ(log.compare(0, killedLines.size(), killedLines), 0) << log;
+    const auto after = SplitLines(log.substr(killedLines.size()));
+    ASSERT_EQ(after.size(), 5u) << log;
+    EXPECT_NE(after[0].find("\t\tProcessing canceled.(003)\r"), std::string::npos) << after[0];
+    EXPECT_NE(after[1].find("\t\t\tProcessing started.(001)\r"), std::string::npos) << after[1];
+    EXPECT_NE(after[4].find("\t\t\tProcessing completed.(002)\r"), std::string::npos) << after[4];
+    EXPECT_EQ(filesStartingWith("run.log.fenrow-journal-"), std::vector<std::string>{});
+    EXPECT_EQ(filesStartingWith(".fenrow-"), std::vector<std::string>{});
+    EXPECT_TRUE(fenrow::test::Sandbox::Exists(metricsPath));
+    EXPECT_TRUE(fenrow::test::Sandbox::Exists(failedPath));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "tests/support/PrivateUserSettings.h"
 
 #include "core/log/LogFile.h"
+#include "core/platform/HeldFile.h"
 #include "core/res/StringIds.h"
 #include "gui/common/UiStrings.h"
 #include "gui/log/LogListView.h"
@@ -128,6 +129,7 @@ private slots:
     void everyCommandIsHeldDuringARunAndGivenBackAfterIt();
     void stopEndsTheRunAfterTheCameraInProgress();
     void laterRunsReuseTheLogWindowAndAppendToTheFile();
+    void runKeepsItsLinesInAJournalAndRecoversAKilledRunsOne();
     void failedAutomaticWriteOffersSaveAndTheQuestions();
     void fifoAsTheLogFileReports132WithoutWaiting();
     void closingTheLogWindowWithUnwrittenTextAsks131();
@@ -368,6 +370,38 @@ void MainWindowRunTest::stopEndsTheRunAfterTheCameraInProgress()
     QCOMPARE(counter->text(), QStringLiteral("2 / 4"));
     QCOMPARE(CountLines(Sandbox::ReadFile(m_sandbox->File("Fenrowtool.log"))), 4);
     QCOMPARE(m_window->focusWidget(), Button(*m_window, "mountButton"));
+}
+
+// The run's lines wait in a journal beside the log file while it goes on;
+// the automatic write puts a killed run's journal, ended by 003, before
+// them and leaves no journal behind.
+void MainWindowRunTest::runKeepsItsLinesInAJournalAndRecoversAKilledRunsOne()
+{
+    const std::string killed = m_sandbox->File("Fenrowtool.log.fenrow-journal-Kil1ed");
+    const std::string killedLine = "2026/12/14 08:49:00\tcam0\tMounted.(009)\r\n";
+    Sandbox::WriteFile(killed, killedLine);
+    OpenWithFleet(SlowFleet(2, 700));
+    const auto journals = [this] {
+        return fenrow::platform::FilesStartingWith(m_sandbox->Path(), "Fenrowtool.log.fenrow-journal-");
+    };
+    Click("acquireButton");
+    QTRY_COMPARE_WITH_TIMEOUT(static_cast<int>(journals().size()), 2, 10000);
+    std::string running;
+    for (const std::string& journal : journals()) {
+        if (journal != killed)
+            running = Sandbox::ReadFile(journal);
+    }
+    QVERIFY2(running.find("Processing started.(001)") != std::string::npos, running.c_str());
+    WaitForRunEnd();
+
+    const std::string file = Sandbox::ReadFile(m_sandbox->File("Fenrowtool.log"));
+    QCOMPARE(CountLines(file), 2 + 4);
+    QCOMPARE(file.substr(0, killedLine.size()), killedLine);
+    const std::string canceled =
+        file.substr(killedLine.size(), file.find('\n', killedLine.size()) + 1 - killedLine.size());
+    QVERIFY2(canceled.ends_with("\t\tProcessing canceled.(003)\r\n"), canceled.c_str());
+    QVERIFY(file.substr(killedLine.size() + canceled.size()).starts_with(running));
+    QCOMPARE(static_cast<int>(journals().size()), 0);
 }
 
 void MainWindowRunTest::laterRunsReuseTheLogWindowAndAppendToTheFile()

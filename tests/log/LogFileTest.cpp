@@ -276,9 +276,11 @@ TEST(AppendToLogFile, AFailedAppendLeavesNothingOfItBehind)
 class PeerLock
 {
 public:
-    explicit PeerLock(const std::string& path) : m_fd(open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    // operation: LOCK_EX as a peer's append takes it, LOCK_SH as a reader
+    // might.
+    explicit PeerLock(const std::string& path, int operation = LOCK_EX) : m_fd(open(path.c_str(), O_RDONLY | O_CLOEXEC))
     {
-        m_held = m_fd >= 0 && flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+        m_held = m_fd >= 0 && flock(m_fd, operation | LOCK_NB) == 0;
     }
     ~PeerLock()
     {
@@ -366,9 +368,11 @@ TEST(AppendToLogFile, AFailedAppendWithoutTheLockIsTornNotCutBack)
         // Without the lock the file's end cannot be trusted, so only the
         // memory of the tear keeps the next text off it: an append with
         // nothing to write must not clear that memory.
+        // A good append ends that memory: the one after it follows at once.
         ASSERT_TRUE(AppendToLogFile(path, "", std::chrono::milliseconds(50)).written);
         ASSERT_TRUE(AppendToLogFile(path, "next\r\n", std::chrono::milliseconds(50)).written);
-        EXPECT_EQ(kept + (c.torn ? "\r\n" : "") + "next\r\n", Sandbox::ReadFile(path));
+        ASSERT_TRUE(AppendToLogFile(path, "last\r\n", std::chrono::milliseconds(50)).written);
+        EXPECT_EQ(kept + (c.torn ? "\r\n" : "") + "next\r\nlast\r\n", Sandbox::ReadFile(path));
     }
 }
 
@@ -439,17 +443,44 @@ TEST(AppendToLogFile, AFileLeftMidLineByAnotherProcessGetsALineEndFirst)
 }
 
 // A peer that never lets go delays an append by the wait only; then the
-// text goes in all the same.
-TEST(AppendToLogFile, AFileHeldElsewhereDelaysTheAppendOnlyForTheWait)
+// text goes in all the same. The lock the append wants is exclusive, so a
+// peer's shared lock holds it up too; and the wait is the one asked for,
+// also when it is longer than the usual one.
+struct HeldFileCase
+{
+    const char* name;
+    int peerLock;
+    std::chrono::milliseconds wait;
+};
+
+void PrintTo(const HeldFileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AppendToHeldLogFile : public ::testing::TestWithParam<HeldFileCase>
+{
+};
+
+const HeldFileCase kHeldFileCases[] = {
+    {"ExclusivelyHeld", LOCK_EX, std::chrono::milliseconds(200)},
+    {"HeldByAReader", LOCK_SH, std::chrono::milliseconds(200)},
+    {"HeldLongerThanTheUsualWait", LOCK_EX, kLogLockWait + std::chrono::seconds(1)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Peers, AppendToHeldLogFile, ::testing::ValuesIn(kHeldFileCases),
+                         [](const ::testing::TestParamInfo<HeldFileCase>& info) { return info.param.name; });
+
+TEST_P(AppendToHeldLogFile, IsDelayedOnlyForTheWait)
 {
     Sandbox sandbox;
     const std::string path = sandbox.File("Fenrowtool.log");
     const std::string older = "older\r\n";
     const std::string line = "2026/12/14 08:50:00\t\t\tProcessing started.(001)\r\n";
     Sandbox::WriteFile(path, older);
-    PeerLock peer(path);
+    PeerLock peer(path, GetParam().peerLock);
     ASSERT_TRUE(peer.Held());
-    constexpr std::chrono::milliseconds kWait(200);
+    const std::chrono::milliseconds kWait = GetParam().wait;
     const auto start = std::chrono::steady_clock::now();
     auto append = std::async(std::launch::async, [&] { return AppendToLogFile(path, line, kWait); });
     if (append.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
@@ -627,6 +658,34 @@ TEST(WritePendingLog, ConcurrentAppendAndWriteLoseAndRepeatNothing)
     const std::string written = Sandbox::ReadFile(path);
     EXPECT_EQ(expected.size(), written.size());
     EXPECT_EQ(std::string::npos, FirstDifference(expected, written));
+}
+
+// A write that comes while another is on the file waits for it, and then
+// finds the other's text gone from the pending text. The hook starts it at
+// the worst moment: the first text is in the file but still pending.
+TEST(WritePendingLog, AWriteDuringAnotherWaitsForIt)
+{
+    Sandbox sandbox;
+    const std::string path = sandbox.File("Fenrowtool.log");
+    PendingLog pending;
+    pending.Append("line\r\n");
+    std::future<bool> second;
+    bool secondFinishedDuringFirst = false;
+    int hookCalls = 0;
+    SetLogWrittenHookForTesting([&] {
+        if (hookCalls++ != 0)
+            return;
+        second = std::async(std::launch::async, [&] { return WritePendingLog(pending, path); });
+        // Long enough for a write that does not wait to be done.
+        secondFinishedDuringFirst = second.wait_for(std::chrono::seconds(1)) == std::future_status::ready;
+    });
+    EXPECT_TRUE(WritePendingLog(pending, path));
+    ASSERT_TRUE(second.valid());
+    EXPECT_TRUE(second.get());
+    SetLogWrittenHookForTesting({});
+    EXPECT_FALSE(secondFinishedDuringFirst);
+    EXPECT_EQ("line\r\n", Sandbox::ReadFile(path));
+    EXPECT_TRUE(pending.Empty());
 }
 
 // The automatic write and the Save command on two threads: the file step
