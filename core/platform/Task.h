@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <coroutine>
 #include <exception>
 #include <optional>
@@ -8,7 +9,11 @@
 // A coroutine that yields one value of type T, so that work which waits on
 // transfers reads as one function that co_awaits each wait in turn. It starts
 // when it is first awaited (or Start()ed) and runs on whichever thread
-// resumes it: the thread of the loop whose waits it co_awaits. An exception
+// resumes it: the thread of the loop whose waits it co_awaits. A task is
+// started once: awaiting one that was Start()ed or awaited before would
+// resume a frame that is already waiting elsewhere, which a debug build
+// stops at. Destroying a task destroys its frame, and with it the frames of
+// the tasks it is awaiting. An exception
 // inside it is kept and thrown again where its result is taken; nothing ever
 // leaves a resume().
 //
@@ -25,6 +30,7 @@ public:
         std::optional<T> value;
         std::exception_ptr exception;
         std::coroutine_handle<> continuation;
+        bool started = false;
 
         Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -70,7 +76,11 @@ public:
     // nobody awaits, the top of a chain.
     void Start()
     {
-        if (m_handle && !m_handle.done())
+        if (!m_handle)
+            return;
+        assert(!m_handle.promise().started && "a task is started once");
+        m_handle.promise().started = true;
+        if (!m_handle.done())
             m_handle.resume();
     }
     [[nodiscard]] bool Valid() const { return static_cast<bool>(m_handle); }
@@ -94,6 +104,9 @@ public:
             bool await_ready() noexcept { return false; }
             std::coroutine_handle<> await_suspend(std::coroutine_handle<> awaiting) noexcept
             {
+                assert(task && "an empty task is not awaited");
+                assert(!task.promise().started && "a started task is not awaited");
+                task.promise().started = true;
                 task.promise().continuation = awaiting;
                 return task;
             }
