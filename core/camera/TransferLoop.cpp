@@ -1,6 +1,7 @@
 #include "core/camera/TransferLoop.h"
 
 #include <algorithm>
+#include <cassert>
 #include <mutex>
 #include <thread>
 
@@ -33,8 +34,14 @@ TransferLoop::TransferLoop()
 
 TransferLoop::~TransferLoop()
 {
+    assert(m_transfers == 0 && m_pauses.empty() && "the loop is idle when destroyed");
     if (m_multi)
         curl_multi_cleanup(m_multi);
+}
+
+TransferLoop::TransferAwaiter::~TransferAwaiter()
+{
+    assert(!inLoop && "a task is not destroyed in the middle of a transfer");
 }
 
 bool TransferLoop::TransferAwaiter::await_suspend(std::coroutine_handle<> awaiting) noexcept
@@ -43,9 +50,17 @@ bool TransferLoop::TransferAwaiter::await_suspend(std::coroutine_handle<> awaiti
     return loop.Add(*this);
 }
 
+TransferLoop::PauseAwaiter::~PauseAwaiter()
+{
+    assert((!waiting || std::none_of(loop.m_pauses.begin(), loop.m_pauses.end(),
+                                     [this](const PendingPause& pause) { return pause.waiting == waiting; })) &&
+           "a task is not destroyed in the middle of a pause");
+}
+
 void TransferLoop::PauseAwaiter::await_suspend(std::coroutine_handle<> awaiting)
 {
     loop.m_thread.Check();
+    waiting = awaiting;
     loop.m_pauses.push_back({std::chrono::steady_clock::now() + delay, awaiting});
 }
 
@@ -58,6 +73,7 @@ bool TransferLoop::Add(TransferAwaiter& transfer)
         return false;  // the awaiting coroutine goes on at once
     }
     ++m_transfers;
+    transfer.inLoop = true;
     return true;
 }
 
@@ -100,6 +116,7 @@ void TransferLoop::RunOnce()
             (void)curl_multi_remove_handle(m_multi, curl);
             --m_transfers;
             auto* transfer = reinterpret_cast<TransferAwaiter*>(awaiter);
+            transfer->inLoop = false;
             transfer->result = result;
             transfer->waiting.resume();
         }

@@ -20,20 +20,27 @@ class TransferLoop
 {
 public:
     TransferLoop();
-    ~TransferLoop();  // the loop must be idle: nothing Pending()
+    // The loop must be idle: nothing Pending(), which a debug build checks.
+    // Whoever makes a task that awaits the loop keeps the loop until the
+    // task has ended.
+    ~TransferLoop();
     TransferLoop(const TransferLoop&) = delete;
     TransferLoop& operator=(const TransferLoop&) = delete;
 
     // co_await loop.Transfer(curl): the whole transfer of an easy handle the
     // awaiting coroutine set up, as curl_easy_perform makes it; the result
     // is curl's code for it.
+    // A debug build stops when a task is destroyed in the middle of its
+    // transfer: the loop would resume a frame that is gone.
     struct TransferAwaiter
     {
         TransferLoop& loop;
         CURL* curl;
         CURLcode result = CURLE_OK;
         std::coroutine_handle<> waiting;
+        bool inLoop = false;  // from Add until the loop hands the result back
 
+        ~TransferAwaiter();
         bool await_ready() noexcept { return false; }
         bool await_suspend(std::coroutine_handle<> awaiting) noexcept;
         CURLcode await_resume() noexcept { return result; }
@@ -41,17 +48,20 @@ public:
     [[nodiscard]] TransferAwaiter Transfer(CURL* curl) { return {*this, curl, CURLE_OK, {}}; }
 
     // co_await loop.Pause(delay): resumes the awaiting coroutine after delay,
-    // while the other transfers go on. May throw std::bad_alloc.
+    // while the other transfers go on. May throw std::bad_alloc. A debug
+    // build stops when a task is destroyed in the middle of its pause.
     struct PauseAwaiter
     {
         TransferLoop& loop;
         std::chrono::milliseconds delay;
+        std::coroutine_handle<> waiting;
 
+        ~PauseAwaiter();
         bool await_ready() noexcept { return delay.count() <= 0; }
         void await_suspend(std::coroutine_handle<> awaiting);
         void await_resume() noexcept {}
     };
-    [[nodiscard]] PauseAwaiter Pause(std::chrono::milliseconds delay) { return {*this, delay}; }
+    [[nodiscard]] PauseAwaiter Pause(std::chrono::milliseconds delay) { return {*this, delay, {}}; }
 
     // Transfers and pauses not yet ended.
     [[nodiscard]] int Pending() const;
