@@ -39,7 +39,7 @@ CameraOutcome OutcomeOfReply(const CardReply& reply, Operation operation)
 }
 
 // WorkOnCameraOn without its guard: may throw std::bad_alloc.
-Task<CameraOutcome> WorkOnCameraOrThrow(TransferLoop& loop, const CameraEntry& entry, Operation operation,
+Task<CameraOutcome> WorkOnCameraOrThrow(TransferLoop& loop, CameraEntry entry, Operation operation,
                                         std::stop_token giveUp)
 {
     CameraOutcome outcome;
@@ -63,11 +63,10 @@ Task<CameraOutcome> WorkOnCameraOrThrow(TransferLoop& loop, const CameraEntry& e
 
 }  // namespace
 
-Task<CameraOutcome> WorkOnCameraOn(TransferLoop& loop, const CameraEntry& entry, Operation operation,
-                                   std::stop_token giveUp)
+Task<CameraOutcome> WorkOnCameraOn(TransferLoop& loop, CameraEntry entry, Operation operation, std::stop_token giveUp)
 {
     try {
-        co_return co_await WorkOnCameraOrThrow(loop, entry, operation, std::move(giveUp));
+        co_return co_await WorkOnCameraOrThrow(loop, std::move(entry), operation, std::move(giveUp));
     } catch (const std::exception&) {
         // Out of memory (or threads) half way: the camera could not be
         // worked on, which reads as a failure to connect (the outcome's
