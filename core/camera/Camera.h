@@ -20,12 +20,11 @@ public:
     // giveUp: as HttpClient's, for every request of this camera.
     explicit Camera(const CameraEntry& entry, std::stop_token giveUp = {});
 
-    // The request of operation: the information request for
-    // AcquireInformation, unmount for Unmount, and mount for any other
-    // value.
+    // The request of operation, as its row (core/camera/Operations.h) has
+    // it: its path, its largest reply and its parser.
     [[nodiscard]] CardReply Execute(Operation operation) const;
     // The same request, its transfer driven by loop with the other transfers
-    // on it; the camera must outlive the task.
+    // on it. The task keeps its own copy of the entry; loop must outlive it.
     [[nodiscard]] Task<CardReply> ExecuteOn(TransferLoop& loop, Operation operation) const;
 
     const CameraEntry& m_entry;

@@ -2,6 +2,7 @@
 
 #include "core/camera/Camera.h"
 #include "core/camera/HttpClient.h"
+#include "core/camera/Operations.h"
 #include "core/camera/SettingsQuery.h"
 #include "core/camera/SupportedModels.h"
 #include "core/camera/TransferLoop.h"
@@ -24,7 +25,7 @@ CameraOutcome OutcomeOfReply(const CardReply& reply, Operation operation)
         return outcome;
     }
     outcome.operation = operation;
-    if (operation == Operation::AcquireInformation) {
+    if (RowOf(operation).readsCardInformation) {
         outcome.kind = CameraOutcome::Kind::CardInfo;
         outcome.state = reply.state;
         outcome.capacity = reply.capacity;
