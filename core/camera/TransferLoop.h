@@ -45,7 +45,7 @@ public:
         bool await_suspend(std::coroutine_handle<> awaiting) noexcept;
         CURLcode await_resume() noexcept { return result; }
     };
-    [[nodiscard]] TransferAwaiter Transfer(CURL* curl) { return {*this, curl, CURLE_OK, {}}; }
+    [[nodiscard]] TransferAwaiter Transfer(CURL* curl) { return {*this, curl, CURLE_OK, {}, false}; }
 
     // co_await loop.Pause(delay): resumes the awaiting coroutine after delay,
     // while the other transfers go on. May throw std::bad_alloc. A debug

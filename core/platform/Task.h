@@ -9,13 +9,21 @@
 // A coroutine that yields one value of type T, so that work which waits on
 // transfers reads as one function that co_awaits each wait in turn. It starts
 // when it is first awaited (or Start()ed) and runs on whichever thread
-// resumes it: the thread of the loop whose waits it co_awaits. A task is
-// started once: awaiting one that was Start()ed or awaited before would
-// resume a frame that is already waiting elsewhere, which a debug build
-// stops at. Destroying a task destroys its frame, and with it the frames of
-// the tasks it is awaiting. An exception
+// resumes it: the thread of the loop whose waits it co_awaits. An exception
 // inside it is kept and thrown again where its result is taken; nothing ever
 // leaves a resume().
+//
+// A task is started once: awaiting one that was Start()ed or awaited before
+// would resume a frame that is already waiting elsewhere, which a debug
+// build stops at. Destroying a task destroys its frame, and with it the
+// frames of the tasks it is awaiting.
+//
+// A coroutine's parameters stay in its frame from the call to its end, and
+// its body runs only once the task starts, so a reference parameter must
+// outlive the task: a coroutine takes by value what it reads. Only what is
+// shared (the loop, the object a member coroutine belongs to, a result the
+// caller reads back) is held by reference, and the declaration says that it
+// must outlive the task.
 //
 // Calling it allocates its frame and may throw std::bad_alloc there.
 //
