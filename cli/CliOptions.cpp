@@ -3,6 +3,7 @@
 #include "cli/OptionCursor.h"
 
 #include "core/camera/CardCodes.h"
+#include "core/camera/Operations.h"
 #include "core/platform/Platform.h"
 #include "core/run/OperationRun.h"
 
@@ -14,15 +15,13 @@ namespace {
 
 bool OperationFromName(const std::string& name, Operation& operation)
 {
-    if (name == "info")
-        operation = Operation::AcquireInformation;
-    else if (name == "mount")
-        operation = Operation::Mount;
-    else if (name == "unmount")
-        operation = Operation::Unmount;
-    else
-        return false;
-    return true;
+    for (const OperationRow& row : AllOperations()) {
+        if (name == row.commandName) {
+            operation = row.operation;
+            return true;
+        }
+    }
+    return false;
 }
 
 // Only the seven carried languages, written as plain decimal digits.
@@ -153,7 +152,7 @@ bool ParseArguments(const std::vector<std::string>& args, CliOptions& options, s
         error = "--cameras FILE is required";
         return false;
     }
-    if (!options.prometheusPath.empty() && options.operation != Operation::AcquireInformation) {
+    if (!options.prometheusPath.empty() && !RowOf(options.operation).readsCardInformation) {
         error = "--prometheus goes with info only";
         return false;
     }

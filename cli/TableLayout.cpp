@@ -1,6 +1,7 @@
 #include "cli/TableLayout.h"
 
 #include "core/camera/CardCodes.h"
+#include "core/camera/Operations.h"
 #include "core/res/StringIds.h"
 #include "core/res/StringTable.h"
 
@@ -103,7 +104,7 @@ TableLayout::TableLayout(const StringTable& strings, Operation operation, const 
         messageWidth = std::max(messageWidth, DisplayWidth(strings.Get(id)));
     m_widths = {3, 19, hostWidth, messageWidth};
 
-    if (operation == Operation::AcquireInformation) {
+    if (RowOf(operation).readsCardInformation) {
         m_headers.push_back(strings.Get(Ids::kHeaderCapacity));
         m_widths.push_back(kCapacityWidth);
         const std::size_t modeWidth =

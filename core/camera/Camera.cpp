@@ -1,6 +1,7 @@
 #include "core/camera/Camera.h"
 
 #include "core/camera/HttpClient.h"
+#include "core/camera/Operations.h"
 #include "core/camera/TransferLoop.h"
 
 #include <memory>
@@ -8,17 +9,10 @@
 
 namespace {
 
-constexpr const char* kUnmountPath = "/cgi-bin/cardctrl?m=0";
-constexpr const char* kMountPath = "/cgi-bin/cardctrl?m=1";
-constexpr const char* kInformationPath = "/cgi-bin/cardctrl?i=1";
-
-// Largest replies the camera sends to each request.
-constexpr uint32_t kControlReplyBytes = 64;
-constexpr uint32_t kInformationReplyBytes = 256;
-
 // Connects, sends path with the entry's credentials and, when that worked,
-// leaves the client ready for GetStatusCode. 0, or 301.
-Task<ExecuteCode> SendCardRequest(TransferLoop& loop, HttpClient& client, const CameraEntry& entry, const char* path)
+// leaves the client ready for GetStatusCode. 0, or 301. client belongs to
+// the frame that awaits this at once.
+Task<ExecuteCode> SendCardRequest(TransferLoop& loop, HttpClient& client, CameraEntry entry, const char* path)
 {
     if (client.Connect(entry.host, entry.port) != HttpCode::Ok)
         co_return ExecuteCode::NoUsableAnswer;
@@ -32,26 +26,26 @@ Task<ExecuteCode> SendCardRequest(TransferLoop& loop, HttpClient& client, const 
     co_return ExecuteCode::Answered;
 }
 
-// One card request from connect to close: sends path and, for a 200 reply
-// with a usable body (read without error, fitting BufferBytes, non-empty),
-// hands the body to parse, which makes the reply of it. session: as
-// Camera::ExecuteOn's.
-template <uint32_t BufferBytes, typename Parse>
-Task<CardReply> RunCardRequest(TransferLoop& loop, const CameraEntry& entry, std::stop_token giveUp,
-                               std::unique_ptr<HttpClient> session, const char* path, Parse parse)
+// One card request from connect to close: sends the operation's request
+// and, for a 200 reply with a usable body (read without error, fitting the
+// operation's largest reply, non-empty), makes the reply of the body with
+// the operation's parser. session: as Camera::ExecuteOn's.
+Task<CardReply> RunCardRequest(TransferLoop& loop, CameraEntry entry, std::stop_token giveUp,
+                               std::unique_ptr<HttpClient> session, Operation operation)
 {
+    const OperationRow& row = RowOf(operation);
     if (!session)
         session = std::make_unique<HttpClient>(std::move(giveUp));
     HttpClient& client = *session;
     CardReply reply;
-    reply.execute = co_await SendCardRequest(loop, client, entry, path);
+    reply.execute = co_await SendCardRequest(loop, client, std::move(entry), row.requestPath);
     if (reply.execute == ExecuteCode::Answered) {
         switch (client.GetStatusCode()) {
         case 200: {
-            char buffer[BufferBytes];
-            uint32_t length = sizeof buffer;
+            char buffer[kLargestCardReplyBytes];
+            uint32_t length = row.largestReplyBytes;
             if (client.ReadBody(buffer, length, HttpClient::kBoundedBody) == HttpCode::Ok && length > 0)
-                reply = parse(std::string_view(buffer, length));
+                reply = row.parseReply(std::string_view(buffer, length));
             else
                 reply.execute = ExecuteCode::NoUsableAnswer;
             break;
@@ -89,24 +83,5 @@ CardReply Camera::Execute(Operation operation) const
 Task<CardReply> Camera::ExecuteOn(TransferLoop& loop, Operation operation, std::unique_ptr<HttpClient> session) const
 {
     m_thread.Check();
-    if (operation == Operation::AcquireInformation) {
-        return RunCardRequest<kInformationReplyBytes>(loop, m_entry, m_giveUp, std::move(session), kInformationPath,
-                                                      [](std::string_view body) {
-                                                          const CardInformation info = ParseCardInformationReply(body);
-                                                          CardReply reply;
-                                                          reply.state = info.state;
-                                                          reply.capacity = info.capacity;
-                                                          reply.used = info.used;
-                                                          reply.recordingModes = info.recordingModes;
-                                                          reply.cardAccess = info.cardAccess;
-                                                          return reply;
-                                                      });
-    }
-    const char* path = operation == Operation::Unmount ? kUnmountPath : kMountPath;
-    return RunCardRequest<kControlReplyBytes>(loop, m_entry, m_giveUp, std::move(session), path,
-                                              [](std::string_view body) {
-                                                  CardReply reply;
-                                                  reply.result = ParseCardControlReply(body);
-                                                  return reply;
-                                              });
+    return RunCardRequest(loop, m_entry, m_giveUp, std::move(session), operation);
 }

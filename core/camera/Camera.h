@@ -22,15 +22,15 @@ public:
     // giveUp: as HttpClient's, for every request of this camera.
     explicit Camera(const CameraEntry& entry, std::stop_token giveUp = {});
 
-    // The request of operation: the information request for
-    // AcquireInformation, unmount for Unmount, and mount for any other
-    // value.
+    // The request of operation, as its row (core/camera/Operations.h) has
+    // it: its path, its largest reply and its parser.
     [[nodiscard]] CardReply Execute(Operation operation) const;
     // The same request, its transfer driven by loop with the other transfers
-    // on it; the camera must outlive the task. session: the camera's client
-    // from its settings query (QueryCameraSettingsOn), so that curl sends
-    // the credentials ahead on the challenge it answered there; the request
-    // closes it. Null: a client of the request's own.
+    // on it. The task keeps its own copy of the entry; loop must outlive it.
+    // session: the camera's client from its settings query
+    // (QueryCameraSettingsOn), so that curl sends the credentials ahead on
+    // the challenge it answered there; the request closes it. Null: a client
+    // of the request's own.
     [[nodiscard]] Task<CardReply> ExecuteOn(TransferLoop& loop, Operation operation,
                                             std::unique_ptr<HttpClient> session = nullptr) const;
 

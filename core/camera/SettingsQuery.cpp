@@ -145,7 +145,7 @@ void SettingsQuery::Disconnect()
     }
 }
 
-Task<SettingsResult> QueryCameraSettingsOn(TransferLoop& loop, const CameraEntry& entry, std::string& settingsText,
+Task<SettingsResult> QueryCameraSettingsOn(TransferLoop& loop, CameraEntry entry, std::string& settingsText,
                                            std::unique_ptr<HttpClient>& session, std::stop_token giveUp)
 {
     SettingsQuery admin(std::move(giveUp));

@@ -1,6 +1,7 @@
 #include "core/camera/TransferLoop.h"
 
 #include <algorithm>
+#include <cassert>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -40,8 +41,15 @@ TransferLoop::TransferLoop()
 
 TransferLoop::~TransferLoop()
 {
+    assert(m_transfers.empty() && m_pauses.empty() && "the loop is idle when destroyed");
     if (m_multi)
         curl_multi_cleanup(m_multi);
+}
+
+TransferLoop::TransferAwaiter::~TransferAwaiter()
+{
+    assert(std::find(loop.m_transfers.begin(), loop.m_transfers.end(), this) == loop.m_transfers.end() &&
+           "a task is not destroyed in the middle of a transfer");
 }
 
 bool TransferLoop::TransferAwaiter::await_suspend(std::coroutine_handle<> awaiting) noexcept
@@ -50,9 +58,17 @@ bool TransferLoop::TransferAwaiter::await_suspend(std::coroutine_handle<> awaiti
     return loop.Add(*this);
 }
 
+TransferLoop::PauseAwaiter::~PauseAwaiter()
+{
+    assert((!waiting || std::none_of(loop.m_pauses.begin(), loop.m_pauses.end(),
+                                     [this](const PendingPause& pause) { return pause.waiting == waiting; })) &&
+           "a task is not destroyed in the middle of a pause");
+}
+
 void TransferLoop::PauseAwaiter::await_suspend(std::coroutine_handle<> awaiting)
 {
     loop.m_thread.Check();
+    waiting = awaiting;
     loop.m_pauses.push_back({std::chrono::steady_clock::now() + delay, awaiting});
 }
 

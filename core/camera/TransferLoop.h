@@ -23,7 +23,10 @@ class TransferLoop
 {
 public:
     TransferLoop();
-    ~TransferLoop();  // the loop must be idle: nothing Pending()
+    // The loop must be idle: nothing Pending(), which a debug build checks.
+    // Whoever makes a task that awaits the loop keeps the loop until the
+    // task has ended.
+    ~TransferLoop();
     TransferLoop(const TransferLoop&) = delete;
     TransferLoop& operator=(const TransferLoop&) = delete;
 
@@ -40,7 +43,9 @@ public:
     // transfer with CURLE_ABORTED_BY_CALLBACK as soon as giveUp is requested
     // (at once when it already is) or idle (if given; kept by the caller's
     // callbacks, and it must outlive the transfer) expires, and wakes for
-    // either: no wait of the loop outlasts them.
+    // either: no wait of the loop outlasts them. A debug build stops when a
+    // task is destroyed in the middle of its transfer: the loop would resume
+    // a frame that is gone.
     struct TransferAwaiter
     {
         TransferLoop& loop;
@@ -51,6 +56,7 @@ public:
         std::coroutine_handle<> waiting;
         std::optional<std::stop_callback<Wake>> wakeOnGiveUp;
 
+        ~TransferAwaiter();
         bool await_ready() noexcept { return false; }
         bool await_suspend(std::coroutine_handle<> awaiting) noexcept;
         CURLcode await_resume() noexcept { return result; }
@@ -62,17 +68,20 @@ public:
     }
 
     // co_await loop.Pause(delay): resumes the awaiting coroutine after delay,
-    // while the other transfers go on. May throw std::bad_alloc.
+    // while the other transfers go on. May throw std::bad_alloc. A debug
+    // build stops when a task is destroyed in the middle of its pause.
     struct PauseAwaiter
     {
         TransferLoop& loop;
         std::chrono::milliseconds delay;
+        std::coroutine_handle<> waiting;
 
+        ~PauseAwaiter();
         bool await_ready() noexcept { return delay.count() <= 0; }
         void await_suspend(std::coroutine_handle<> awaiting);
         void await_resume() noexcept {}
     };
-    [[nodiscard]] PauseAwaiter Pause(std::chrono::milliseconds delay) { return {*this, delay}; }
+    [[nodiscard]] PauseAwaiter Pause(std::chrono::milliseconds delay) { return {*this, delay, {}}; }
 
     // Transfers and pauses not yet ended.
     [[nodiscard]] int Pending() const;

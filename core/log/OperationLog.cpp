@@ -1,6 +1,7 @@
 #include "core/log/OperationLog.h"
 
 #include "core/camera/CardCodes.h"
+#include "core/camera/Operations.h"
 #include "core/log/ErrorEntryText.h"
 #include "core/log/LogCodes.h"
 #include "core/platform/Platform.h"
@@ -62,12 +63,8 @@ void OperationLog::AddErrorEntry(LogCode code, const std::string& host)
 
 void OperationLog::AddCardSuccessEntry(const std::string& host, Operation operation)
 {
-    // Only unmount is told apart: any other operation that gets here is a
-    // mount, since information never takes this path.
-    if (operation == Operation::Unmount)
-        AddEntry(MakeEntry(LogIcon::kInformation, LogCode::Unmounted, host, m_strings.Get(Ids::kUnmountSucceeded)));
-    else
-        AddEntry(MakeEntry(LogIcon::kInformation, LogCode::MountDone, host, m_strings.Get(Ids::kMountSucceeded)));
+    const OperationRow& row = RowOf(operation);
+    AddEntry(MakeEntry(LogIcon::kInformation, row.doneCode, host, m_strings.Get(row.doneTextId)));
 }
 
 void OperationLog::AddCardFailureEntry(CardResult cameraResult, const std::string& host, Operation operation)
@@ -80,10 +77,7 @@ void OperationLog::AddCardFailureEntry(CardResult cameraResult, const std::strin
         AddEntry(MakeEntry(LogIcon::kError, LogCode::CardMissing, host, m_strings.Get(Ids::kCardNotInserted)));
         return;
     }
-    const int textId = operation == Operation::Unmount ? Ids::kUnmountFailed
-                       : operation == Operation::Mount ? Ids::kMountFailed
-                                                       : Ids::kInformationFailed;
-    AddEntry(MakeEntry(LogIcon::kError, LogCode::ControlFailed, host, m_strings.Get(textId)));
+    AddEntry(MakeEntry(LogIcon::kError, LogCode::ControlFailed, host, m_strings.Get(RowOf(operation).failedTextId)));
 }
 
 void OperationLog::AddCardInfoEntry(const std::string& host, CardState cardState, int totalCapacity, int usedCapacity,

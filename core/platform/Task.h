@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <coroutine>
 #include <exception>
 #include <optional>
@@ -11,6 +12,18 @@
 // resumes it: the thread of the loop whose waits it co_awaits. An exception
 // inside it is kept and thrown again where its result is taken; nothing ever
 // leaves a resume().
+//
+// A task is started once: awaiting one that was Start()ed or awaited before
+// would resume a frame that is already waiting elsewhere, which a debug
+// build stops at. Destroying a task destroys its frame, and with it the
+// frames of the tasks it is awaiting.
+//
+// A coroutine's parameters stay in its frame from the call to its end, and
+// its body runs only once the task starts, so a reference parameter must
+// outlive the task: a coroutine takes by value what it reads. Only what is
+// shared (the loop, the object a member coroutine belongs to, a result the
+// caller reads back) is held by reference, and the declaration says that it
+// must outlive the task.
 //
 // Calling it allocates its frame and may throw std::bad_alloc there.
 //
@@ -25,6 +38,7 @@ public:
         std::optional<T> value;
         std::exception_ptr exception;
         std::coroutine_handle<> continuation;
+        bool started = false;
 
         Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -70,7 +84,11 @@ public:
     // nobody awaits, the top of a chain.
     void Start()
     {
-        if (m_handle && !m_handle.done())
+        if (!m_handle)
+            return;
+        assert(!m_handle.promise().started && "a task is started once");
+        m_handle.promise().started = true;
+        if (!m_handle.done())
             m_handle.resume();
     }
     [[nodiscard]] bool Valid() const { return static_cast<bool>(m_handle); }
@@ -94,6 +112,9 @@ public:
             bool await_ready() noexcept { return false; }
             std::coroutine_handle<> await_suspend(std::coroutine_handle<> awaiting) noexcept
             {
+                assert(task && "an empty task is not awaited");
+                assert(!task.promise().started && "a started task is not awaited");
+                task.promise().started = true;
                 task.promise().continuation = awaiting;
                 return task;
             }

@@ -2,6 +2,7 @@
 
 #include "core/camera/Camera.h"
 #include "core/camera/HttpClient.h"
+#include "core/camera/Operations.h"
 #include "core/camera/SettingsQuery.h"
 #include "core/camera/SupportedModels.h"
 #include "core/camera/TransferLoop.h"
@@ -26,7 +27,7 @@ CameraOutcome OutcomeOfReply(const CardReply& reply, Operation operation)
         return outcome;
     }
     outcome.operation = operation;
-    if (operation == Operation::AcquireInformation) {
+    if (RowOf(operation).readsCardInformation) {
         outcome.kind = CameraOutcome::Kind::CardInfo;
         outcome.state = reply.state;
         outcome.capacity = reply.capacity;
@@ -41,7 +42,7 @@ CameraOutcome OutcomeOfReply(const CardReply& reply, Operation operation)
 }
 
 // WorkOnCameraOn without its guard: may throw std::bad_alloc.
-Task<CameraOutcome> WorkOnCameraOrThrow(TransferLoop& loop, const CameraEntry& entry, Operation operation,
+Task<CameraOutcome> WorkOnCameraOrThrow(TransferLoop& loop, CameraEntry entry, Operation operation,
                                         std::stop_token giveUp)
 {
     CameraOutcome outcome;
@@ -72,11 +73,10 @@ Task<CameraOutcome> WorkOnCameraOrThrow(TransferLoop& loop, const CameraEntry& e
 
 }  // namespace
 
-Task<CameraOutcome> WorkOnCameraOn(TransferLoop& loop, const CameraEntry& entry, Operation operation,
-                                   std::stop_token giveUp)
+Task<CameraOutcome> WorkOnCameraOn(TransferLoop& loop, CameraEntry entry, Operation operation, std::stop_token giveUp)
 {
     try {
-        co_return co_await WorkOnCameraOrThrow(loop, entry, operation, std::move(giveUp));
+        co_return co_await WorkOnCameraOrThrow(loop, std::move(entry), operation, std::move(giveUp));
     } catch (const std::exception&) {
         // Out of memory (or threads) half way: the camera could not be
         // worked on, which reads as a failure to connect (the outcome's

@@ -47,12 +47,12 @@ struct CameraOutcome
 
 // The whole of one camera: the settings query, the model check and the
 // operation, its transfers driven by loop beside those of the other cameras
-// on it. Touches nothing shared but entry, which it only reads and which
-// must outlive the task. giveUp: see RunStop in core/run/RunStop.h. A
+// on it. Keeps its own copy of entry and touches nothing shared; loop must
+// outlive the task. giveUp: see RunStop in core/run/RunStop.h. A
 // camera whose work runs out of memory is a camera that could not be
 // reached (301): the task's result is then that outcome, and only making
 // the task itself may throw std::bad_alloc.
-[[nodiscard]] Task<CameraOutcome> WorkOnCameraOn(TransferLoop& loop, const CameraEntry& entry, Operation operation,
+[[nodiscard]] Task<CameraOutcome> WorkOnCameraOn(TransferLoop& loop, CameraEntry entry, Operation operation,
                                                  std::stop_token giveUp);
 
 // The same work on a loop of its own, to its end. Throws nothing.

@@ -188,9 +188,18 @@ void MainWindow::FinishRunOnWindowThread()
     Q_ASSERT(IsWindowThread());
     for (QPushButton* button : {m_acquireButton, m_mountButton, m_unmountButton})
         button->setEnabled(true);
-    QPushButton* focus = m_runOperation == Operation::Unmount ? m_unmountButton
-                         : m_runOperation == Operation::Mount ? m_mountButton
-                                                              : m_acquireButton;
+    QPushButton* focus = m_acquireButton;
+    switch (m_runOperation) {
+    case Operation::Unmount:
+        focus = m_unmountButton;
+        break;
+    case Operation::Mount:
+        focus = m_mountButton;
+        break;
+    case Operation::AcquireInformation:
+        focus = m_acquireButton;
+        break;
+    }
     focus->setFocus(Qt::OtherFocusReason);
     for (QPushButton* button : {m_exitButton, m_browseButton, m_addButton, m_importButton})
         button->setEnabled(true);

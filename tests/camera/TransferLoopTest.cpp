@@ -1,11 +1,14 @@
 // Several clients' transfers driven by one loop on one thread: all of them
-// at once, each coroutine resumed with its own transfer's outcome, and a
-// pause that lets the other transfers go on.
+// at once, each coroutine resumed with its own transfer's outcome, a pause
+// that lets the other transfers go on, pauses ended in the order they end,
+// and the misuses a debug build stops at.
 #include "core/camera/CameraEntry.h"
 #include "core/camera/HttpClient.h"
 #include "core/camera/HttpTimeouts.h"
 #include "core/camera/TransferLoop.h"
 #include "core/platform/Task.h"
+#include "tests/support/Assertions.h"
+#include "tests/support/LoopbackPort.h"
 #include "tests/support/PrintCodes.h"
 #include "tools/camsim/Simulator.h"
 
@@ -13,6 +16,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,6 +48,17 @@ Task<GetResult> Get(TransferLoop& loop, CameraEntry entry, std::string path)
     }
     (void)client.Close();
     co_return result;
+}
+
+Task<int> PausesFor(TransferLoop& loop, std::chrono::milliseconds delay)
+{
+    co_await loop.Pause(delay);
+    co_return 0;
+}
+
+Task<CURLcode> Transfers(TransferLoop& loop, CURL* curl)
+{
+    co_return co_await loop.Transfer(curl);
 }
 
 class TransferLoopTest : public ::testing::Test
@@ -201,6 +217,92 @@ TEST_F(TransferLoopTest, ASilentCameraEndsAtItsReceiveTimeOut)
     EXPECT_EQ(result.send, HttpCode::SendFailed);
     EXPECT_GE(took, kReceiveTimeOut);
     EXPECT_LT(took, kReceiveTimeOut + std::chrono::milliseconds(150));
+}
+
+// Two pauses and no transfer, the longer one asked for first: the loop waits
+// for the pause that ends first, so the shorter one goes on first and long
+// before the other. Waiting for the later end instead holds the short pause
+// for a whole wait of the loop (a second at most) or for the long one.
+TEST_F(TransferLoopTest, ThePauseThatEndsFirstGoesOnFirst)
+{
+    constexpr std::chrono::milliseconds kShort{50};
+    constexpr std::chrono::milliseconds kLong{2500};
+    // Far above the short pause, below the loop's longest wait.
+    constexpr std::chrono::milliseconds kShortEndsWithin{800};
+
+    TransferLoop loop;
+    std::vector<std::string> ended;
+    std::map<std::string, Clock::duration> took;
+    const auto started = Clock::now();
+    auto pause = [&](std::string name, std::chrono::milliseconds delay) -> Task<int> {
+        co_await loop.Pause(delay);
+        took[name] = Clock::now() - started;
+        ended.push_back(name);
+        co_return 0;
+    };
+    Task<int> longer = pause("long", kLong);
+    Task<int> shorter = pause("short", kShort);
+    longer.Start();
+    shorter.Start();
+    while (!(longer.Done() && shorter.Done()))
+        loop.RunOnce();
+
+    EXPECT_EQ(ended, (std::vector<std::string>{"short", "long"}));
+    EXPECT_GE(took["short"], kShort);
+    EXPECT_LT(took["short"], kShortEndsWithin);
+    EXPECT_GE(took["long"], kLong);
+}
+
+// A task that awaits the loop must end before the loop does, and must not be
+// destroyed while the loop holds its wait: the loop would resume a frame that
+// is gone. Only a debug build checks. Each case ends its wait properly
+// afterwards, since the check stops only the child process.
+TEST(TransferLoopDeathTest, StopsWhenDestroyedWithAPauseLeft)
+{
+    if (!fenrow::test::kAssertionsChecked)
+        GTEST_SKIP() << fenrow::test::kNoAssertionsInReleaseBuild;
+    auto loop = std::make_unique<TransferLoop>();
+    Task<int> task = PausesFor(*loop, std::chrono::milliseconds(20));
+    task.Start();
+    EXPECT_DEATH(loop.reset(), "the loop is idle when destroyed");
+    while (!task.Done())
+        loop->RunOnce();
+}
+
+TEST(TransferLoopDeathTest, StopsWhenATaskIsDestroyedInThePause)
+{
+    if (!fenrow::test::kAssertionsChecked)
+        GTEST_SKIP() << fenrow::test::kNoAssertionsInReleaseBuild;
+    TransferLoop loop;
+    Task<int> task = PausesFor(loop, std::chrono::milliseconds(20));
+    task.Start();
+    EXPECT_DEATH(task = {}, "a task is not destroyed in the middle of a pause");
+    while (!task.Done())
+        loop.RunOnce();
+}
+
+TEST(TransferLoopDeathTest, StopsWhenATaskIsDestroyedInTheTransfer)
+{
+    if (!fenrow::test::kAssertionsChecked)
+        GTEST_SKIP() << fenrow::test::kNoAssertionsInReleaseBuild;
+    const fenrow::test::RefusingLoopbackPort refusing;
+    ASSERT_NE(refusing.Port(), 0);
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+    ASSERT_NE(curl, nullptr);
+    const std::string url = "http://127.0.0.1:" + std::to_string(refusing.Port()) + "/";
+    ASSERT_EQ(curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str()), CURLE_OK);
+    {
+        TransferLoop loop;
+        Task<CURLcode> task = Transfers(loop, curl.get());
+        task.Start();
+        ASSERT_EQ(loop.Pending(), 1);
+        EXPECT_DEATH(task = {}, "a task is not destroyed in the middle of a transfer");
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (!task.Done() && Clock::now() < deadline)
+            loop.RunOnce();
+        ASSERT_TRUE(task.Done());
+        EXPECT_EQ(task.TakeResult(), CURLE_COULDNT_CONNECT);
+    }
 }
 
 }  // namespace

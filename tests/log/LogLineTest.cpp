@@ -123,6 +123,14 @@ const LineCase kLineCases[] = {
      "cam-e", "Mount failed.", "\tcam-e\tMount failed.(403)\r\n"},
     {"InformationFailed", [](OperationLog& l) { l.AddCardFailureEntry(CardResult{-7}, "cam-e", Operation::AcquireInformation); }, LogIcon::kError, 403,
      "403", "cam-e", "Information acquisition failed.", "\tcam-e\tInformation acquisition failed.(403)\r\n"},
+    // A number that names no operation: the mount's done entry, the
+    // information's failed text.
+    {"SuccessOfNoOperationIsMount", [](OperationLog& l) { l.AddCardSuccessEntry("cam-d", Operation{3}); },
+     LogIcon::kInformation, 9, "009", "cam-d", "Mounting completed successfully.",
+     "\tcam-d\tMounting completed successfully.(009)\r\n"},
+    {"FailureOfNoOperationIsInformationFailed", [](OperationLog& l) { l.AddCardFailureEntry(CardResult{5}, "cam-e", Operation{-1}); },
+     LogIcon::kError, 403, "403", "cam-e", "Information acquisition failed.",
+     "\tcam-e\tInformation acquisition failed.(403)\r\n"},
     {"Mounted", [](OperationLog& l) { l.AddCardInfoEntry("cam-f", CardState::Mounted, 7634944, 1048576, 10110); },
      LogIcon::kInformation, 5, "005", "cam-f", "Mounted.",
      "\tcam-f\tMounted.(005)\t1024 / 7456\tCannot Save\tCan Save\tCannot Save\tCannot Save\tCan Save\r\n"},
