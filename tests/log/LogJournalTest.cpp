@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -42,10 +43,24 @@ constexpr char kCompleted[] = "2026/12/14 08:50:00\t\t\tProcessing completed.(00
 // recovering write.
 constexpr char kCanceled[] = "2026/12/14 08:50:00\t\tProcessing canceled.(003)\r\n";
 
-// The files of folder whose names start with prefix.
+// The names of the files of folder whose names start with prefix. Names,
+// not paths: the sandbox and the system join a folder and a name with
+// different separators on Windows.
 std::vector<std::string> FilesOf(const std::string& folder, const std::string& prefix)
 {
-    return fenrow::platform::FilesStartingWith(folder, prefix);
+    std::vector<std::string> names;
+    for (const std::string& path : fenrow::platform::FilesStartingWith(folder, prefix))
+        names.push_back(fenrow::platform::FileNameOfPath(path));
+    return names;
+}
+
+// The file names of paths, to compare with FilesOf.
+std::vector<std::string> NamesOf(std::initializer_list<std::string> paths)
+{
+    std::vector<std::string> names;
+    for (const std::string& path : paths)
+        names.push_back(fenrow::platform::FileNameOfPath(path));
+    return names;
 }
 
 // A run of one camera over an operation log, as the hosts drive it.
@@ -94,7 +109,7 @@ TEST(LogJournal, HoldsTheLinesOnDiskUntilTheyAreInTheLogFileThenGoes)
     EXPECT_EQ("", run.Pending().JournalPathForTesting()) << "a journal before the first line";
     run.Start();
     const std::string journal = run.Pending().JournalPathForTesting();
-    ASSERT_EQ(std::vector<std::string>{journal}, FilesOf(sandbox.Path(), "Fenrowtool.log.fenrow-journal-"));
+    ASSERT_EQ(NamesOf({journal}), FilesOf(sandbox.Path(), "Fenrowtool.log.fenrow-journal-"));
     EXPECT_EQ(kStarted, Sandbox::ReadFile(journal));
     run.Camera();
     EXPECT_EQ(std::string(kStarted) + kMounted, Sandbox::ReadFile(journal));
@@ -111,7 +126,7 @@ TEST(LogJournal, HoldsTheLinesOnDiskUntilTheyAreInTheLogFileThenGoes)
     EXPECT_EQ(std::string(kStarted) + kMounted + kCompleted, run.Lines());
     EXPECT_FALSE(Sandbox::Exists(journal));
     EXPECT_EQ("", run.Pending().JournalPathForTesting());
-    EXPECT_EQ(std::vector<std::string>{logPath}, FilesOf(sandbox.Path(), ""));
+    EXPECT_EQ(NamesOf({logPath}), FilesOf(sandbox.Path(), ""));
 }
 
 // A failed write keeps the journal whole; a write of part of the text
@@ -191,8 +206,8 @@ TEST_P(JournalRecoveryTest, ComesBeforeTheNextRunsLinesAndGoes)
     EXPECT_EQ("older\r\n" + GetParam().recovered + run.Lines(), Sandbox::ReadFile(logPath));
     EXPECT_FALSE(Sandbox::Exists(killed));
     EXPECT_EQ(kStarted, Sandbox::ReadFile(other));
-    EXPECT_EQ((std::vector<std::string>{other}), FilesOf(sandbox.Path(), "Other.log"));
-    EXPECT_EQ((std::vector<std::string>{logPath}), FilesOf(sandbox.Path(), "Fenrowtool.log"));
+    EXPECT_EQ(NamesOf({other}), FilesOf(sandbox.Path(), "Other.log"));
+    EXPECT_EQ(NamesOf({logPath}), FilesOf(sandbox.Path(), "Fenrowtool.log"));
 }
 
 // Two killed runs' journals: the older first, each ended by itself.
@@ -214,7 +229,7 @@ TEST(JournalRecovery, TakesSeveralJournalsOldestFirst)
     ASSERT_TRUE(WritePendingLog(run.Pending(), logPath));
     EXPECT_EQ(std::string(kStarted) + kMounted + kCanceled + kStarted + kCompleted + kStarted,
               Sandbox::ReadFile(logPath));
-    EXPECT_EQ(std::vector<std::string>{logPath}, FilesOf(sandbox.Path(), ""));
+    EXPECT_EQ(NamesOf({logPath}), FilesOf(sandbox.Path(), ""));
 }
 
 // A write that fails recovers nothing: the journal stays for a later one.
