@@ -387,8 +387,9 @@ void MainWindowRunTest::runKeepsItsLinesInAJournalAndRecoversAKilledRunsOne()
     Click("acquireButton");
     QTRY_COMPARE_WITH_TIMEOUT(static_cast<int>(journals().size()), 2, 10000);
     std::string running;
+    // By name: Windows joins the folder with another separator than the sandbox.
     for (const std::string& journal : journals()) {
-        if (journal != killed)
+        if (fenrow::platform::FileNameOfPath(journal) != fenrow::platform::FileNameOfPath(killed))
             running = Sandbox::ReadFile(journal);
     }
     QVERIFY2(running.find("Processing started.(001)") != std::string::npos, running.c_str());
