@@ -99,9 +99,10 @@ TEST_F(CliSilentName, HoldsUpNoOtherCamera)
     ASSERT_EQ(log.size(), 2u + 1u + kHealthy);
     EXPECT_NE(log[1].find("\tcamera.silent.test\tFailed to connect to the camera.(301)\r"), std::string::npos)
         << log[1];
-    EXPECT_EQ(std::count_if(log.begin(), log.end(),
-                            [](const std::string& line) { return line.find("\tMounted.(005)\t") != std::string::npos; }),
-              kHealthy);
+    EXPECT_EQ(
+        std::count_if(log.begin(), log.end(),
+                      [](const std::string& line) { return line.find("\tMounted.(005)\t") != std::string::npos; }),
+        kHealthy);
 }
 
 TEST_F(CliSilentName, SigtermDuringTheLookUpEndsTheToolWithinTenSeconds)

@@ -112,8 +112,8 @@ struct RecordedRequest
     std::string camera;                                        // CameraConfig::name
     std::string requestLine;                                   // exactly as received, without its line end
     std::vector<std::pair<std::string, std::string>> headers;  // in order, names as sent, values trimmed
-    std::string rawHead;         // every byte of the head, request line to the empty line included
-    bool authenticated = false;  // passed authentication (always true for Auth::None)
+    std::string rawHead;                             // every byte of the head, request line to the empty line included
+    bool authenticated = false;                      // passed authentication (always true for Auth::None)
     std::chrono::steady_clock::time_point received;  // when its head was read whole
 };
 
