@@ -175,7 +175,6 @@ struct TransferState
     bool bodyCut = false;  // we stopped the transfer because the buffer was full
     int socketErrno = 0;   // why the socket of a connection could not be made
     ReceiveIdleClock idle;
-    std::stop_token giveUp;
 
     void Reset()
     {
@@ -563,7 +562,6 @@ Task<HttpCode> HttpClient::TransferRequestOn(TransferLoop& loop)
     Request& request = *m_request;
     request.ResetOutcome();
     TransferState& transfer = request.transfer;
-    transfer.giveUp = m_giveUp;
     CURL* curl = m_session->curl;
 
     // Host, port, path and query go in as separate parts, so that no part can

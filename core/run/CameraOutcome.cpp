@@ -41,6 +41,15 @@ CameraOutcome OutcomeOfReply(const CardReply& reply, Operation operation)
     return outcome;
 }
 
+// A 301 that came while the run was giving its cameras up is the stop's,
+// not the camera's: nothing is known of the camera.
+CameraOutcome MarkedIfGivenUp(CameraOutcome outcome, const std::stop_token& giveUp)
+{
+    outcome.givenUp = outcome.kind == CameraOutcome::Kind::Error && outcome.error == LogCode::ConnectFailed &&
+                      giveUp.stop_requested();
+    return outcome;
+}
+
 // WorkOnCameraOn without its guard: may throw std::bad_alloc.
 Task<CameraOutcome> WorkOnCameraOrThrow(TransferLoop& loop, CameraEntry entry, Operation operation,
                                         std::stop_token giveUp)
@@ -53,8 +62,7 @@ Task<CameraOutcome> WorkOnCameraOrThrow(TransferLoop& loop, CameraEntry entry, O
     const SettingsResult result = co_await QueryCameraSettingsOn(loop, entry, text, session, giveUp);
     if (!result.Ok()) {
         outcome.error = result.http == HttpCode::Status401 ? LogCode::AuthFailed : LogCode::ConnectFailed;
-        outcome.givenUp = outcome.error == LogCode::ConnectFailed && giveUp.stop_requested();
-        co_return outcome;
+        co_return MarkedIfGivenUp(outcome, giveUp);
     }
     SettingsMap settings;
     SettingsQuery::ParseSettings(settings, text);
@@ -66,9 +74,7 @@ Task<CameraOutcome> WorkOnCameraOrThrow(TransferLoop& loop, CameraEntry entry, O
     }
     const Camera camera(entry, giveUp);
     const CardReply reply = co_await camera.ExecuteOn(loop, operation, std::move(session));
-    outcome = OutcomeOfReply(reply, operation);
-    outcome.givenUp = outcome.kind == CameraOutcome::Kind::Error && giveUp.stop_requested();
-    co_return outcome;
+    co_return MarkedIfGivenUp(OutcomeOfReply(reply, operation), giveUp);
 }
 
 }  // namespace
